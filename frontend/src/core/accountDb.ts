@@ -1,0 +1,64 @@
+// The per-account browser database: cached runs and projects, the classic
+// file cache and deprecation marks, and the local-model store.
+import { wrap, type IDBPDatabase } from 'idb';
+
+export const accountDbVersion = 11;
+
+interface StoreSpec {
+  name: string;
+  keyPath: string;
+  indexes: string[];
+}
+
+const runsStore: StoreSpec = {
+  name: 'runs',
+  keyPath: 'run_id',
+  indexes: ['run_id', 'chid', 'project_number', 'username', 'open_time'],
+};
+
+const otherStores: StoreSpec[] = [
+  { name: 'projects', keyPath: 'id', indexes: ['number'] },
+  { name: 'meta', keyPath: 'key', indexes: [] },
+  { name: 'local', keyPath: 'chid', indexes: ['chid'] },
+  { name: 'files', keyPath: 'file_id', indexes: ['file_id', 'run_id', 'chid', 'file_type'] },
+  { name: 'chids', keyPath: 'chid', indexes: ['chid'] },
+];
+
+function createIndexes(store: IDBObjectStore, indexes: string[]): void {
+  for (const index of indexes) {
+    if (!store.indexNames.contains(index)) store.createIndex(index, index, { unique: false });
+  }
+}
+
+// Creates whatever a database of an older version (or none) lacks. Stores
+// other than `runs` that exist already are left exactly as they are.
+export function upgradeDatabase(db: IDBDatabase, transaction: IDBTransaction): void {
+  const runs = db.objectStoreNames.contains(runsStore.name)
+    ? transaction.objectStore(runsStore.name)
+    : db.createObjectStore(runsStore.name, { keyPath: runsStore.keyPath });
+  createIndexes(runs, runsStore.indexes);
+  for (const spec of otherStores) {
+    if (db.objectStoreNames.contains(spec.name)) continue;
+    createIndexes(db.createObjectStore(spec.name, { keyPath: spec.keyPath }), spec.indexes);
+  }
+}
+
+export function openDatabase(name: string): Promise<IDBDatabase> {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open(name, accountDbVersion);
+    request.addEventListener('upgradeneeded', () => {
+      upgradeDatabase(request.result, request.transaction!);
+    });
+    request.addEventListener('success', () => {
+      const db = request.result;
+      // Another page upgrading the database must not wait for this one.
+      db.addEventListener('versionchange', () => db.close());
+      resolve(db);
+    });
+    request.addEventListener('error', () => reject(request.error));
+  });
+}
+
+export async function openAccountDatabase(name: string): Promise<IDBPDatabase> {
+  return wrap(await openDatabase(name)) as IDBPDatabase;
+}

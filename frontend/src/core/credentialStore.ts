@@ -1,0 +1,122 @@
+// Every saved sign-in, persisted in local storage under VaskorCredentials.
+import { decodeJwt } from 'jose';
+import { CredentialSet, type PasswordCredential } from './credentials';
+import {
+  readLegacyMicrosoftAccounts,
+  writeLegacyMicrosoftAccounts,
+} from './legacyMicrosoftAccounts';
+import { UserOrgInfoCache, userOrgInfoKey } from './userOrgInfoCache';
+
+// Microsoft credentials of earlier versions are dropped; a record of each is
+// kept so that its local models can be carried over later.
+export function dropLegacyMicrosoftCredential(stored: unknown): boolean {
+  if (typeof stored !== 'object' || stored === null) return false;
+  const credential = stored as {
+    type?: unknown;
+    account_id?: string;
+    tokens?: { id_token?: unknown };
+  };
+  if (credential.type !== 'microsoft') return false;
+  const idToken = credential.tokens?.id_token;
+  if (idToken === undefined) return true;
+  try {
+    const claims = decodeJwt(idToken as string);
+    const dbKey = `microsoft.${claims.iss}.${claims.sub}`;
+    const emailClaim = claims.email ?? claims.preferred_username;
+    const email = typeof emailClaim === 'string' ? emailClaim : undefined;
+    const accounts = readLegacyMicrosoftAccounts();
+    if (!accounts.some((entry) => entry.dbKey === dbKey)) {
+      const record: { dbKey: string; email?: string; accountId?: string } = { dbKey };
+      if (email !== undefined) record.email = email;
+      if (credential.account_id !== undefined) record.accountId = credential.account_id;
+      accounts.push(record);
+      writeLegacyMicrosoftAccounts(accounts);
+    }
+  } catch (error) {
+    console.warn('could not read a legacy microsoft credential', error);
+  }
+  return true;
+}
+
+export class CredentialStore {
+  credlist: Record<string, CredentialSet> = {};
+  readonly storageKey = 'VaskorCredentials';
+
+  static load(): CredentialStore {
+    const store = new CredentialStore();
+    store.retrieve();
+    return store;
+  }
+
+  retrieve(): Record<string, CredentialSet> {
+    const stored = JSON.parse(localStorage.getItem(this.storageKey) ?? '{}') as Record<
+      string,
+      unknown
+    >;
+    let changed = false;
+    for (const [key, credential] of Object.entries(stored)) {
+      try {
+        if (dropLegacyMicrosoftCredential(credential)) {
+          changed = true;
+          continue;
+        }
+        const set = new CredentialSet(credential);
+        const id = set.id;
+        if (key !== id) {
+          changed = true;
+          const info = localStorage.getItem(userOrgInfoKey(key));
+          if (info !== null) {
+            localStorage.setItem(userOrgInfoKey(id), info);
+            localStorage.removeItem(userOrgInfoKey(key));
+          }
+        }
+        const cached = new UserOrgInfoCache(set).cachedUserOrgInfo;
+        if (cached !== undefined) set.setUserOrgInfo(cached);
+        if (!(id in this.credlist)) this.credlist[id] = set;
+      } catch (error) {
+        console.warn(error);
+      }
+    }
+    if (changed) this.store();
+    return this.credlist;
+  }
+
+  store(): void {
+    const stored: Record<string, unknown> = {};
+    for (const set of Object.values(this.credlist)) {
+      const id = set.id;
+      if (id !== '') stored[id] = set.credentials;
+    }
+    localStorage.setItem(this.storageKey, JSON.stringify(stored));
+  }
+
+  addAccount(set: CredentialSet): void {
+    this.retrieve();
+    this.credlist[set.id] = set;
+    this.store();
+  }
+
+  addPasswordAccount(accountId: string, username: string, password: string): PasswordCredential {
+    this.retrieve();
+    const credential: PasswordCredential = {
+      type: 'password',
+      account_id: accountId,
+      username,
+      password,
+    };
+    const set = new CredentialSet(credential);
+    this.credlist[set.id] = set;
+    this.store();
+    return credential;
+  }
+
+  remove(id: string): void {
+    delete this.credlist[id];
+  }
+
+  replace(oldId: string, set: CredentialSet): void {
+    this.remove(oldId);
+    this.store();
+    this.addAccount(set);
+  }
+}
