@@ -1,0 +1,36 @@
+#pragma once
+// The blocking HTTP/1.1 client behind UserClient. Copies of an agent share
+// one cache of idle connections, safe to use from several threads at once.
+
+#include <memory>
+#include <string>
+
+#include "http_error.hpp"
+#include "http_response.hpp"
+#include "result.hpp"
+
+namespace vaskor::cli {
+
+class HttpAgent {
+  public:
+    static constexpr int kMaxRedirects = 10;
+    static constexpr long kMaxHeaderBlock = 65536;
+    static constexpr long kBufferSize = 131072;
+    static constexpr long kMaxIdleConnections = 10;
+    static constexpr long kIdleSeconds = 15;
+
+    HttpAgent();
+
+    // Sends a GET of `url` with `headers` and returns once the head of the
+    // final answer (after redirects) has arrived, whatever its status. An
+    // "Authorization" header is sent on redirects to the same host only.
+    Result<HttpResponse, HttpError> get(const std::string& url, const HeaderList& headers) const;
+
+    // The connection cache and its locks (defined with the transfer code).
+    struct Shared;
+
+  private:
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace vaskor::cli

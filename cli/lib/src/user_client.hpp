@@ -1,0 +1,38 @@
+#pragma once
+// Download of a run's latest stored snapshot into a local folder.
+
+#include <filesystem>
+
+#include "client_error.hpp"
+#include "download_progress.hpp"
+#include "http_response.hpp"
+#include "json_api_client.hpp"
+#include "result.hpp"
+#include "run_id.hpp"
+
+namespace vaskor::cli {
+
+// Looks the run up, transfers its latest snapshot archive into
+// dir/.vaskor/<run id>/ (resuming a partial file) unless it is there already,
+// and extracts it into `dir`. Progress messages go to `progress`; the handle
+// (and with it its sending end) is dropped on return.
+Result<void, ClientError> download_run(const UserClient& client, RunId run_id,
+                                       const std::filesystem::path& dir, ProgressHandle progress);
+
+// Steps up to a complete archive in `run_folder`; returns its path.
+Result<std::filesystem::path, ClientError> fetch_snapshot(const UserClient& client, RunId run_id,
+                                                          const std::filesystem::path& run_folder,
+                                                          const ProgressHandle& progress);
+
+// Error of receive_body: the text of the failure.
+struct ReceiveError {
+    std::string text;
+};
+
+// Writes the answer's body into the open partial file `part_fd` (from the
+// offset its Content-Range names, else from an emptied file), sending Download
+// messages when the total is known.
+Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,
+                                        const ProgressHandle& progress, bool quiet);
+
+}  // namespace vaskor::cli
