@@ -1,0 +1,28 @@
+#!/usr/bin/env node
+// Runs the fake Vaskor service on 127.0.0.1.
+//   --port N | VASKOR_FAKE_PORT    port (default 8731; 0 lets the system choose)
+//   VASKOR_FAKE_PASSWORD           the seeded users' password (default vaskor-demo)
+//   VASKOR_FAKE_SNAPSHOT_BPS       limit snapshot transfers to this many bytes per second
+import { startFakeService } from './service.mjs';
+
+function option(name) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 ? process.argv[at + 1] : undefined;
+}
+
+const port = Number(option('--port') ?? process.env.VASKOR_FAKE_PORT ?? 8731);
+if (!Number.isInteger(port) || port < 0 || port > 65535) {
+  console.error(`fake-service: bad port ${option('--port') ?? process.env.VASKOR_FAKE_PORT}`);
+  process.exit(2);
+}
+
+const service = await startFakeService({
+  port,
+  password: process.env.VASKOR_FAKE_PASSWORD || undefined,
+  snapshotBytesPerSecond: Number(process.env.VASKOR_FAKE_SNAPSHOT_BPS ?? 0) || 0,
+  log: (line) => console.error(`fake-service: ${line}`),
+});
+console.log(`fake-service listening on ${service.origin} (account ${service.state.org.account_id})`);
+const stop = () => service.close().then(() => process.exit(0));
+process.on('SIGINT', stop);
+process.on('SIGTERM', stop);
