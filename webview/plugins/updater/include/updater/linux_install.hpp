@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+
+namespace vaskor::updater {
+
+// Replaces the program's folder `install_dir` with the contents of the tar
+// archive at `archive` (any compression libarchive reads).
+//
+// The archive is unpacked into a new sibling folder of `install_dir`, which
+// then takes the place of `install_dir` in one rename (an exchange where the
+// file system offers it); the old folder is removed afterwards. Entries must
+// be regular files, folders, symbolic links or hard links with relative paths
+// that stay inside the folder. When any step before the rename fails, the
+// sibling folder is removed and `install_dir` is left as it was. Throws
+// UpdateError.
+void install_tar_archive(const std::filesystem::path& archive,
+                         const std::filesystem::path& install_dir);
+
+}  // namespace vaskor::updater

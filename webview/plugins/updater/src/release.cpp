@@ -1,0 +1,64 @@
+#include "updater/release.hpp"
+
+#include "updater/update_error.hpp"
+
+namespace vaskor::updater {
+namespace {
+
+[[noreturn]] void invalid(const std::string& why) {
+    throw UpdateError("invalid release document: " + why);
+}
+
+const std::string& required_text(const nlohmann::json& object, const char* key,
+                                 const std::string& where) {
+    const auto it = object.find(key);
+    if (it == object.end()) invalid("missing `" + where + key + "`");
+    if (!it->is_string()) invalid("`" + where + key + "` is not a string");
+    return it->get_ref<const std::string&>();
+}
+
+std::optional<std::string> optional_text(const nlohmann::json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) invalid(std::string("`") + key + "` is not a string");
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+ReleaseDocument ReleaseDocument::parse(std::string_view body) {
+    ReleaseDocument doc;
+    doc.raw = nlohmann::json::parse(body, nullptr, false);
+    if (doc.raw.is_discarded()) invalid("not JSON");
+    if (!doc.raw.is_object()) invalid("not a JSON object");
+
+    const auto& version = required_text(doc.raw, "version", "");
+    try {
+        doc.version = Version::parse(version);
+    } catch (const UpdateError& e) {
+        invalid(e.what());
+    }
+    doc.notes = optional_text(doc.raw, "notes").value_or("");
+    doc.date = optional_text(doc.raw, "date");
+
+    const auto platforms = doc.raw.find("platforms");
+    if (platforms == doc.raw.end()) invalid("missing `platforms`");
+    if (!platforms->is_object()) invalid("`platforms` is not an object");
+    for (const auto& [name, entry] : platforms->items()) {
+        const auto where = "platforms." + name + ".";
+        if (!entry.is_object()) invalid("`platforms." + name + "` is not an object");
+        doc.platforms.emplace(name, ReleasePackage{required_text(entry, "url", where),
+                                                   required_text(entry, "signature", where)});
+    }
+    return doc;
+}
+
+const ReleasePackage& ReleaseDocument::package_for(const std::string& platform) const {
+    const auto it = platforms.find(platform);
+    if (it == platforms.end()) {
+        throw UpdateError("release " + version.to_string() + " has no package for " + platform);
+    }
+    return it->second;
+}
+
+}  // namespace vaskor::updater

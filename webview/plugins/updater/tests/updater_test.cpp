@@ -1,0 +1,467 @@
+#include "updater/updater.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+#include "test_support.hpp"
+#include "updater/endpoint.hpp"
+#include "updater/update_error.hpp"
+
+namespace fs = std::filesystem;
+
+namespace vaskor::updater {
+namespace {
+
+using testing::base64_encode;
+using testing::LocalServer;
+using testing::make_program_folder;
+using testing::make_tar_gz;
+using testing::MinisignKeyPair;
+using testing::read_file;
+using testing::run;
+using testing::snapshot;
+using testing::TempDir;
+using testing::write_file;
+
+constexpr const char* kReleasePath = "/client/releases/{{target}}/{{arch}}/{{current_version}}";
+
+// A release server on 127.0.0.1: the release document at /client/releases/...
+// and package files at /packages/<name>. It records every request.
+class ReleaseServer {
+  public:
+    ReleaseServer() {
+        server_.http().Get(R"(/client/releases/.*)",
+                           [this](const httplib::Request& req, httplib::Response& res) {
+                               std::lock_guard lock(mutex_);
+                               requests_.push_back(req);
+                               res.status = release_status_;
+                               if (!release_body_.empty())
+                                   res.set_content(release_body_, "application/json");
+                           });
+        server_.http().Get(R"(/packages/(.+))",
+                           [this](const httplib::Request& req, httplib::Response& res) {
+                               PackageHandler handler;
+                               {
+                                   std::lock_guard lock(mutex_);
+                                   const auto it = packages_.find(req.matches[1]);
+                                   if (it != packages_.end()) handler = it->second;
+                               }
+                               if (handler) {
+                                   handler(res);
+                               } else {
+                                   res.status = 404;
+                               }
+                           });
+        server_.start();
+    }
+
+    void set_release(int status, std::string body) {
+        std::lock_guard lock(mutex_);
+        release_status_ = status;
+        release_body_ = std::move(body);
+    }
+    using PackageHandler = std::function<void(httplib::Response&)>;
+    void set_package(const std::string& name, std::string bytes) {
+        set_package_handler(name, [bytes = std::move(bytes)](httplib::Response& res) {
+            res.set_content(bytes, "application/octet-stream");
+        });
+    }
+    void set_package_handler(const std::string& name, PackageHandler handler) {
+        std::lock_guard lock(mutex_);
+        packages_[name] = std::move(handler);
+    }
+    std::vector<httplib::Request> requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    std::string url(const std::string& path) const { return server_.url(path); }
+
+  private:
+    std::mutex mutex_;
+    int release_status_ = 204;
+    std::string release_body_;
+    std::map<std::string, PackageHandler> packages_;
+    std::vector<httplib::Request> requests_;
+    LocalServer server_;
+};
+
+std::string release_json(const std::string& version, const std::string& platform,
+                         const std::string& url, const std::string& signature_file_text) {
+    return nlohmann::json{
+        {"version", version},
+        {"notes", "Faster downloads"},
+        {"date", "2026-12-01T10:00:00Z"},
+        {"platforms",
+         {{platform, {{"url", url}, {"signature", base64_encode(signature_file_text)}}}}}}
+        .dump();
+}
+
+struct Recorded {
+    std::vector<DownloadEvent> events;
+    std::function<void(const DownloadEvent&)> sink() {
+        return [this](const DownloadEvent& e) { events.push_back(e); };
+    }
+    std::uint64_t progress_total() const {
+        std::uint64_t total = 0;
+        for (const auto& e : events) {
+            if (e.kind == DownloadEvent::Kind::Progress) total += e.chunk_length;
+        }
+        return total;
+    }
+};
+
+class UpdaterFlow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        keys_ = new TempDir();
+        key_ = new MinisignKeyPair(*keys_ / "trusted");
+        other_key_ = new MinisignKeyPair(*keys_ / "other");
+    }
+    static void TearDownTestSuite() {
+        delete other_key_;
+        delete key_;
+        delete keys_;
+    }
+
+    void SetUp() override {
+        install_dir_ = root_ / "apps" / "vaskor-client";
+        make_program_folder(install_dir_, "0.14.1");
+        fs::create_directories(root_ / "downloads");
+        fs::create_directories(root_ / "work");
+        installed_before_ = snapshot(install_dir_);
+    }
+
+    Updater updater(std::vector<std::string> endpoints = {}) const {
+        if (endpoints.empty()) endpoints.push_back(server_.url(kReleasePath));
+        return Updater(UpdaterSettings{endpoints, key_->pubkey_config()},
+                       UpdaterEnvironment{"0.14.1", "", "", install_dir_, root_ / "downloads",
+                                          "VaskorClient/0.14.1"});
+    }
+
+    // Builds the 0.15.0 package, stores it on the server and answers its bytes.
+    std::string publish_package(const std::string& name = "vaskor-client-0.15.0.tar.gz") {
+        const auto folder = root_ / "work" / "next";
+        make_program_folder(folder, "0.15.0");
+        const auto archive = root_ / "work" / name;
+        make_tar_gz(folder, archive);
+        const auto bytes = read_file(archive);
+        server_.set_package(name, bytes);
+        return bytes;
+    }
+
+    fs::path package_file(const std::string& name = "vaskor-client-0.15.0.tar.gz") const {
+        return root_ / "work" / name;
+    }
+
+    void offer(const std::string& version, const std::string& signature,
+               const std::string& name = "vaskor-client-0.15.0.tar.gz") {
+        server_.set_release(200, release_json(version, updater().platform(),
+                                              server_.url("/packages/" + name), signature));
+    }
+
+    std::string installed_version() const {
+        return run({(install_dir_ / "bin" / "vaskor-client").string()}).output;
+    }
+
+    void expect_nothing_installed() const {
+        EXPECT_EQ(snapshot(install_dir_), installed_before_);
+        EXPECT_EQ(installed_version(), "0.14.1\n");
+        EXPECT_TRUE(fs::is_empty(root_ / "downloads")) << "download left behind";
+        EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "apps"), fs::directory_iterator()),
+                  1);
+    }
+
+    static TempDir* keys_;
+    static MinisignKeyPair* key_;
+    static MinisignKeyPair* other_key_;
+    TempDir root_;
+    ReleaseServer server_;
+    fs::path install_dir_;
+    std::map<std::string, std::string> installed_before_;
+};
+
+TempDir* UpdaterFlow::keys_ = nullptr;
+MinisignKeyPair* UpdaterFlow::key_ = nullptr;
+MinisignKeyPair* UpdaterFlow::other_key_ = nullptr;
+
+class GoodUpdate : public UpdaterFlow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GoodUpdate, InstallsAndTheRestartedProgramReportsTheNewVersion) {
+    const bool legacy = GetParam();
+    const auto bytes = publish_package();
+    offer("0.15.0", key_->sign(package_file(), legacy));
+    ASSERT_EQ(installed_version(), "0.14.1\n");
+
+    const auto u = updater();
+    const auto update = u.check({});
+    ASSERT_TRUE(update.has_value());
+    const auto offer_json = update->offer_json();
+    EXPECT_EQ(offer_json["version"], "0.15.0");
+    EXPECT_EQ(offer_json["currentVersion"], "0.14.1");
+    EXPECT_EQ(offer_json["date"], "2026-12-01T10:00:00Z");
+    EXPECT_EQ(offer_json["body"], "Faster downloads");
+    EXPECT_EQ(offer_json["rawJson"]["platforms"].size(), 1u);
+
+    Recorded recorded;
+    auto package = u.download(*update, recorded.sink());
+    ASSERT_GE(recorded.events.size(), 3u);
+    EXPECT_EQ(recorded.events.front().to_json(),
+              (nlohmann::json{{"event", "Started"}, {"data", {{"contentLength", bytes.size()}}}}));
+    EXPECT_EQ(recorded.progress_total(), bytes.size());
+    EXPECT_EQ(recorded.events.back().to_json(), (nlohmann::json{{"event", "Finished"}}));
+    EXPECT_EQ(read_file(package.file()), bytes);
+
+    u.install(std::move(package));
+    // The restart runs the program from its folder again.
+    EXPECT_EQ(installed_version(), "0.15.0\n");
+    EXPECT_TRUE(fs::is_empty(root_ / "downloads"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signatures, GoodUpdate, ::testing::Values(false, true),
+                         [](const auto& param_info) {
+                             return param_info.param ? "Legacy" : "Prehashed";
+                         });
+
+TEST_F(UpdaterFlow, AsksTheEndpointWithEveryPlaceholderFilled) {
+    updater().check({});
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/client/releases/linux/" + std::string(build_arch()) + "/0.14.1");
+    EXPECT_EQ(requests[0].path.find("{{"), std::string::npos);
+    EXPECT_EQ(requests[0].get_header_value("User-Agent"), "VaskorClient/0.14.1");
+}
+
+TEST_F(UpdaterFlow, SendsTheAccountHeaderOnlyWhenGiven) {
+    updater().check({{"X-Vaskor-Account", "12345678"}});
+    updater().check({});
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].get_header_value("x-vaskor-account"), "12345678");
+    EXPECT_FALSE(requests[1].has_header("X-Vaskor-Account"));
+}
+
+TEST_F(UpdaterFlow, RefusesAHeaderThatWouldSplitTheRequest) {
+    EXPECT_THROW(updater().check({{"X-Vaskor-Account", "1\r\nX-Injected: 1"}}), UpdateError);
+    EXPECT_THROW(updater().check({{"X Vaskor", "1"}}), UpdateError);
+    EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(UpdaterFlow, NoContentMeansNoUpdate) {
+    server_.set_release(204, "");
+    EXPECT_FALSE(updater().check({}).has_value());
+}
+
+class NotNewer : public UpdaterFlow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NotNewer, IsNotOffered) {
+    publish_package();
+    offer(GetParam(), key_->sign(package_file()));
+    EXPECT_FALSE(updater().check({}).has_value());
+    expect_nothing_installed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, NotNewer,
+                         ::testing::Values("0.13.0", "0.14.0", "0.14.1", "0.14.1+build.7",
+                                           "0.14.1-rc.1", "0.9.99"));
+
+TEST_F(UpdaterFlow, TriesTheNextEndpointWhenOneFails) {
+    publish_package();
+    offer("0.15.0", key_->sign(package_file()));
+    const auto update = updater({"http://127.0.0.1:1/unreachable",
+                                 server_.url("/missing/{{target}}"), server_.url(kReleasePath)})
+                            .check({});
+    ASSERT_TRUE(update.has_value());
+    EXPECT_EQ(update->version.to_string(), "0.15.0");
+}
+
+struct CheckFailure {
+    const char* name;
+    int status;
+    const char* body;
+    const char* message;
+};
+
+class FailedCheck : public UpdaterFlow, public ::testing::WithParamInterface<CheckFailure> {};
+
+TEST_P(FailedCheck, ReportsWhy) {
+    server_.set_release(GetParam().status, GetParam().body);
+    try {
+        updater().check({});
+        FAIL() << "no failure";
+    } catch (const UpdateError& e) {
+        std::string expected = GetParam().message;
+        if (const auto at = expected.find("{url}"); at != std::string::npos) {
+            expected.replace(
+                at, 5,
+                server_.url("/client/releases/linux/" + std::string(build_arch()) + "/0.14.1"));
+        }
+        EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FailedCheck,
+    ::testing::Values(
+        CheckFailure{"ServerError", 500, "", "the update server answered 500 for {url}"},
+        CheckFailure{"NotFound", 404, "{}", "the update server answered 404 for {url}"},
+        CheckFailure{"NotJson", 200, "<html>", "invalid release document: not JSON"},
+        CheckFailure{
+            "NoPackageForThisPlatform", 200,
+            R"({"version": "0.15.0", "platforms": {"plan9-mips": {"url": "u", "signature": "s"}}})",
+            "release 0.15.0 has no package for linux-"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+class RefusedUpdate;
+
+struct Refusal {
+    const char* name;
+    // Publishes a release whose package or signature is bad.
+    std::function<void(RefusedUpdate&)> publish;
+    const char* message;
+};
+
+class RefusedUpdate : public UpdaterFlow, public ::testing::WithParamInterface<Refusal> {
+  public:
+    using UpdaterFlow::offer;
+    using UpdaterFlow::package_file;
+    using UpdaterFlow::publish_package;
+    void serve(const std::string& name, std::string bytes) {
+        server_.set_package(name, std::move(bytes));
+    }
+    void write(const fs::path& p, const std::string& s) { write_file(p, s); }
+    const MinisignKeyPair& trusted() const { return *key_; }
+    const MinisignKeyPair& other() const { return *other_key_; }
+};
+
+TEST_P(RefusedUpdate, InstallsNothing) {
+    GetParam().publish(*this);
+    const auto u = updater();
+    const auto update = u.check({});
+    ASSERT_TRUE(update.has_value());
+    try {
+        auto package = u.download(*update, nullptr);
+        u.install(std::move(package));
+        FAIL() << "installed";
+    } catch (const UpdateError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(GetParam().message, 0), 0u) << e.what();
+    }
+    expect_nothing_installed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, RefusedUpdate,
+    ::testing::Values(Refusal{"TamperedPackage",
+                              [](RefusedUpdate& flow) {
+                                  auto bytes = flow.publish_package();
+                                  const auto sig = flow.trusted().sign(flow.package_file());
+                                  bytes[bytes.size() / 2] ^= 0x20;
+                                  flow.serve("vaskor-client-0.15.0.tar.gz", bytes);
+                                  flow.offer("0.15.0", sig);
+                              },
+                              "the update signature does not match the downloaded file"},
+                      Refusal{"TamperedPackageLegacySignature",
+                              [](RefusedUpdate& flow) {
+                                  auto bytes = flow.publish_package();
+                                  const auto sig = flow.trusted().sign(flow.package_file(), true);
+                                  flow.serve("vaskor-client-0.15.0.tar.gz", bytes + "appended");
+                                  flow.offer("0.15.0", sig);
+                              },
+                              "the update signature does not match the downloaded file"},
+                      Refusal{"WrongKey",
+                              [](RefusedUpdate& flow) {
+                                  flow.publish_package();
+                                  flow.offer("0.15.0", flow.other().sign(flow.package_file()));
+                              },
+                              "the update was signed with key "},
+                      Refusal{"SignatureOfAnotherFile",
+                              [](RefusedUpdate& flow) {
+                                  flow.publish_package();
+                                  const auto other = flow.package_file("other.tar.gz");
+                                  flow.write(other, "some other file");
+                                  flow.offer("0.15.0", flow.trusted().sign(other));
+                              },
+                              "the update signature does not match the downloaded file"},
+                      Refusal{"TruncatedSignature",
+                              [](RefusedUpdate& flow) {
+                                  flow.publish_package();
+                                  const auto sig = flow.trusted().sign(flow.package_file());
+                                  flow.offer("0.15.0", sig.substr(0, sig.size() / 2));
+                              },
+                              "the update signature is malformed: "},
+                      Refusal{"MalformedSignature",
+                              [](RefusedUpdate& flow) {
+                                  flow.publish_package();
+                                  flow.offer("0.15.0", "untrusted comment: x\nnot a signature\n");
+                              },
+                              "the update signature is malformed: expected 4 lines, found 2"},
+                      Refusal{"SignatureNotBase64",
+                              [](RefusedUpdate& flow) {
+                                  flow.publish_package();
+                                  flow.offer("0.15.0", "");
+                              },
+                              "the update signature is malformed: not valid Base64"},
+                      Refusal{"PackageMissing",
+                              [](RefusedUpdate& flow) {
+                                  flow.publish_package();
+                                  flow.offer("0.15.0", flow.trusted().sign(flow.package_file()),
+                                             "gone.tar.gz");
+                              },
+                              "the update server answered 404 for "},
+                      Refusal{"SignedButNoArchive",
+                              [](RefusedUpdate& flow) {
+                                  flow.write(flow.package_file("x.tar.gz"), std::string(2048, 'n'));
+                                  flow.serve("x.tar.gz", read_file(flow.package_file("x.tar.gz")));
+                                  flow.offer("0.15.0",
+                                             flow.trusted().sign(flow.package_file("x.tar.gz")),
+                                             "x.tar.gz");
+                              },
+                              "could not read the update package: "}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(UpdaterFlow, ABrokenOffTransferInstallsNothing) {
+    const auto bytes = publish_package();
+    offer("0.15.0", key_->sign(package_file()), "broken.tar.gz");
+    server_.set_package_handler("broken.tar.gz", [&](httplib::Response& res) {
+        res.set_content_provider(bytes.size(), "application/octet-stream",
+                                 [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset > 0) return false;  // drop the connection
+                                     sink.write(bytes.data(), bytes.size() / 2);
+                                     return true;
+                                 });
+    });
+    const auto u = updater();
+    const auto update = u.check({});
+    ASSERT_TRUE(update.has_value());
+    Recorded recorded;
+    EXPECT_THROW(u.download(*update, recorded.sink()), UpdateError);
+    ASSERT_FALSE(recorded.events.empty());
+    EXPECT_EQ(recorded.events.front().content_length, bytes.size());
+    EXPECT_NE(recorded.events.back().kind, DownloadEvent::Kind::Finished);
+    expect_nothing_installed();
+}
+
+TEST_F(UpdaterFlow, AnUnknownLengthIsStartedWithoutOne) {
+    const auto bytes = publish_package();
+    offer("0.15.0", key_->sign(package_file()), "chunked.tar.gz");
+    server_.set_package_handler("chunked.tar.gz", [&](httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [&](size_t, httplib::DataSink& sink) {
+                                             sink.write(bytes.data(), bytes.size());
+                                             sink.done();
+                                             return true;
+                                         });
+    });
+    const auto u = updater();
+    Recorded recorded;
+    auto package = u.download(*u.check({}), recorded.sink());
+    EXPECT_EQ(recorded.events.front().to_json(),
+              (nlohmann::json{{"event", "Started"}, {"data", {{"contentLength", nullptr}}}}));
+    EXPECT_EQ(recorded.progress_total(), bytes.size());
+    u.install(std::move(package));
+    EXPECT_EQ(installed_version(), "0.15.0\n");
+}
+
+}  // namespace
+}  // namespace vaskor::updater
