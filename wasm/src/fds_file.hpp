@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fds_parse_error.hpp"
+#include "namelist_group.hpp"
+#include "result.hpp"
+
+namespace zarnex {
+
+// An FDS input as its namelist groups in file order. The groups' tokens
+// point into the text that the file keeps.
+class FdsFile {
+  public:
+    static Result<FdsFile, FdsParseError> from_reader(std::string_view bytes);
+
+    const std::vector<NamelistGroup>& groups() const { return groups_; }
+
+    // The cells of every MESH group in file order, or the first error.
+    Result<std::vector<std::uint32_t>, FdsParseError> mesh_cells() const;
+
+  private:
+    std::shared_ptr<const std::string> text_;
+    std::vector<NamelistGroup> groups_;
+};
+
+}  // namespace zarnex

@@ -1,0 +1,142 @@
+#include "namelist_tokenizer.hpp"
+
+namespace zarnex {
+namespace {
+
+constexpr std::string_view punctuation = "&=,/()*:%";
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_name_char(char c) {
+    return is_letter(c) || is_digit(c) || c == '_';
+}
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+Result<Token, NamelistError> tokenize_error(const char* message, Position position) {
+    return NamelistError{NamelistError::Kind::Tokenize, message, position};
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+void skip_digits(SourceCursor& cursor) {
+    while (is_digit(cursor.peek()) && cursor.has(0)) cursor.advance();
+}
+
+// .TRUE., .FALSE., .T. or .F. in any case; the cursor is on the first dot.
+Result<Token, NamelistError> read_dotted_bool(SourceCursor& cursor) {
+    const auto start = cursor.offset();
+    const auto position = cursor.position();
+    cursor.advance();
+    const auto word_start = cursor.offset();
+    while (cursor.has(0) && is_letter(cursor.peek())) cursor.advance();
+    const auto word = cursor.text().substr(word_start, cursor.offset() - word_start);
+    if (!cursor.has(0) || cursor.peek() != '.') return tokenize_error("Unfinished bool", position);
+    cursor.advance();
+    if (!equals_ignoring_case(word, "TRUE") && !equals_ignoring_case(word, "T") &&
+        !equals_ignoring_case(word, "FALSE") && !equals_ignoring_case(word, "F")) {
+        return tokenize_error("Invalid bool or number", position);
+    }
+    return Token{TokenKind::Boolean, cursor.since(start), position};
+}
+
+// A number: optional sign, digits with an optional decimal point (at least
+// one digit in all), optional exponent with E or D.
+Result<Token, NamelistError> read_number(SourceCursor& cursor) {
+    const auto start = cursor.offset();
+    const auto position = cursor.position();
+    if (cursor.peek() == '+' || cursor.peek() == '-') {
+        cursor.advance();
+        if (!cursor.has(0)) return tokenize_error("Unfinished booll or number", position);
+    }
+    bool digits = is_digit(cursor.peek());
+    skip_digits(cursor);
+    if (cursor.has(0) && cursor.peek() == '.') {
+        cursor.advance();
+        if (!digits && !cursor.has(0)) {
+            return tokenize_error("Unfinished booll or number", position);
+        }
+        digits = digits || is_digit(cursor.peek());
+        skip_digits(cursor);
+    }
+    if (!digits) return tokenize_error("Invalid bool or number", position);
+    const char marker = cursor.peek();
+    if (cursor.has(0) && (marker == 'e' || marker == 'E' || marker == 'd' || marker == 'D')) {
+        cursor.advance();
+        if (cursor.has(0) && (cursor.peek() == '+' || cursor.peek() == '-')) cursor.advance();
+        if (!cursor.has(0)) return tokenize_error("Unfinished booll or number", position);
+        if (!is_digit(cursor.peek())) return tokenize_error("Invalid bool or number", position);
+        skip_digits(cursor);
+    }
+    if (cursor.has(0) && (is_name_char(cursor.peek()) || cursor.peek() == '.')) {
+        return tokenize_error("Invalid bool or number", position);
+    }
+    return Token{TokenKind::Number, cursor.since(start), position};
+}
+
+// A string in single or double quotes; a doubled quote stands for one
+// quote character. Strings may run over line ends.
+Result<Token, NamelistError> read_quoted(SourceCursor& cursor) {
+    const auto start = cursor.offset();
+    const auto position = cursor.position();
+    const char quote = cursor.peek();
+    cursor.advance();
+    while (cursor.has(0)) {
+        const char c = cursor.peek();
+        cursor.advance();
+        if (c != quote) continue;
+        if (cursor.has(0) && cursor.peek() == quote) {
+            cursor.advance();
+            continue;
+        }
+        return Token{TokenKind::QuotedString, cursor.since(start), position};
+    }
+    return tokenize_error("Unclosed quote", position);
+}
+
+template <class Predicate>
+Token read_run(SourceCursor& cursor, TokenKind kind, Predicate keep) {
+    const auto start = cursor.offset();
+    const auto position = cursor.position();
+    cursor.advance();
+    while (cursor.has(0) && keep(cursor.peek())) cursor.advance();
+    return Token{kind, cursor.since(start), position};
+}
+
+}  // namespace
+
+Result<Token, NamelistError> read_token(SourceCursor& cursor) {
+    const char c = cursor.peek();
+    if (c == '\n') return read_run(cursor, TokenKind::NewLine, [](char) { return false; });
+    if (is_blank(c)) return read_run(cursor, TokenKind::Whitespace, is_blank);
+    if (c == '!') {
+        return read_run(cursor, TokenKind::Comment, [](char next) { return next != '\n'; });
+    }
+    if (is_letter(c) || c == '_') return read_run(cursor, TokenKind::Identifier, is_name_char);
+    if (c == '\'' || c == '"') return read_quoted(cursor);
+    if (c == '.') {
+        if (!cursor.has(1)) return tokenize_error("Unfinished booll or number", cursor.position());
+        if (is_letter(cursor.peek(1))) return read_dotted_bool(cursor);
+        return read_number(cursor);
+    }
+    if (is_digit(c) || c == '+' || c == '-') return read_number(cursor);
+    if (punctuation.find(c) != std::string_view::npos) {
+        return read_run(cursor, TokenKind::Punctuation, [](char) { return false; });
+    }
+    return tokenize_error("Invalid character", cursor.position());
+}
+
+}  // namespace zarnex
