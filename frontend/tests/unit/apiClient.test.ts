@@ -1,0 +1,389 @@
+import { createHmac } from 'node:crypto';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ApiClient } from '../../src/core/apiClient';
+import {
+  BearerTokenProvider,
+  KeyPairTokenProvider,
+  PasswordTokenProvider,
+} from '../../src/core/tokenProviders';
+import { fakeFetch } from '../support/fakeFetch';
+
+const base = 'https://api.test.example/v5';
+const me = { data: { account_id: '12345678' } };
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+function wireRun(id: string) {
+  return {
+    run_id: id,
+    sim_id: { account_id: '12345678', chid: `c${id}` },
+    open_time: '2024-01-01T00:00:00Z',
+    running: { present: false },
+    stored: { present: false },
+    run_params: {},
+  };
+}
+
+describe('ApiClient.url', () => {
+  it.each([
+    ['me', `${base}/me`],
+    ['/me', `${base}/me`],
+    ['', base],
+    ['/orgs/1/runs?cursor=2', `${base}/orgs/1/runs?cursor=2`],
+  ])('%s below the base is %s', (path, expected) => {
+    expect(new ApiClient(undefined, { api_endpoint: base }).url(path).toString()).toBe(expected);
+  });
+});
+
+describe('ApiClient.request', () => {
+  it('adds the JSON content type to a request with method and body, and the bearer token', async () => {
+    const requests = fakeFetch(() => ({ text: 'ok' }));
+    const client = new ApiClient(new BearerTokenProvider('tok'), { api_endpoint: base });
+    await client.request('/runs/x/project', { method: 'PUT', body: '10042' });
+    expect(requests[0].headers.get('Content-Type')).toBe('application/json');
+    expect(requests[0].headers.get('Authorization')).toBe('Bearer tok');
+    expect(requests[0].credentials).toBe('include');
+  });
+
+  it('sends no content type without a body and no authorisation without a provider', async () => {
+    const requests = fakeFetch(() => ({ body: me }));
+    await new ApiClient(undefined, { api_endpoint: base }).request('/me');
+    expect(requests[0].headers.has('Content-Type')).toBe(false);
+    expect(requests[0].headers.has('Authorization')).toBe(false);
+  });
+
+  it('warns with the method and URL when the fetch itself fails, and rethrows', async () => {
+    vi.stubGlobal('fetch', vi.fn().mockRejectedValue(new TypeError('network down')));
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    await expect(client.request('/me', { method: 'GET' })).rejects.toThrow('network down');
+    expect(warn).toHaveBeenCalledWith(`Failed: apiRequest[GET]: ${base}/me`);
+  });
+});
+
+describe('ApiClient error answers', () => {
+  it.each([
+    [
+      'an error document',
+      404,
+      'Not Found',
+      JSON.stringify({ errors: [{ code: 'NoSuchRun', title: 'No such run', detail: 'gone' }] }),
+      'NoSuchRun',
+    ],
+    ['an empty error list', 404, 'Not Found', '{"errors": []}', 'UnknownError'],
+    [
+      'an object without errors',
+      500,
+      'Internal Server Error',
+      '{"x": 1}',
+      '500: Internal Server Error: [object Object]',
+    ],
+    ['an array', 400, '', '[1,2]', '400: : 1,2'],
+    [
+      'an entry without a text code',
+      400,
+      'Bad Request',
+      '{"errors": [{"code": 5}]}',
+      '400: Bad Request: [object Object]',
+    ],
+    [
+      'an HTML body',
+      502,
+      'Bad Gateway',
+      '<html>down</html>',
+      '502: Bad Gateway: <html>down</html>',
+    ],
+    [
+      'a 401 error body',
+      401,
+      'Unauthorized',
+      JSON.stringify({ id: 'x', code: 'TokenExpired', status: '401', title: 't', detail: 'd' }),
+      '401: Unauthorized: [object Object]',
+    ],
+  ])('with %s throws %s', async (_, status, statusText, text, message) => {
+    fakeFetch(() => ({ status, statusText, text }));
+    const client = new ApiClient(new BearerTokenProvider('t'), { api_endpoint: base });
+    await expect(client.run('vkr-1')).rejects.toThrow(message);
+  });
+
+  it('keeps the error document as the cause', async () => {
+    const document = { errors: [{ code: 'NoSuchRun', title: 'No such run', detail: 'gone' }] };
+    fakeFetch(() => ({ status: 404, body: document }));
+    const failure = await new ApiClient(undefined, { api_endpoint: base }).run('x').catch((e) => e);
+    expect(failure.cause).toEqual(document);
+  });
+
+  it('answers the error text of a run whatever its status', async () => {
+    const requests = fakeFetch(() => ({ status: 404, text: 'no such log' }));
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    expect(await client.errText('vkr-1', 'running')).toBe('no such log');
+    expect(requests[0].url).toBe(`${base}/runs/vkr-1/err?phase=running`);
+  });
+});
+
+describe('ApiClient.accountId', () => {
+  it.each([
+    [{ data: { account_id: '11112222' } }, '11112222'],
+    [{ data: { org: { account_id: '12345678' } } }, '12345678'],
+    [{ data: { account_id: 5, org: { account_id: '33334444' } } }, '33334444'],
+  ])('reads %o as %s and asks /me only once', async (answer, expected) => {
+    const requests = fakeFetch(() => ({ body: answer }));
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    expect(await client.accountId()).toBe(expected);
+    expect(await client.accountId()).toBe(expected);
+    expect(requests).toHaveLength(1);
+  });
+
+  it.each([[{ data: {} }], [{ data: { account_id: '' } }]])(
+    'throws "no account id" for %o',
+    async (answer) => {
+      vi.spyOn(console, 'warn').mockImplementation(() => {});
+      fakeFetch(() => ({ body: answer }));
+      await expect(new ApiClient(undefined, { api_endpoint: base }).accountId()).rejects.toThrow(
+        'no account id',
+      );
+    },
+  );
+});
+
+describe('pagers', () => {
+  it('asks for runs since a time with a limit and follows links.next below the base', async () => {
+    const since = new Date('2024-03-01T00:00:00Z');
+    const requests = fakeFetch((request) => {
+      if (request.url.endsWith('/me')) return { body: me };
+      if (request.url.includes('cursor=2')) return { body: { data: [wireRun('b')] } };
+      return { body: { data: [wireRun('a')], links: { next: '/orgs/12345678/runs?cursor=2' } } };
+    });
+    const client = new ApiClient(new BearerTokenProvider('t'), { api_endpoint: base });
+    const runs = [];
+    for await (const run of await client.runs({ updatedSince: since, limit: 100 }))
+      runs.push(run.runId);
+    expect(runs).toEqual(['a', 'b']);
+    expect(requests.map((r) => r.url)).toEqual([
+      `${base}/me`,
+      `${base}/orgs/12345678/runs?from_time=${since.getTime()}&limit=100`,
+      `${base}/orgs/12345678/runs?cursor=2`,
+    ]);
+  });
+
+  it('fetches the next page only when the consumer asks for more', async () => {
+    const requests = fakeFetch((request) =>
+      request.url.endsWith('/me')
+        ? { body: me }
+        : { body: { data: [wireRun('a')], links: { next: '/more' } } },
+    );
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    for await (const run of await client.runs({ chid: 'room' })) {
+      expect(run.runId).toBe('a');
+      break;
+    }
+    expect(requests.map((r) => r.url)).toEqual([
+      `${base}/me`,
+      `${base}/orgs/12345678/runs?chid=room`,
+    ]);
+  });
+
+  it('builds project and distribution records, the latter with the account id', async () => {
+    fakeFetch((request) => {
+      if (request.url.endsWith('/me')) return { body: me };
+      if (request.url.endsWith('/project_details'))
+        return {
+          body: { data: [{ id: 'p', number: '7', creation_date: '2024-01-01T00:00:00Z' }] },
+        };
+      return { body: { data: [{ key: 'k', name: 'n', creation_date: '2024-01-01T00:00:00Z' }] } };
+    });
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    const projects = [];
+    for await (const p of await client.projects()) projects.push(p);
+    const distributions = [];
+    for await (const d of await client.distributions()) distributions.push(d);
+    expect(projects[0]).toMatchObject({ id: 'p', number: '7', softLimit: null });
+    expect(distributions[0]).toMatchObject({ accountId: '12345678', key: 'k' });
+  });
+
+  it.each([
+    ['a JSON object', '{"errors": []}', '[object Object]'],
+    ['a body that is not JSON', 'oops', /JSON/],
+  ])('a failed page with %s throws %s', async (_, text, message) => {
+    fakeFetch((request) => (request.url.endsWith('/me') ? { body: me } : { status: 500, text }));
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    const pager = await client.runs();
+    await expect(pager[Symbol.asyncIterator]().next()).rejects.toThrow(message);
+  });
+});
+
+describe('endpoint methods', () => {
+  it('newRun refuses a bad core count before any request', async () => {
+    const requests = fakeFetch(() => ({ body: me }));
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    await expect(
+      client.newRun({ chid: 'room', fds_version: '6.9.1', instance_type: 33 }, 'x'),
+    ).rejects.toThrow('A run can use 1 to 32 cores, not 33');
+    await expect(
+      client.newRun({ chid: '', fds_version: '6.9.1', instance_type: 8 }, 'x'),
+    ).rejects.toThrow('no CHID provided');
+    expect(requests).toHaveLength(0);
+  });
+
+  it('newRun posts the input with its query, an idempotency key and both content types', async () => {
+    const requests = fakeFetch((request) =>
+      request.url.endsWith('/me') ? { body: me } : { body: { data: wireRun('new') } },
+    );
+    const client = new ApiClient(new BearerTokenProvider('t'), { api_endpoint: base });
+    await client.newRun(
+      { chid: 'room', fds_version: '6.9.1', instance_type: 8, project: '10042' },
+      'input',
+    );
+    await client.newRun({ chid: 'room', fds_version: '6.9.1', instance_type: 'Cores4' }, 'input');
+    const [first, second] = requests.filter((r) => r.method === 'POST');
+    expect(first.url).toBe(
+      `${base}/orgs/12345678/runs?chid=room&fds_version=6.9.1&instance_type=Cores8&project=10042&apply_mpi_transform=true`,
+    );
+    expect(first.headers.get('Content-Type')).toBe('application/octet-stream, application/json');
+    expect(first.body).toBe('input');
+    expect(second.url).toContain('instance_type=Cores4&apply_mpi_transform=true');
+    expect(first.headers.get('Idempotency-Key')).toMatch(/^[0-9a-f-]{36}$/);
+    expect(first.headers.get('Idempotency-Key')).not.toBe(second.headers.get('Idempotency-Key'));
+  });
+
+  it('newRun answered 409 throws the text of the answer', async () => {
+    fakeFetch((request) =>
+      request.url.endsWith('/me')
+        ? { body: me }
+        : { status: 409, body: { errors: [{ code: 'ModelAlreadyRunning' }] } },
+    );
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    await expect(
+      client.newRun({ chid: 'room', fds_version: '6.9.1', instance_type: 8 }, 'x'),
+    ).rejects.toThrow('[object Object]');
+  });
+
+  it('turns log times into dates and leaves the values alone', async () => {
+    fakeFetch(() => ({
+      body: {
+        data: {
+          name: 'mem',
+          values: [
+            { x: '2024-01-01T00:00:00Z', y: 1.5 },
+            { x: 1704067260000, y: 2 },
+          ],
+        },
+      },
+    }));
+    const log = await new ApiClient(undefined, { api_endpoint: base }).memLog('vkr-1');
+    expect(log!.values).toEqual([
+      { x: new Date('2024-01-01T00:00:00Z'), y: 1.5 },
+      { x: new Date(1704067260000), y: 2 },
+    ]);
+  });
+
+  it('answers null for a log without data', async () => {
+    fakeFetch(() => ({ body: { data: null } }));
+    expect(await new ApiClient(undefined, { api_endpoint: base }).cpuLog('vkr-1')).toBeNull();
+  });
+
+  it.each([
+    ['outstandingTotal', ['aud', 1234], { currency: 'AUD', total: 1234 }],
+    ['couponsTotal', ['gbp', 0], { currency: 'GBP', total: 0 }],
+  ] as const)('%s upper-cases the currency', async (method, data, expected) => {
+    fakeFetch((request) => (request.url.endsWith('/me') ? { body: me } : { body: { data } }));
+    expect(await new ApiClient(undefined, { api_endpoint: base })[method]()).toEqual(expected);
+  });
+
+  it('percent-encodes workspace and simulation segments and sends PUT or DELETE', async () => {
+    const requests = fakeFetch((request) =>
+      request.url.endsWith('/me') ? { body: me } : { body: { data: {} } },
+    );
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    await client.setWorkspaceSimulation('w/1', 'a b', '{"pinned":true}');
+    await client.setWorkspaceSimulation('w/1', 'a b');
+    await client.setWorkspaceProject('w/1', '10 42', false);
+    const sent = requests.slice(1).map((r) => `${r.method} ${r.url}`);
+    expect(sent).toEqual([
+      `PUT ${base}/orgs/12345678/workspaces/w%2F1/simulations/a%20b`,
+      `DELETE ${base}/orgs/12345678/workspaces/w%2F1/simulations/a%20b`,
+      `DELETE ${base}/orgs/12345678/workspaces/w%2F1/projects/10%2042`,
+    ]);
+  });
+
+  it('createProject sends the limits under their wire names and answers a record', async () => {
+    const requests = fakeFetch((request) =>
+      request.url.endsWith('/me')
+        ? { body: me }
+        : {
+            body: {
+              data: {
+                id: 'p',
+                number: '9',
+                creation_date: '2024-01-01T00:00:00Z',
+                soft_limit: 100,
+              },
+            },
+          },
+    );
+    const project = await new ApiClient(undefined, { api_endpoint: base }).createProject({
+      number: '9',
+      title: 'T',
+      softLimit: 100,
+      hardLimit: null,
+    });
+    expect(JSON.parse(requests[1].body as string)).toEqual({
+      number: '9',
+      title: 'T',
+      soft_limit: 100,
+      hard_limit: null,
+    });
+    expect(project.softLimit).toBe(100);
+  });
+});
+
+describe('token providers', () => {
+  it('signs the id key with the secret key (HMAC-SHA-256, standard Base64)', async () => {
+    const idKey = btoa('vaskor-id-key-1');
+    const secret = btoa('a secret of some length');
+    const expected = createHmac('sha256', Buffer.from(secret, 'base64'))
+      .update(Buffer.from(idKey, 'base64'))
+      .digest('base64');
+    const provider = new KeyPairTokenProvider(idKey, secret);
+    expect(await provider.acquireToken()).toBe(`${idKey}:${expected}`);
+    expect(provider.hmacDigest).toMatch(/=$/);
+  });
+
+  it('refuses an id key that is not Base64 at construction', () => {
+    expect(() => new KeyPairTokenProvider('not base64!', btoa('s'))).toThrow();
+  });
+
+  it('logs in once with a form at /v3/login3 of the endpoint and prefixes the token', async () => {
+    const requests = fakeFetch(() => ({ body: { jwt: 'abc.def.ghi' } }));
+    const provider = new PasswordTokenProvider(
+      '12345678',
+      'al ice',
+      'p&w=d',
+      'https://api.test.example/v5',
+    );
+    expect(await provider.acquireToken()).toBe('pwd:abc.def.ghi');
+    expect(await provider.acquireToken()).toBe('pwd:abc.def.ghi');
+    expect(requests).toHaveLength(1);
+    expect(requests[0].url).toBe('https://api.test.example/v3/login3');
+    expect(requests[0].headers.get('Content-Type')).toBe('application/x-www-form-urlencoded');
+    expect(String(requests[0].body)).toBe('accountid=12345678&username=al+ice&password=p%26w%3Dd');
+  });
+
+  it('writes a refused login to the console and throws "Authorisation failed."', async () => {
+    fakeFetch(() => ({ status: 401, text: 'bad password' }));
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const provider = new PasswordTokenProvider('1', 'u', 'p', 'https://api.test.example');
+    await expect(provider.acquireToken()).rejects.toThrow('Authorisation failed.');
+    expect(error).toHaveBeenCalledWith('bad password');
+  });
+
+  it('fails at once when the login answer carries no token', async () => {
+    fakeFetch(() => ({ body: {} }));
+    await expect(new PasswordTokenProvider('1', 'u', 'p').acquireToken()).rejects.toThrow(
+      'no passwordToken',
+    );
+  });
+});
