@@ -1,0 +1,136 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { setShellBridge } from '../../src/core/shell';
+import type { UpdateOffer } from '../../src/core/updates';
+import { FakeShell } from '../support/fakeShell';
+
+let shell: FakeShell;
+
+const offer: UpdateOffer = {
+  rid: 7,
+  version: '0.15.0',
+  currentVersion: '0.14.1',
+  date: '2026-12-01T00:00:00Z',
+  body: 'Faster downloads',
+  rawJson: {},
+};
+
+// Each page load starts with no versions offered: a fresh module per test.
+async function updates() {
+  vi.resetModules();
+  const shellModule = await import('../../src/core/shell');
+  shellModule.setShellBridge(shell);
+  return import('../../src/core/updates');
+}
+
+beforeEach(() => {
+  shell = new FakeShell();
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+});
+
+afterEach(() => {
+  setShellBridge(undefined);
+  vi.restoreAllMocks();
+});
+
+describe('checkForUpdate', () => {
+  it.each([
+    ['with an account id', '12345678', { 'X-Vaskor-Account': '12345678' }],
+    ['without one', undefined, {}],
+  ])('sends the account header only %s', async (_, accountId, headers) => {
+    const { checkForUpdate } = await updates();
+    shell.on('plugin:updater|check', () => null);
+    expect(await checkForUpdate(accountId)).toBeUndefined();
+    expect(shell.calls[0].args).toEqual({ headers });
+  });
+});
+
+describe('installUpdate', () => {
+  function installWith(events: object[]) {
+    shell.on('plugin:updater|download_and_install', (args) => {
+      const index = (args.onEvent as { __channel: number }).__channel;
+      for (const event of events) shell.channels[index](event);
+      return null;
+    });
+    shell.on('plugin:process|restart', () => null);
+  }
+
+  it('reports fractions of a known length, then restarts', async () => {
+    const { installUpdate } = await updates();
+    installWith([
+      { event: 'Started', data: { contentLength: 200 } },
+      { event: 'Progress', data: { chunkLength: 50 } },
+      { event: 'Progress', data: { chunkLength: 150 } },
+      { event: 'Finished' },
+    ]);
+    const fractions: unknown[] = [];
+    await installUpdate(offer, (f) => fractions.push(f));
+    expect(fractions).toEqual([0, 0.25, 1, 1]);
+    expect(shell.calls.map((c) => c.command)).toEqual([
+      'plugin:updater|download_and_install',
+      'plugin:process|restart',
+    ]);
+    expect(shell.calls[0].args.rid).toBe(7);
+  });
+
+  it('reports "unknown" until it finishes when no length is announced', async () => {
+    const { installUpdate } = await updates();
+    installWith([
+      { event: 'Started', data: { contentLength: null } },
+      { event: 'Progress', data: { chunkLength: 10 } },
+      { event: 'Finished' },
+    ]);
+    const fractions: unknown[] = [];
+    await installUpdate(offer, (f) => fractions.push(f));
+    expect(fractions).toEqual(['unknown', 'unknown', 1]);
+  });
+
+  it('restarts nothing when installing fails', async () => {
+    const { installUpdate } = await updates();
+    shell.on('plugin:updater|download_and_install', () => Promise.reject('signature mismatch'));
+    shell.on('plugin:process|restart', () => null);
+    await expect(installUpdate(offer)).rejects.toBe('signature mismatch');
+    expect(shell.commandCalls('plugin:process|restart')).toHaveLength(0);
+  });
+});
+
+describe('offerUpdate', () => {
+  it('asks once per version per page load, also after "No"', async () => {
+    const { offerUpdate } = await updates();
+    shell.on('plugin:updater|check', () => offer);
+    shell.on('plugin:dialog|message', () => 'No');
+    await offerUpdate('12345678');
+    await offerUpdate('12345678');
+    const asked = shell.commandCalls('plugin:dialog|message');
+    expect(asked).toHaveLength(1);
+    expect(asked[0].args).toMatchObject({
+      title: 'Update to 0.15.0 Available',
+      kind: 'info',
+      message:
+        'An update to 0.15.0 is available. Would you like to install it?\n\nThe changes are as follows:\n    - Faster downloads\n',
+    });
+    expect(shell.commandCalls('plugin:updater|download_and_install')).toHaveLength(0);
+    shell.on('plugin:updater|check', () => ({ ...offer, version: '0.15.1' }));
+    await offerUpdate();
+    expect(shell.commandCalls('plugin:dialog|message')).toHaveLength(2);
+  });
+
+  it('installs on "Yes" and offers the same version again after a new page load', async () => {
+    let { offerUpdate } = await updates();
+    shell.on('plugin:updater|check', () => offer);
+    shell.on('plugin:dialog|message', () => 'Yes');
+    shell.on('plugin:updater|download_and_install', () => null);
+    shell.on('plugin:process|restart', () => null);
+    await offerUpdate();
+    expect(shell.commandCalls('plugin:process|restart')).toHaveLength(1);
+    ({ offerUpdate } = await updates());
+    await offerUpdate();
+    expect(shell.commandCalls('plugin:dialog|message')).toHaveLength(2);
+  });
+
+  it('asks nothing without an update', async () => {
+    const { offerUpdate } = await updates();
+    shell.on('plugin:updater|check', () => null);
+    await offerUpdate();
+    expect(shell.commandCalls('plugin:dialog|message')).toHaveLength(0);
+  });
+});
