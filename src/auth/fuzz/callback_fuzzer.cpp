@@ -1,0 +1,70 @@
+// Feeds arbitrary request parts to the sign-in listener's request handling
+// and arbitrary bodies to the form decoding.
+
+#include <spdlog/spdlog.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "auth/auth_log.hpp"
+#include "auth/callback_request.hpp"
+#include "auth/percent_codec.hpp"
+#include "auth/utf8.hpp"
+
+namespace {
+
+// Splits the input at NUL bytes into the request's parts.
+std::string_view next_part(std::string_view& input) {
+    const auto end = input.find('\0');
+    const std::string_view part = input.substr(0, end);
+    input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+    return part;
+}
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+// The handler's console lines are not what is being tested.
+std::FILE* const kConsole = std::fopen("/dev/null", "w");
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vaskor::auth::auth_log()->set_level(spdlog::level::off);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vaskor::auth;
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::string_view whole = input;
+
+    // Form decoding on its own.
+    const std::string decoded = decode_form_value(whole);
+    check(decoded.size() <= whole.size());
+    const std::string encoded = percent_encode(whole);
+    check(percent_decode_bytes(encoded) == whole);
+    if (auto strict = percent_decode(whole)) check(is_utf8(*strict));
+
+    // The listener's handling of one request.
+    CallbackRequest request;
+    request.method = std::string(next_part(input));
+    request.target = std::string(next_part(input));
+    const std::string_view flags = next_part(input);
+    if (!flags.empty() && (flags[0] & 1)) request.content_length = std::string(next_part(input));
+    if (!flags.empty() && (flags[0] & 2)) request.transfer_encoding = "chunked";
+    request.body = std::string(input);
+    const CallbackReply reply = handle_callback_request(request, kConsole);
+    check(reply.status == 200 || reply.status == 400 || reply.status == 404);
+    check(reply.fields.has_value() == (reply.status == 200));
+    if (reply.fields) {
+        for (const auto& [key, value] : *reply.fields) {
+            check(key.size() <= request.body.size() && value.size() <= request.body.size());
+        }
+    }
+    return 0;
+}

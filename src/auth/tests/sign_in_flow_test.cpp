@@ -1,0 +1,309 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "auth/authflow.hpp"
+#include "auth/pkce.hpp"
+#include "auth/sign_in_page.hpp"
+#include "log_capture.hpp"
+#include "test_browser.hpp"
+
+namespace vaskor::auth {
+namespace {
+
+using testing::body_of;
+using testing::form_post;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::port_of;
+using testing::query_fields;
+using testing::send_raw;
+using ::testing::StartsWith;
+using testing::status_of;
+
+using namespace std::chrono_literals;
+
+// Plays the browser: when the flow opens the URL, it sends the requests that
+// `script` makes from that URL's query fields, one after another, on a
+// thread of its own, and keeps the raw responses.
+class ScriptedBrowser {
+  public:
+    using Fields = std::map<std::string, std::string>;
+    using Script = std::function<std::vector<std::string>(const Fields& query)>;
+
+    explicit ScriptedBrowser(Script script) : script_(std::move(script)) {}
+    ScriptedBrowser(const ScriptedBrowser&) = delete;
+    ScriptedBrowser& operator=(const ScriptedBrowser&) = delete;
+    ~ScriptedBrowser() { finish(); }
+
+    SignInSettings settings(std::chrono::milliseconds wait = 5s) {
+        SignInSettings settings;
+        settings.website_origin = "http://127.0.0.1:9";
+        settings.microsoft_host = "127.0.0.1:9";
+        settings.nonce = "4711";
+        settings.browser_wait = wait;
+        settings.pause_before_browser = 0ms;
+        settings.open_browser = [this](const std::string& url) -> Result<bool, IoError> {
+            url_ = url;
+            const Fields query = query_fields(url);
+            const std::uint16_t port = port_of(query.at("redirect_uri"));
+            thread_ = std::thread([this, query, port] {
+                for (const std::string& request : script_(query)) {
+                    std::string response = send_raw(port, request);
+                    std::lock_guard lock(mutex_);
+                    responses_.push_back(std::move(response));
+                }
+            });
+            return true;
+        };
+        return settings;
+    }
+
+    // Waits for the script to end; answers the responses.
+    std::vector<std::string> finish() {
+        if (thread_.joinable()) thread_.join();
+        std::lock_guard lock(mutex_);
+        return responses_;
+    }
+
+    const std::string& url() const { return url_; }
+
+  private:
+    Script script_;
+    std::string url_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> responses_;
+};
+
+std::vector<int> statuses(const std::vector<std::string>& responses) {
+    std::vector<int> out;
+    for (const auto& response : responses) out.push_back(status_of(response));
+    return out;
+}
+
+const std::string kChunkedPost =
+    "POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
+    "Content-Type: application/x-www-form-urlencoded\r\n\r\n9\r\ntoken=abc\r\n0\r\n\r\n";
+
+TEST(BrowserSignIn, AnswersThePostedTokenAfterTheBrowsersOtherRequests) {
+    ScriptedBrowser browser([](const ScriptedBrowser::Fields& query) {
+        return std::vector<std::string>{
+            // The redirect with the fields in the query: not the callback.
+            "GET /?state=" + query.at("state") + "&token=abc HTTP/1.1\r\nHost: localhost\r\n\r\n",
+            "GET /favicon.ico HTTP/1.1\r\nHost: localhost\r\n\r\n",
+            kChunkedPost,
+            form_post("state=x&token=\xE9"),
+            form_post("token=first&state=" + query.at("state") + "&token=tok%2B1+2&extra=1"),
+        };
+    });
+    auto token = browser_sign_in(browser.settings());
+    const auto responses = browser.finish();
+    ASSERT_TRUE(token) << token.error();
+    EXPECT_EQ(*token, "tok+1 2");
+    EXPECT_EQ(statuses(responses), (std::vector<int>{404, 404, 404, 400, 200}));
+    EXPECT_EQ(body_of(responses[1]), "Not Found");
+    EXPECT_EQ(body_of(responses[3]), "Bad Request");
+    EXPECT_EQ(body_of(responses[4]), sign_in_received_page());
+    EXPECT_THAT(responses[4], HasSubstr("Content-Type: text/html\r\n"));
+}
+
+TEST(BrowserSignIn, SendsTheBrowserToTheLoginPageWithRedirectAndState) {
+    ScriptedBrowser browser([](const ScriptedBrowser::Fields& query) {
+        return std::vector<std::string>{form_post("state=" + query.at("state") + "&token=t")};
+    });
+    ASSERT_TRUE(browser_sign_in(browser.settings()));
+    const auto query = query_fields(browser.url());
+    EXPECT_THAT(browser.url(),
+                StartsWith("http://127.0.0.1:9/login?redirect_uri=http%3A%2F%2Flocalhost%3A"));
+    EXPECT_THAT(query.at("redirect_uri"), ::testing::MatchesRegex("http://localhost:[0-9]+"));
+    const std::string& state = query.at("state");
+    EXPECT_EQ(state.size(), 43u);
+    EXPECT_EQ(state.find_first_not_of(kVerifierAlphabet), std::string::npos);
+    // The state needs no escaping, so the URL carries it as drawn.
+    EXPECT_THAT(browser.url(), HasSubstr("&state=" + state));
+}
+
+struct RefusalCase {
+    std::string name;
+    std::function<std::string(const std::string& state)> body;
+    std::string error;
+};
+
+class BrowserSignInRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(BrowserSignInRefusal, EndsWithTheCheckThatFailed) {
+    const RefusalCase& c = GetParam();
+    ScriptedBrowser browser([&c](const ScriptedBrowser::Fields& query) {
+        return std::vector<std::string>{form_post(c.body(query.at("state")))};
+    });
+    auto token = browser_sign_in(browser.settings());
+    ASSERT_FALSE(token);
+    EXPECT_EQ(token.error(), c.error);
+}
+
+std::string flip_case(std::string text) {
+    for (char& c : text) {
+        if (std::isupper(static_cast<unsigned char>(c))) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else if (std::islower(static_cast<unsigned char>(c))) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    return text;
+}
+
+const std::string kMismatch = "the sign-in response didn't match this sign-in request";
+const std::string kNoToken = "the sign-in didn't return a token";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrowserSignInRefusal,
+    ::testing::Values(
+        RefusalCase{"empty_post", [](const std::string&) { return std::string(); }, kMismatch},
+        RefusalCase{"state_missing", [](const std::string&) { return std::string("token=t"); },
+                    kMismatch},
+        RefusalCase{
+            "state_differs_in_case_only",
+            [](const std::string& state) { return "state=" + flip_case(state) + "&token=t"; },
+            kMismatch},
+        RefusalCase{"token_missing", [](const std::string& state) { return "state=" + state; },
+                    kNoToken},
+        RefusalCase{"token_empty",
+                    [](const std::string& state) { return "state=" + state + "&token="; },
+                    kNoToken}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(BrowserSignIn, TimesOutAndReleasesThePortWhenNothingArrives) {
+    ScriptedBrowser browser([](const ScriptedBrowser::Fields&) {
+        return std::vector<std::string>{"GET /favicon.ico HTTP/1.1\r\nHost: localhost\r\n\r\n",
+                                        kChunkedPost};
+    });
+    auto token = browser_sign_in(browser.settings(300ms));
+    EXPECT_EQ(statuses(browser.finish()), (std::vector<int>{404, 404}));
+    ASSERT_FALSE(token);
+    EXPECT_EQ(token.error(), "timed out waiting for the browser sign-in");
+    const std::uint16_t port = port_of(query_fields(browser.url()).at("redirect_uri"));
+    // The listener thread ends by itself shortly after it was stopped.
+    std::string late;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        late = send_raw(port, form_post("token=late"));
+        if (late.empty()) break;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(late, "");
+}
+
+TEST(BrowserSignIn, ReportsABrowserThatCannotBeOpenedAndStopsTheListener) {
+    SignInSettings settings;
+    settings.website_origin = "http://127.0.0.1:9";
+    settings.pause_before_browser = 0ms;
+    std::string url;
+    settings.open_browser = [&url](const std::string& u) -> Result<bool, IoError> {
+        url = u;
+        return unexpected(IoError{IoErrorKind::NotFound, "No such file or directory (os error 2)"});
+    };
+    auto token = browser_sign_in(settings);
+    ASSERT_FALSE(token);
+    EXPECT_EQ(token.error(),
+              "could not open the browser to sign in: No such file or directory (os error 2)");
+    const std::uint16_t port = port_of(query_fields(url).at("redirect_uri"));
+    std::string late = "x";
+    for (int attempt = 0; attempt < 200 && !late.empty(); ++attempt) {
+        late = send_raw(port, form_post("token=late"));
+        if (!late.empty()) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(late, "");
+}
+
+TEST(MicrosoftSignIn, BuildsTheAuthorisationRequestWithPkce) {
+    ScriptedBrowser browser([](const ScriptedBrowser::Fields&) {
+        return std::vector<std::string>{form_post("id_token=eyJ.x-y_z&session_state=s")};
+    });
+    auto result = microsoft_sign_in("11111111-2222-3333-4444-555555555555", browser.settings());
+    ASSERT_TRUE(result) << result.error();
+    const std::string& url = browser.url();
+    const std::string encoded_redirect =
+        url.substr(url.find("&redirect_uri=") + 14,
+                   url.find("&code_challenge=") - url.find("&redirect_uri=") - 14);
+    EXPECT_EQ(url,
+              "https://127.0.0.1:9/common/oauth2/v2.0/authorize"
+              "?client_id=11111111-2222-3333-4444-555555555555&response_mode=form_post"
+              "&response_type=id_token&redirect_uri=" +
+                  encoded_redirect + "&code_challenge=" + s256_challenge(result->code_verifier) +
+                  "&code_challenge_method=S256"
+                  "&scope=openid%20profile%20email%20offline_access%20User.Read"
+                  "&nonce=4711&prompt=select_account");
+    EXPECT_THAT(encoded_redirect, StartsWith("http%3A%2F%2Flocalhost%3A"));
+    EXPECT_EQ(query_fields(url).at("redirect_uri"), result->redirect_uri);
+    EXPECT_EQ(result->code_verifier.size(), 128u);
+    EXPECT_EQ(result->id_token, std::optional<std::string>("eyJ.x-y_z"));
+}
+
+struct IdTokenCase {
+    std::string name;
+    std::string body;
+    std::optional<std::string> id_token;
+};
+
+class MicrosoftCallback : public ::testing::TestWithParam<IdTokenCase> {};
+
+TEST_P(MicrosoftCallback, IdTokenIsPresentExactlyWhenPosted) {
+    ScriptedBrowser browser([](const ScriptedBrowser::Fields&) {
+        return std::vector<std::string>{form_post(GetParam().body)};
+    });
+    auto result = microsoft_sign_in("client", browser.settings());
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->id_token, GetParam().id_token);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MicrosoftCallback,
+                         ::testing::Values(IdTokenCase{"present", "id_token=abc", "abc"},
+                                           IdTokenCase{"empty", "id_token=", ""},
+                                           IdTokenCase{"absent", "error=access_denied",
+                                                       std::nullopt},
+                                           IdTokenCase{"empty_body", "", std::nullopt}),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+TEST(MicrosoftSignIn, TimesOutWithoutACallback) {
+    ScriptedBrowser browser([](const ScriptedBrowser::Fields& query) {
+        // The fields in the query string do not count.
+        return std::vector<std::string>{"GET /?id_token=abc&state=" + query.at("nonce") +
+                                        " HTTP/1.1\r\nHost: localhost\r\n\r\n"};
+    });
+    auto result = microsoft_sign_in("client", browser.settings(200ms));
+    EXPECT_EQ(statuses(browser.finish()), std::vector<int>{404});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "timed out waiting for the browser sign-in");
+}
+
+TEST(SignInConsole, NoTokenStateOrCallbackValueIsWrittenOrLogged) {
+    testing::ConsoleAndLogCapture capture;
+    std::string state_seen;
+    ScriptedBrowser browser([&state_seen](const ScriptedBrowser::Fields& query) {
+        state_seen = query.at("state");
+        return std::vector<std::string>{
+            "GET /?token=QUERYSECRET HTTP/1.1\r\nHost: localhost\r\n\r\n",
+            form_post("token=\xFF"
+                      "BADSECRET"),
+            form_post("state=" + query.at("state") + "&token=TOKENSECRET&password=PWSECRET")};
+    });
+    auto token = browser_sign_in(browser.settings());
+    browser.finish();
+    const std::string text = capture.finish();
+    ASSERT_TRUE(token);
+    EXPECT_THAT(text, HasSubstr("received request! method: Post, url: /"));
+    EXPECT_THAT(text, HasSubstr("auth callback field: token"));
+    EXPECT_THAT(text, HasSubstr("server closed"));
+    EXPECT_THAT(text, Not(HasSubstr("SECRET")));
+    ASSERT_EQ(state_seen.size(), 43u);
+    EXPECT_THAT(text, Not(HasSubstr(state_seen)));
+}
+
+}  // namespace
+}  // namespace vaskor::auth
