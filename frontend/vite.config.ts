@@ -8,6 +8,8 @@ import { resolve } from 'node:path';
 // interfaceSwitch-<hash>.js.
 export default defineConfig({
   plugins: [react()],
+  // Module workers (the mesh analyser's worker is one).
+  worker: { format: 'es' },
   clearScreen: false,
   server: { port: 1420, strictPort: true },
   build: {
