@@ -86,13 +86,21 @@ std::optional<LocalDateTime> read_usual_out_date_time(std::string_view text) {
 }
 
 std::optional<LocalDateTime> read_out_date_time_by_pattern(std::string_view text) {
-    std::istringstream in{std::string{text}};
+    // The seconds are read here rather than by the date library, whose seconds field goes
+    // through a floating-point value that is left unset when no digit follows.
+    const auto colon = text.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    Cursor tail{text.substr(colon + 1)};
+    const auto second = tail.take_number(1, 2);
+    if (!second || !tail.done() || *second > 59) return std::nullopt;
+
+    std::istringstream in{std::string{text.substr(0, colon)}};
     in.imbue(std::locale::classic());
-    LocalDateTime value{};
-    in >> date::parse("%B %e, %Y  %H:%M:%S", value);
+    date::local_time<std::chrono::minutes> minute{};
+    in >> date::parse("%B %e, %Y  %H:%M", minute);
     if (in.fail()) return std::nullopt;
     if (in.peek() != std::char_traits<char>::eof()) return std::nullopt;
-    return value;
+    return LocalDateTime{minute} + std::chrono::seconds{*second};
 }
 
 std::optional<LocalDateTime> read_out_date_time(std::string_view text) {

@@ -27,33 +27,8 @@ constexpr const char* kSize =
 #undef VK_WS
 #undef VK_NUMBER
 
-RE2::Options pattern_options() {
-    RE2::Options options;
-    options.set_log_errors(false);
-    return options;
-}
-
-int group(const RE2& re, const char* name) {
-    return re.NamedCapturingGroups().at(name);
-}
-
 std::string_view view(const re2::StringPiece& piece) {
     return {piece.data(), piece.size()};
-}
-
-// Searches `line` and returns the named groups `wanted`, or nothing without a match.
-template <std::size_t N>
-std::optional<std::array<std::string_view, N>> search(const RE2& re, std::string_view line,
-                                                      const std::array<int, N>& wanted) {
-    std::array<re2::StringPiece, 8> groups{};
-    const int count = re.NumberOfCapturingGroups() + 1;
-    if (!re.Match(re2::StringPiece{line.data(), line.size()}, 0, line.size(), RE2::UNANCHORED,
-                  groups.data(), count)) {
-        return std::nullopt;
-    }
-    std::array<std::string_view, N> out{};
-    for (std::size_t i = 0; i < N; ++i) out[i] = view(groups[static_cast<std::size_t>(wanted[i])]);
-    return out;
 }
 
 bool is_space(char c) {
@@ -92,48 +67,69 @@ class Scanner {
 
 }  // namespace
 
+OutPatterns::Pattern::Pattern(const char* source, std::array<const char*, 2> group_names)
+    : source_(source), group_names_(group_names) {}
+
+std::optional<std::array<std::string_view, 2>> OutPatterns::Pattern::search(std::string_view line) {
+    if (!compiled_) {
+        RE2::Options options;
+        options.set_log_errors(false);
+        compiled_ = std::make_unique<RE2>(source_, options);
+        const auto& named = compiled_->NamedCapturingGroups();
+        for (std::size_t i = 0; i < groups_.size(); ++i) {
+            // A pattern with a single named group reads it twice.
+            groups_[i] = named.at(group_names_[i] != nullptr ? group_names_[i] : group_names_[0]);
+        }
+    }
+    std::array<re2::StringPiece, 8> groups{};
+    const int count = compiled_->NumberOfCapturingGroups() + 1;
+    if (!compiled_->Match(re2::StringPiece{line.data(), line.size()}, 0, line.size(),
+                          RE2::UNANCHORED, groups.data(), count)) {
+        return std::nullopt;
+    }
+    std::array<std::string_view, 2> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = view(groups[static_cast<std::size_t>(groups_[i])]);
+    }
+    return out;
+}
+
 OutPatterns::OutPatterns()
-    : start_(kStart, pattern_options()),
-      end_(kEnd, pattern_options()),
-      step_(kStep, pattern_options()),
-      size_(kSize, pattern_options()),
-      start_group_(group(start_, "start_time_string")),
-      end_group_(group(end_, "end_time_string")),
-      time_step_group_(group(step_, "time_step")),
-      date_string_group_(group(step_, "date_string")),
-      step_size_group_(group(size_, "step_size")),
-      total_time_group_(group(size_, "total_time")) {}
+    : start_(kStart, {"start_time_string", nullptr}),
+      end_(kEnd, {"end_time_string", nullptr}),
+      step_(kStep, {"time_step", "date_string"}),
+      size_(kSize, {"step_size", "total_time"}) {}
 
-std::optional<std::string_view> OutPatterns::match_start(std::string_view line) const {
-    const auto found = search<1>(start_, line, {start_group_});
+std::optional<std::string_view> OutPatterns::match_start(std::string_view line) {
+    const auto found = start_.search(line);
     if (!found) return std::nullopt;
     return (*found)[0];
 }
 
-std::optional<std::string_view> OutPatterns::match_end(std::string_view line) const {
-    const auto found = search<1>(end_, line, {end_group_});
+std::optional<std::string_view> OutPatterns::match_end(std::string_view line) {
+    const auto found = end_.search(line);
     if (!found) return std::nullopt;
     return (*found)[0];
 }
 
-std::optional<StepFields> OutPatterns::search_step(std::string_view line) const {
-    const auto found = search<2>(step_, line, {time_step_group_, date_string_group_});
+std::optional<StepFields> OutPatterns::search_step(std::string_view line) {
+    const auto found = step_.search(line);
     if (!found) return std::nullopt;
     return StepFields{(*found)[0], (*found)[1]};
 }
 
-std::optional<SizeFields> OutPatterns::search_size(std::string_view line) const {
-    const auto found = search<2>(size_, line, {step_size_group_, total_time_group_});
+std::optional<SizeFields> OutPatterns::search_size(std::string_view line) {
+    const auto found = size_.search(line);
     if (!found) return std::nullopt;
     return SizeFields{(*found)[0], (*found)[1]};
 }
 
-std::optional<StepFields> OutPatterns::match_step(std::string_view line) const {
+std::optional<StepFields> OutPatterns::match_step(std::string_view line) {
     if (auto quick = quick_step_fields(line)) return quick;
     return search_step(line);
 }
 
-std::optional<SizeFields> OutPatterns::match_size(std::string_view line) const {
+std::optional<SizeFields> OutPatterns::match_size(std::string_view line) {
     if (auto quick = quick_size_fields(line)) return quick;
     return search_size(line);
 }

@@ -3,6 +3,8 @@
 
 #include <re2/re2.h>
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -20,8 +22,8 @@ struct SizeFields {
     friend bool operator==(const SizeFields&, const SizeFields&) = default;
 };
 
-// Compiles the patterns when constructed. In the patterns "\s" is any Unicode white space and
-// "\d" any Unicode decimal digit.
+// Holds the four patterns of one reading, each compiled when first needed. In the patterns "\s"
+// is any Unicode white space and "\d" any Unicode decimal digit.
 class OutPatterns {
   public:
     OutPatterns();
@@ -29,30 +31,38 @@ class OutPatterns {
     OutPatterns& operator=(const OutPatterns&) = delete;
 
     // `start_time_string` of "Simulation Start Time \(s\)\s+(?P<start_time_string>.+)$".
-    std::optional<std::string_view> match_start(std::string_view line) const;
+    std::optional<std::string_view> match_start(std::string_view line);
     // `end_time_string` of "Simulation End Time \(s\)\s+(?P<end_time_string>.+)$".
-    std::optional<std::string_view> match_end(std::string_view line) const;
+    std::optional<std::string_view> match_end(std::string_view line);
     // "Time Step\s*(?P<time_step>\d+)\s+(?P<date_string>.+)$"
-    std::optional<StepFields> match_step(std::string_view line) const;
+    std::optional<StepFields> match_step(std::string_view line);
     // "(Step Size|Time step)\s*:\s*(?P<step_size>[\d\.eE\-\+]+)\s*s,\s*Total [Tt]ime\s*:\s*
     //  (?P<total_time>[\d\.eE\-\+]+) s$"
-    std::optional<SizeFields> match_size(std::string_view line) const;
+    std::optional<SizeFields> match_size(std::string_view line);
 
     // The same two searches by the regular expressions alone.
-    std::optional<StepFields> search_step(std::string_view line) const;
-    std::optional<SizeFields> search_size(std::string_view line) const;
+    std::optional<StepFields> search_step(std::string_view line);
+    std::optional<SizeFields> search_size(std::string_view line);
+
+    // One pattern and the numbers of its named groups, compiled on first use.
+    class Pattern {
+      public:
+        Pattern(const char* source, std::array<const char*, 2> group_names);
+        // The named groups of the leftmost match, or nothing.
+        std::optional<std::array<std::string_view, 2>> search(std::string_view line);
+
+      private:
+        const char* source_;
+        std::array<const char*, 2> group_names_;
+        std::unique_ptr<RE2> compiled_;
+        std::array<int, 2> groups_{};
+    };
 
   private:
-    RE2 start_;
-    RE2 end_;
-    RE2 step_;
-    RE2 size_;
-    int start_group_;
-    int end_group_;
-    int time_step_group_;
-    int date_string_group_;
-    int step_size_group_;
-    int total_time_group_;
+    Pattern start_;
+    Pattern end_;
+    Pattern step_;
+    Pattern size_;
 };
 
 // Reads the lines as FDS writes them (ASCII, the match beginning at the line's start) without

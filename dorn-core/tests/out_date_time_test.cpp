@@ -51,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"March 20, 2024  11:60:00", std::nullopt},
                       DateCase{"March 20, 2024  11:53:22 extra", std::nullopt},
                       DateCase{"March 20, 2024  11:53", std::nullopt},
+                      DateCase{"March 20, 2024  11:53:", std::nullopt},
+                      DateCase{"March 20, 2024  11:53:xx", std::nullopt},
+                      DateCase{"March 20, 2024  11:53:.5", std::nullopt},
+                      DateCase{"March 20, 2024  11:53:223", std::nullopt},
                       DateCase{"March 20 2024  11:53:22", std::nullopt},
                       DateCase{"20 March 2024  11:53:22", std::nullopt},
                       DateCase{"2024-03-20T11:53:22", std::nullopt}, DateCase{"", std::nullopt}));

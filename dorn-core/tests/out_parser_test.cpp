@@ -60,26 +60,33 @@ std::string expected_json(const std::string& start, const std::string& end,
            R"(,"values":[)" + values + "]}}";
 }
 
-TEST(ParseOutFileTest, ReadsCurrentLayoutWithTruncatedLastBlock) {
-    OutFile file{std::fopen("tests/fixtures/room_fire.out", "rb")};
+struct FixtureCase {
+    const char* file;
+    std::string expected;
+};
+
+class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FixtureTest, ReadsTheWholeFile) {
+    OutFile file{std::fopen((std::string{"tests/fixtures/"} + GetParam().file).c_str(), "rb")};
     ASSERT_TRUE(file);
-    EXPECT_EQ(json_of(parse_out_file(std::move(file))),
-              expected_json("0.0", "600.0",
-                            R"({"x":0.04,"y":"2024-03-20T23:59:01"},)"
-                            R"({"x":0.08,"y":"2024-03-20T23:59:01"},)"
-                            R"({"x":3.96,"y":"2024-03-21T00:00:14"},)"
-                            R"({"x":7.86,"y":"2024-03-21T00:01:30"})"));
+    EXPECT_EQ(json_of(parse_out_file(std::move(file))), GetParam().expected);
 }
 
-TEST(ParseOutFileTest, ReadsOlderLayout) {
-    OutFile file{std::fopen("tests/fixtures/fds5_legacy.out", "rb")};
-    ASSERT_TRUE(file);
-    EXPECT_EQ(json_of(parse_out_file(std::move(file))),
-              expected_json("0.0", "300.0",
-                            R"({"x":0.1,"y":"2010-02-09T14:12:41"},)"
-                            R"({"x":0.2,"y":"2010-02-09T14:12:42"},)"
-                            R"({"x":9.93,"y":"2010-02-10T09:05:18"})"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FixtureTest,
+    ::testing::Values(
+        // Current wording; the last block breaks off inside its "Step Size" line.
+        FixtureCase{"room_fire.out", expected_json("0.0", "600.0",
+                                                   R"({"x":0.04,"y":"2024-03-20T23:59:01"},)"
+                                                   R"({"x":0.08,"y":"2024-03-20T23:59:01"},)"
+                                                   R"({"x":3.96,"y":"2024-03-21T00:00:14"},)"
+                                                   R"({"x":7.86,"y":"2024-03-21T00:01:30"})")},
+        // Older wording "Time step: ..., Total time: ...".
+        FixtureCase{"fds5_legacy.out", expected_json("0.0", "300.0",
+                                                     R"({"x":0.1,"y":"2010-02-09T14:12:41"},)"
+                                                     R"({"x":0.2,"y":"2010-02-09T14:12:42"},)"
+                                                     R"({"x":9.93,"y":"2010-02-10T09:05:18"})")}));
 
 TEST(ParseOutFileTest, ClosesTheFile) {
     const int fd = ::open("tests/fixtures/room_fire.out", O_RDONLY | O_CLOEXEC);

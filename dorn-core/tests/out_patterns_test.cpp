@@ -15,8 +15,8 @@ struct StepCase {
 
 class StepPatternTest : public ::testing::TestWithParam<StepCase> {
   protected:
-    static const OutPatterns& patterns() {
-        static const OutPatterns instance;
+    static OutPatterns& patterns() {
+        static OutPatterns instance;
         return instance;
     }
 };
@@ -67,8 +67,8 @@ struct SizeCase {
 
 class SizePatternTest : public ::testing::TestWithParam<SizeCase> {
   protected:
-    static const OutPatterns& patterns() {
-        static const OutPatterns instance;
+    static OutPatterns& patterns() {
+        static OutPatterns instance;
         return instance;
     }
 };
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"Step Size: 0.1 s, Total Time: \xd9\xa1 s", Fields{"0.1", "\xd9\xa1"}}));
 
 TEST(OutPatternsTest, StartAndEndTakeTheRestOfTheLine) {
-    const OutPatterns patterns;
+    OutPatterns patterns;
     EXPECT_EQ(patterns.match_start("Simulation Start Time (s)           0.000"), "0.000");
     EXPECT_EQ(patterns.match_start("Simulation Start Time (s) 1 s"), "1 s");
     EXPECT_EQ(patterns.match_start("Simulation Start Time (s)0.0"), std::nullopt);
