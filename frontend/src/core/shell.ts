@@ -19,7 +19,10 @@ export interface ShellBridge {
 // What the runtime injects into every page before its scripts run.
 interface InjectedApi {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
-  listen(event: string, handler: (event: { payload: unknown }) => void): Promise<Unlisten>;
+  listen(
+    event: string,
+    handler: (event: { payload: unknown }) => void,
+  ): Promise<() => Promise<unknown>>;
   channel(handler: (message: unknown) => void): unknown;
 }
 
@@ -33,8 +36,13 @@ const injectedBridge: ShellBridge = {
   invoke<T>(command: string, args: Record<string, unknown> = {}) {
     return injected().invoke(command, args) as Promise<T>;
   },
-  listen<T>(event: string, handler: (payload: T) => void) {
-    return injected().listen(event, (e) => handler(e.payload as T));
+  async listen<T>(event: string, handler: (payload: T) => void) {
+    const unlisten = await injected().listen(event, (e) => handler(e.payload as T));
+    // The handler is gone at once; a failure to tell the shell only costs
+    // it an idle subscription.
+    return () => {
+      unlisten().catch((error: unknown) => console.warn(`could not unlisten ${event}`, error));
+    };
   },
   channel<T>(handler: (message: T) => void) {
     return injected().channel(handler as (message: unknown) => void);

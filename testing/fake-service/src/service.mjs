@@ -628,8 +628,9 @@ export function createFakeService(options = {}) {
   }
 
   async function handle(req, res) {
-    if (cors(req, res)) return;
     const url = new URL(req.url, 'http://127.0.0.1');
+    options.onRequest?.(req, url);
+    if (cors(req, res)) return;
     const path = url.pathname;
     if (path === '/' && req.method === 'GET') {
       return sendJson(res, 200, { version: state.serverVersion, min_client_version: state.minClientVersion });

@@ -1,0 +1,27 @@
+// The parts of the fake service's module that the end-to-end tests use.
+declare module '*/fake-service/src/service.mjs' {
+  import type { IncomingMessage } from 'node:http';
+
+  export interface FakeRun {
+    run_id: string;
+    account_id: string;
+    chid: string;
+  }
+
+  export interface RunningFakeService {
+    port: number;
+    origin: string;
+    state: {
+      org: { account_id: string; name: string };
+      runs: FakeRun[];
+      projects: { id: string; number: string }[];
+    };
+    close(): Promise<void>;
+  }
+
+  export function startFakeService(options?: {
+    port?: number;
+    password?: string;
+    onRequest?: (req: IncomingMessage, url: URL) => void;
+  }): Promise<RunningFakeService>;
+}
