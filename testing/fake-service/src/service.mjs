@@ -150,15 +150,15 @@ export function createFakeService(options = {}) {
       while (offset <= end) {
         let size = Math.min(chunk, end - offset + 1);
         if (cut !== null && sent + size > cut) size = cut - sent;
-        if (size > 0) {
-          res.write(archive.subarray(offset, offset + size));
-          offset += size;
-          sent += size;
-        }
+        const data = archive.subarray(offset, offset + Math.max(0, size));
+        offset += data.length;
+        sent += data.length;
         if (cut !== null && sent >= cut) {
-          res.socket?.destroy();
+          // The connection drops once these bytes have gone out.
+          res.write(data, () => res.socket?.destroy());
           return;
         }
+        res.write(data);
         if (snapshotBytesPerSecond > 0) {
           setTimeout(pump, (size / snapshotBytesPerSecond) * 1000);
           return;
