@@ -56,6 +56,7 @@ class Sender {
     // Queues the message. Returns false (and drops it) when the receiver is
     // gone.
     bool send(T message) const {
+        if (!shared_) return false;
         {
             std::lock_guard lock(shared_->mutex);
             if (!shared_->receiver_alive) return false;

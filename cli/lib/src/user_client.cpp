@@ -1,0 +1,241 @@
+#include "user_client.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "content_range.hpp"
+#include "file_output.hpp"
+#include "log_target.hpp"
+#include "snapshot_id.hpp"
+#include "tar_extract.hpp"
+
+namespace vaskor::cli {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr char kLogTarget[] = "vaskor_cli::user_client";
+constexpr std::size_t kTransferBuffer = 8388608;
+constexpr std::uint64_t kMessageEveryReads = 400;
+constexpr double kMiB = 1048576.0;
+
+ClientError other(std::string text) {
+    return ClientError(ClientError::Other{std::move(text)});
+}
+
+bool stdout_is_console() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+// A progress line: on a console it overwrites the previous one.
+void progress_line(bool console, const std::string& text) {
+    if (console) {
+        fmt::print(stderr, "\r{}", text);
+    } else {
+        fmt::print(stderr, "{}\n", text);
+    }
+}
+
+// Bytes 0x20-0x7e and tab, the only ones a header value may be read from.
+bool visible_ascii(const std::string& value) {
+    for (unsigned char c : value) {
+        if ((c < 0x20 || c > 0x7e) && c != '\t') return false;
+    }
+    return true;
+}
+
+std::optional<std::string> visible_header(const HttpResponse& response, std::string_view name) {
+    auto value = response.header(name);
+    if (!value || !visible_ascii(*value)) return std::nullopt;
+    return value;
+}
+
+// An unsigned decimal number with an optional leading "+".
+Result<std::uint64_t, std::string> parse_length(std::string_view text) {
+    if (text.empty()) return unexpected(std::string("cannot parse integer from empty string"));
+    if (text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return unexpected(std::string("invalid digit found in string"));
+    std::uint64_t value = 0;
+    bool overflow = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return unexpected(std::string("invalid digit found in string"));
+        auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) overflow = true;
+        value = value * 10 + digit;
+    }
+    if (overflow) return unexpected(std::string("number too large to fit in target type"));
+    return value;
+}
+
+std::string download_line(std::uint64_t done, std::optional<std::uint64_t> total) {
+    if (total) {
+        return fmt::format("Downloaded {:.2f}% ({:.2f} / {:.2f}) MiB",
+                           static_cast<double>(done) / static_cast<double>(*total) * 100.0,
+                           static_cast<double>(done) / kMiB, static_cast<double>(*total) / kMiB);
+    }
+    return fmt::format("Downloaded {:.2f} MiB", static_cast<double>(done) / kMiB);
+}
+
+ClientError from_extract_failure(ExtractFailure failure) {
+    switch (failure.kind) {
+        case ExtractFailure::Kind::Untar:
+            return ClientError(ClientError::Untar{std::move(failure.text)});
+        case ExtractFailure::Kind::Unsafe:
+            return ClientError(ClientError::ExtractError{std::move(failure.text)});
+        case ExtractFailure::Kind::Io:
+        case ExtractFailure::Kind::Persist:
+            break;
+    }
+    return other(std::move(failure.text));
+}
+
+Result<void, ClientError> extract(const fs::path& archive, const fs::path& dir,
+                                  const fs::path& temp_dir, const ProgressHandle& progress,
+                                  bool quiet) {
+    fmt::print(stderr, "Extracting...\n");
+    const bool console = stdout_is_console();
+    auto result = extract_archive(archive, dir, temp_dir, [&](const ExtractTotals& totals) {
+        if (!quiet) {
+            progress_line(console,
+                          fmt::format("Extracted {:.2f}% ({} / {}) ",
+                                      static_cast<double>(totals.extracted) /
+                                          static_cast<double>(totals.archive_length) * 100.0,
+                                      totals.extracted, totals.archive_length));
+        }
+        progress.send(Extraction{progress.label, totals.extracted, totals.archive_length});
+    });
+    if (!result) return unexpected(from_extract_failure(std::move(result).error()));
+    return {};
+}
+
+}  // namespace
+
+Result<void, ClientError> download_run(const UserClient& client, RunId run_id, const fs::path& dir,
+                                       ProgressHandle progress) {
+    const fs::path download_folder = dir / ".vaskor";
+    const fs::path run_folder = download_folder / format_run_id(run_id);
+    auto archive = fetch_snapshot(client, run_id, run_folder, ProgressHandle(progress));
+    if (!archive) return unexpected(std::move(archive).error());
+    return extract(*archive, dir, download_folder, progress, client.quiet());
+}
+
+Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run_id,
+                                             const fs::path& run_folder,
+                                             const ProgressHandle& progress) {
+    auto log = log_target(kLogTarget);
+    const std::string run_text = format_run_id(run_id);
+    if (auto run = client.get_run(run_id); !run) return unexpected(std::move(run).error());
+    log->info("run retrieved");
+
+    std::error_code ec;
+    fs::create_directories(run_folder, ec);
+    if (ec) return unexpected(other(ec.message()));
+    log->info("directory created at: {}", run_folder.string());
+
+    auto latest = client.get("runs/" + run_text + "/snapshots/latest/id").call();
+    if (!latest) return unexpected(other(format_client_error(latest.error())));
+    auto snapshot = decode_data<std::optional<SnapshotId>>(*latest);
+    if (!snapshot) return unexpected(other(format_client_error(snapshot.error())));
+    if (!*snapshot) return unexpected(other("no available snapshots"));
+    const std::string snapshot_text = format_snapshot_id(**snapshot);
+    log->info("latest snapshot: {}", snapshot_text);
+
+    const fs::path archive = run_folder / snapshot_text;
+    if (fs::symlink_status(archive, ec).type() != fs::file_type::not_found && !ec) return archive;
+
+    fs::path part = archive;
+    part += ".part";
+    FileDescriptor file(::open(part.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (file.get() < 0) return unexpected(other(errno_text(errno)));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return unexpected(other(errno_text(errno)));
+    const auto held = static_cast<std::uint64_t>(info.st_size);
+
+    auto request = client.get("runs/" + run_text + "/snapshots/" + snapshot_text);
+    if (held > 0) {
+        fmt::print(stderr, "file of size {} exists\n", held);
+        request.header("Range", fmt::format("bytes={}-", held));
+    }
+    auto response = request.call();
+    if (!response) return unexpected(other(format_client_error(response.error())));
+    log->info("Request succeeded");
+    fmt::print(stdout, "Downloading to {} ...\n", part.string());
+    std::fflush(stdout);
+
+    if (auto received = receive_body(*response, file.get(), progress, client.quiet()); !received) {
+        return unexpected(other(std::move(received).error().text));
+    }
+    if (auto closed = file.close(); !closed) return unexpected(other(std::move(closed).error()));
+    if (::rename(part.c_str(), archive.c_str()) != 0) return unexpected(other(errno_text(errno)));
+    return archive;
+}
+
+Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,
+                                        const ProgressHandle& progress, bool quiet) {
+    std::optional<std::uint64_t> total;
+    if (auto length = visible_header(response, "content-length")) {
+        auto parsed = parse_length(*length);
+        if (!parsed) return unexpected(ReceiveError{std::move(parsed).error()});
+        total = *parsed;
+    }
+    std::optional<ContentRange> range;
+    if (auto value = visible_header(response, "content-range")) range = parse_content_range(*value);
+    fmt::print(stderr, "content_range: {}\n", content_range_debug(range));
+
+    std::uint64_t done = 0;
+    std::uint64_t offset = 0;
+    if (const auto* bytes = range ? std::get_if<ContentRangeBytes>(&*range) : nullptr) {
+        done = bytes->first_byte;
+        total = bytes->complete_length;
+        offset = bytes->first_byte;
+    } else if (const auto* unbound = range ? std::get_if<ContentRangeUnbound>(&*range) : nullptr) {
+        offset = unbound->first_byte;
+    } else if (::ftruncate(part_fd, 0) != 0) {
+        return unexpected(ReceiveError{errno_text(errno)});
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const bool console = stdout_is_console();
+    const auto began = Clock::now();
+    auto previous_time = began;
+    std::uint64_t previous_done = 0;
+    std::uint64_t reads_with_data = 0;
+    auto buffer = std::make_unique_for_overwrite<char[]>(kTransferBuffer);
+
+    for (;;) {
+        auto got = response.body().read({buffer.get(), kTransferBuffer});
+        if (!got) return unexpected(ReceiveError{got.error().text()});
+        if (*got == 0) break;
+        if (auto written = write_all_at(part_fd, buffer.get(), *got, offset); !written) {
+            return unexpected(ReceiveError{std::move(written).error()});
+        }
+        offset += *got;
+        done += *got;
+        if (!quiet) progress_line(console, download_line(done, total));
+        if (total && progress.sender && reads_with_data % kMessageEveryReads == 0) {
+            const auto now = Clock::now();
+            const double seconds = std::chrono::duration<double>(now - previous_time).count();
+            const double rate = static_cast<double>(done - previous_done) / seconds * 8.0;
+            progress.send(Download{progress.label, done, total, rate});
+            previous_time = now;
+            previous_done = done;
+        }
+        ++reads_with_data;
+    }
+
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    fmt::print(stderr, "\nDownloaded {:.0f} MiB over {:.0f} s, average of {:.1f} Mbps\n",
+               static_cast<double>(done) / kMiB, seconds,
+               static_cast<double>(done) * 8.0 / 1000000.0 / seconds);
+    return {};
+}
+
+}  // namespace vaskor::cli

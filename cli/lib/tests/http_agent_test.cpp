@@ -1,0 +1,237 @@
+#include "http_agent.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+
+#include "local_http_server.hpp"
+#include "raw_http_server.hpp"
+
+namespace vaskor::cli {
+namespace {
+
+using testing::http_answer;
+using testing::LocalHttpServer;
+using testing::RawHttpServer;
+using testing::RawReply;
+using testing::RawRequest;
+
+std::string read_all(HttpResponse& response) {
+    auto text = response.read_to_string(1 << 30);
+    EXPECT_TRUE(text.has_value()) << (text ? "" : text.error().text());
+    return text ? *text : std::string();
+}
+
+TEST(HttpAgent, ErrorStatusesAreAnswersWithTheirHeadersAndBody) {
+    LocalHttpServer local;
+    local.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_header("X-Check", "  padded\t");
+        res.set_content("gone", "text/plain");
+    });
+    auto answer = HttpAgent().get(local.origin() + "/missing", {});
+    ASSERT_TRUE(answer.has_value()) << answer.error().text();
+    EXPECT_EQ(answer->status(), 404);
+    EXPECT_EQ(answer->header("x-check"), "padded");
+    EXPECT_EQ(answer->header("Content-Length"), "4");
+    EXPECT_EQ(read_all(*answer), "gone");
+}
+
+TEST(HttpAgent, BodyOfManyPiecesArrivesWholeThroughASmallBuffer) {
+    std::string body(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 % 251);
+    LocalHttpServer local;
+    local.server.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "application/octet-stream");
+    });
+    auto answer = HttpAgent().get(local.origin() + "/big", {});
+    ASSERT_TRUE(answer.has_value());
+    std::string received;
+    char small[1000];
+    for (;;) {
+        auto got = answer->body().read(small);
+        ASSERT_TRUE(got.has_value()) << got.error().text();
+        if (*got == 0) break;
+        received.append(small, *got);
+    }
+    EXPECT_EQ(received, body);
+    auto after_end = answer->body().read(small);
+    ASSERT_TRUE(after_end.has_value());
+    EXPECT_EQ(*after_end, 0u);
+}
+
+struct RedirectCase {
+    const char* name;
+    int hops;
+    bool other_host;
+    bool expect_authorization;
+};
+
+class RedirectTest : public ::testing::TestWithParam<RedirectCase> {};
+
+TEST_P(RedirectTest, FollowsAndKeepsAuthorizationOnlyOnTheSameHost) {
+    const auto& c = GetParam();
+    LocalHttpServer local;
+    std::string seen_authorization = "<none>";
+    local.server.Get(R"(/hop/(\d+))", [&](const httplib::Request& req, httplib::Response& res) {
+        int left = std::stoi(req.matches[1]);
+        if (left > 0) {
+            // Alternate host names so that every hop of the other-host case
+            // changes host.
+            std::string host = c.other_host && left % 2 == 1 ? "localhost" : "127.0.0.1";
+            res.set_redirect(local.origin(host) + "/hop/" + std::to_string(left - 1), 302);
+            return;
+        }
+        seen_authorization =
+            req.has_header("Authorization") ? req.get_header_value("Authorization") : "<none>";
+        res.set_content("arrived", "text/plain");
+    });
+    auto answer = HttpAgent().get(local.origin() + "/hop/" + std::to_string(c.hops),
+                                  {{"Authorization", "Bearer secret"}});
+    ASSERT_TRUE(answer.has_value()) << answer.error().text();
+    EXPECT_EQ(answer->status(), 200);
+    EXPECT_EQ(read_all(*answer), "arrived");
+    EXPECT_EQ(seen_authorization, c.expect_authorization ? "Bearer secret" : "<none>");
+    EXPECT_TRUE(answer->url().ends_with("/hop/0")) << answer->url();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RedirectTest,
+                         ::testing::Values(RedirectCase{"same_host", 3, false, true},
+                                           RedirectCase{"ten_same_host", 10, false, true},
+                                           RedirectCase{"other_host", 1, true, false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(HttpAgent, EleventhRedirectIsTooManyRedirects) {
+    LocalHttpServer local;
+    std::atomic<int> requests = 0;
+    local.server.Get("/loop", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.set_redirect("/loop", 301);
+    });
+    auto answer = HttpAgent().get(local.origin() + "/loop", {});
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error().kind(), HttpError::Kind::TooManyRedirects);
+    EXPECT_EQ(answer.error().text(), "too many redirects");
+    EXPECT_EQ(requests.load(), 11);
+}
+
+TEST(HttpAgent, RedirectWithoutUsableLocationIsTheAnswer) {
+    LocalHttpServer local;
+    local.server.Get("/nowhere", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_content("no location", "text/plain");
+    });
+    auto answer = HttpAgent().get(local.origin() + "/nowhere", {});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status(), 302);
+}
+
+TEST(HttpAgent, RefusedConnectionIsConnectionFailed) {
+    int port = 0;
+    {
+        LocalHttpServer closed_soon;
+        port = closed_soon.port();
+    }
+    auto answer = HttpAgent().get("http://127.0.0.1:" + std::to_string(port) + "/", {});
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error().text(), "connection failed");
+}
+
+TEST(HttpAgent, MalformedUrlIsBadUri) {
+    auto answer = HttpAgent().get("ftp://127.0.0.1/x", {});
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error().kind(), HttpError::Kind::BadUri);
+    EXPECT_TRUE(answer.error().text().starts_with("bad uri: ")) << answer.error().text();
+}
+
+TEST(HttpAgent, HeaderBlockOverTheLimitFails) {
+    RawHttpServer raw([](const RawRequest&) {
+        std::vector<std::pair<std::string, std::string>> headers;
+        for (int i = 0; i < 80; ++i)
+            headers.emplace_back("X-Fill-" + std::to_string(i), std::string(1000, 'a'));
+        return RawReply{http_answer("200 OK", headers, ""), std::nullopt};
+    });
+    auto answer = HttpAgent().get(raw.base() + "/", {});
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error().kind(), HttpError::Kind::HeaderTooBig);
+    EXPECT_TRUE(answer.error().text().starts_with("response header is too big: "));
+    EXPECT_TRUE(answer.error().text().ends_with(" > 65536")) << answer.error().text();
+}
+
+TEST(HttpAgent, HeaderBlockJustUnderTheLimitPasses) {
+    RawHttpServer raw([](const RawRequest&) {
+        std::vector<std::pair<std::string, std::string>> headers;
+        for (int i = 0; i < 60; ++i)
+            headers.emplace_back("X-Fill-" + std::to_string(i), std::string(1000, 'a'));
+        return RawReply{http_answer("200 OK", headers, ""), std::nullopt};
+    });
+    auto answer = HttpAgent().get(raw.base() + "/", {});
+    ASSERT_TRUE(answer.has_value()) << answer.error().text();
+    EXPECT_EQ(answer->status(), 200);
+}
+
+TEST(HttpAgent, BodyWithoutLengthRunsToTheEndOfTheConnection) {
+    RawHttpServer raw([](const RawRequest&) {
+        return RawReply{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nno length here", std::nullopt};
+    });
+    auto answer = HttpAgent().get(raw.base() + "/", {});
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->header("content-length"), std::nullopt);
+    EXPECT_EQ(read_all(*answer), "no length here");
+}
+
+TEST(HttpAgent, ConnectionCutMidBodyIsAnIoErrorAfterTheBytesThatArrived) {
+    const std::string body(100000, 'z');
+    RawHttpServer raw([&](const RawRequest&) {
+        return RawReply{
+            http_answer("200 OK", {{"Content-Length", std::to_string(body.size())}}, body),
+            std::size_t{70000}};
+    });
+    auto answer = HttpAgent().get(raw.base() + "/", {});
+    ASSERT_TRUE(answer.has_value());
+    std::size_t received = 0;
+    std::optional<HttpError> failure;
+    char buffer[4096];
+    while (!failure) {
+        auto got = answer->body().read(buffer);
+        if (!got) {
+            failure = got.error();
+        } else if (*got == 0) {
+            break;
+        } else {
+            received += *got;
+        }
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind(), HttpError::Kind::Io);
+    EXPECT_TRUE(failure->text().starts_with("io: ")) << failure->text();
+    EXPECT_LT(received, body.size());
+}
+
+TEST(HttpAgent, CopiesShareIdleConnections) {
+    LocalHttpServer local;
+    std::mutex mutex;
+    std::set<int> client_ports;
+    local.server.Get("/port", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        client_ports.insert(req.remote_port);
+        res.set_content("ok", "text/plain");
+    });
+    HttpAgent agent;
+    for (int i = 0; i < 3; ++i) {
+        HttpAgent copy = agent;
+        auto answer = copy.get(local.origin() + "/port", {});
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(read_all(*answer), "ok");
+    }
+    EXPECT_EQ(client_ports.size(), 1u);
+    // A separate agent has a pool of its own.
+    auto fresh = HttpAgent().get(local.origin() + "/port", {});
+    ASSERT_TRUE(fresh.has_value());
+    read_all(*fresh);
+    EXPECT_EQ(client_ports.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vaskor::cli

@@ -1,0 +1,311 @@
+#include "json_api_client.hpp"
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+
+#include "local_http_server.hpp"
+#include "service_fixtures.hpp"
+
+namespace vaskor::cli {
+namespace {
+
+using testing::LocalHttpServer;
+
+UserClient client_for(const LocalHttpServer& local, const std::string& token = "tok") {
+    UserClient client(Credentials{token});
+    client.set_base_url(local.origin() + "/v5");
+    return client;
+}
+
+// Restores VK_BASE_URL when the test ends.
+class EnvGuard {
+  public:
+    EnvGuard() {
+        if (const char* v = std::getenv("VK_BASE_URL")) saved_ = v;
+    }
+    ~EnvGuard() {
+        if (saved_) {
+            ::setenv("VK_BASE_URL", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("VK_BASE_URL");
+        }
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+TEST(UserClient, GetJoinsBaseAndPathWithOneSlash) {
+    EnvGuard guard;
+    ::setenv("VK_BASE_URL", "http://from-env/v9", 1);
+    UserClient client(Credentials{"t"});
+    EXPECT_EQ(client.get("runs/x").url(), "http://from-env/v9/runs/x");
+    client.set_base_url("http://own/v5");
+    EXPECT_EQ(client.get("runs/x").url(), "http://own/v5/runs/x");
+    ::setenv("VK_BASE_URL", "", 1);
+    EXPECT_EQ(UserClient(Credentials{"t"}).get("a").url(), "/a");
+    ::unsetenv("VK_BASE_URL");
+    EXPECT_EQ(UserClient(Credentials{"t"}).get("a").url(), std::string(built_in_api_base()) + "/a");
+}
+
+TEST(UserClient, BuiltInBaseIsTheTlsApiHostWithV5) {
+    const std::string base(built_in_api_base());
+    EXPECT_TRUE(base.starts_with("https://"));
+    EXPECT_TRUE(base.ends_with("/v5"));
+    EXPECT_EQ(base.size(), 28u);
+}
+
+TEST(UserClient, BaseUrlFromEnvIgnoresInvalidUnicode) {
+    EnvGuard guard;
+    ::setenv("VK_BASE_URL", "http://bad\xff/v5", 1);
+    EXPECT_EQ(base_url_from_env(), built_in_api_base());
+}
+
+TEST(UserClient, GetRunAsksForTheRunWithTheBearerToken) {
+    LocalHttpServer local;
+    std::string authorization;
+    local.server.Get("/v5/runs/vkr-0123456789abcdef",
+                     [&](const httplib::Request& req, httplib::Response& res) {
+                         authorization = req.get_header_value("Authorization");
+                         res.set_content(testing::run_document(), "application/vnd.api+json");
+                     });
+    auto run = client_for(local, "abc.def").get_run(*parse_run_id(testing::kRunIdText));
+    ASSERT_TRUE(run.has_value()) << format_client_error(run.error());
+    EXPECT_EQ(format_run_id(run->run_id), testing::kRunIdText);
+    EXPECT_EQ(authorization, "Bearer abc.def");
+}
+
+TEST(UserClient, ClonesCarryBaseCredentialsAndQuiet) {
+    UserClient client(Credentials{"tok"});
+    client.set_base_url("http://h/v5");
+    client.set_quiet(true);
+    UserClient copy = client;
+    EXPECT_EQ(copy.base_url(), "http://h/v5");
+    EXPECT_EQ(copy.credentials().token, "tok");
+    EXPECT_TRUE(copy.get("x").quiet());
+    EXPECT_FALSE(UserClient(Credentials{"t"}).quiet());
+}
+
+TEST(ApiRequest, HeaderReplacesAnEarlierValueOfTheSameName) {
+    LocalHttpServer local;
+    std::string range;
+    std::size_t range_count = 0;
+    local.server.Get("/v5/h", [&](const httplib::Request& req, httplib::Response& res) {
+        range = req.get_header_value("Range");
+        range_count = req.get_header_value_count("Range");
+        res.status = 204;
+    });
+    auto request = client_for(local).get("h");
+    request.header("Range", "bytes=1-").header("Range", "bytes=7-");
+    auto answer = request.call();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status(), 204);
+    EXPECT_EQ(range, "bytes=7-");
+    EXPECT_EQ(range_count, 1u);
+}
+
+struct AnswerCase {
+    const char* name;
+    int status;
+    std::string body;
+    enum class Kind { Pass, Service, Deserialization, Other } kind;
+    std::string text;  // exact display text; "*" prefix means "contains"
+};
+
+class MapResponseTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(MapResponseTest, MapsStatusAndBody) {
+    const auto& c = GetParam();
+    LocalHttpServer local;
+    local.server.Get("/v5/x", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = c.status;
+        res.set_content(c.body, "application/json");
+    });
+    auto answer = client_for(local).get("x").call();
+    const std::string url = local.origin() + "/v5/x";
+    if (c.kind == AnswerCase::Kind::Pass) {
+        ASSERT_TRUE(answer.has_value()) << format_client_error(answer.error());
+        EXPECT_EQ(answer->status(), c.status);
+        return;
+    }
+    ASSERT_FALSE(answer.has_value());
+    const auto& error = answer.error();
+    switch (c.kind) {
+        case AnswerCase::Kind::Service:
+            EXPECT_NE(error.get_if<ClientError::Service>(), nullptr);
+            break;
+        case AnswerCase::Kind::Deserialization:
+            ASSERT_NE(error.get_if<ClientError::Deserialization>(), nullptr);
+            EXPECT_EQ(error.get_if<ClientError::Deserialization>()->url, url);
+            break;
+        case AnswerCase::Kind::Other:
+            EXPECT_NE(error.get_if<ClientError::Other>(), nullptr);
+            break;
+        case AnswerCase::Kind::Pass:
+            break;
+    }
+    std::string expected = c.text;
+    const std::string shown = format_client_error(error);
+    if (expected.starts_with("*")) {
+        EXPECT_NE(shown.find(expected.substr(1)), std::string::npos) << shown;
+    } else {
+        size_t at = expected.find("{URL}");
+        if (at != std::string::npos) expected.replace(at, 5, url);
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+const std::string kEntry =
+    R"(JsonApiErrorSerial { errors: [JsonApiErrorObject { id: 0f8fad5b-d9cb-469f-a165-70867728950e, status: 404, code: "NoSuchRun", title: "No run", detail: "no such run" }] })";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MapResponseTest,
+    ::testing::Values(
+        AnswerCase{"ok_204", 204, "", AnswerCase::Kind::Pass, ""},
+        AnswerCase{"ok_206", 206, "part", AnswerCase::Kind::Pass, ""},
+        AnswerCase{"token_expired", 401, testing::error_body("TokenExpired"),
+                   AnswerCase::Kind::Other, "not logged in"},
+        AnswerCase{"expired", 401, testing::error_body("Expired"), AnswerCase::Kind::Other,
+                   "not logged in"},
+        AnswerCase{"no_payment", 401, testing::error_body("NoPayment"), AnswerCase::Kind::Other,
+                   "not logged in code NoPayment"},
+        AnswerCase{
+            "not_authorized_object_form", 401,
+            R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","code":{"NotAuthorized":null},"status":"401","title":"t","detail":"d"})",
+            AnswerCase::Kind::Other, "not logged in code NotAuthorized"},
+        AnswerCase{
+            "plain_401", 401, "Unauthorized", AnswerCase::Kind::Deserialization,
+            "*Status: 401 Unauthorized Cloud not parse \"Unauthorized\" due to error: json: "},
+        AnswerCase{"not_found_text_status", 404, testing::error_document("\"404\"", "NoSuchRun"),
+                   AnswerCase::Kind::Service, kEntry},
+        AnswerCase{"not_found_number_status", 404, testing::error_document("404", "NoSuchRun"),
+                   AnswerCase::Kind::Service, kEntry},
+        AnswerCase{"two_digit_status", 404, testing::error_document("\"40\"", "NoSuchRun"),
+                   AnswerCase::Kind::Deserialization, "*Status: 404 Not Found Cloud not parse"},
+        AnswerCase{
+            "missing_detail", 500,
+            R"({"errors":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","status":500,"code":"Other","title":"t"}]})",
+            AnswerCase::Kind::Deserialization, "*missing field `detail`"},
+        AnswerCase{
+            "extra_key", 400,
+            R"({"errors":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","status":400,"code":"X","title":"t","detail":"d","source":{}}]})",
+            AnswerCase::Kind::Service,
+            R"(JsonApiErrorSerial { errors: [JsonApiErrorObject { id: 0f8fad5b-d9cb-469f-a165-70867728950e, status: 400, code: "X", title: "t", detail: "d" }] })"},
+        AnswerCase{
+            "unknown_status_code", 599, "{}", AnswerCase::Kind::Deserialization,
+            "*Status: 599 <unknown status code> Cloud not parse \"{}\" due to error: json: "},
+        AnswerCase{"not_utf8", 500, "\xff\xfe", AnswerCase::Kind::Deserialization,
+                   "Status: 500 Internal Server Error Error: io: stream did not contain valid "
+                   "UTF-8 URL: {URL}"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(MapResponse, DeserializationTextEndsWithTheUrl) {
+    LocalHttpServer local;
+    local.server.Get("/v5/x", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 401;
+        res.set_content("Unauthorized", "text/plain");
+    });
+    auto answer = client_for(local).get("x").call();
+    ASSERT_FALSE(answer.has_value());
+    const std::string shown = format_client_error(answer.error());
+    EXPECT_TRUE(shown.ends_with(" URL: " + local.origin() + "/v5/x")) << shown;
+    EXPECT_NE(shown.find("line 1 column"), std::string::npos) << shown;
+}
+
+TEST(MapResponse, TransportErrorIsLoggedOnceAtWarn) {
+    int port = 0;
+    {
+        LocalHttpServer closed_soon;
+        port = closed_soon.port();
+    }
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    spdlog::drop("vaskor_cli::json_api_client");
+    auto logger = std::make_shared<spdlog::logger>("vaskor_cli::json_api_client", sink);
+    logger->set_level(spdlog::level::trace);
+    logger->set_pattern("%l %n %v");
+    spdlog::register_logger(logger);
+    UserClient client(Credentials{"secret-token"});
+    client.set_base_url("http://127.0.0.1:" + std::to_string(port) + "/v5");
+    auto answer = client.get("runs").call();
+    spdlog::drop("vaskor_cli::json_api_client");
+    ASSERT_FALSE(answer.has_value());
+    ASSERT_NE(answer.error().get_if<ClientError::Transport>(), nullptr);
+    EXPECT_EQ(format_client_error(answer.error()), "connection failed");
+    EXPECT_EQ(sink->last_formatted(),
+              std::vector<std::string>{"warning vaskor_cli::json_api_client connection failed\n"});
+}
+
+TEST(DecodeData, SnapshotDocuments) {
+    struct Case {
+        std::string body;
+        std::optional<std::string> snapshot;
+    };
+    const std::vector<Case> cases = {
+        {R"({"data":null})", std::nullopt},
+        {R"({"links":{}})", std::nullopt},
+        {testing::snapshot_document(), std::string(testing::kSnapshotText)},
+        {testing::snapshot_document("snap_01hzx3k4m5n6p7q8r9s0t1v2w3"),
+         std::string(testing::kSnapshotText)},
+    };
+    for (const auto& c : cases) {
+        LocalHttpServer local;
+        local.server.Get("/v5/s", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_content(c.body, "application/json");
+        });
+        auto answer = client_for(local).get("s").call();
+        ASSERT_TRUE(answer.has_value());
+        auto data = decode_data<std::optional<SnapshotId>>(*answer);
+        ASSERT_TRUE(data.has_value()) << c.body << ": " << format_client_error(data.error());
+        std::optional<std::string> text;
+        if (*data) text = format_snapshot_id(**data);
+        EXPECT_EQ(text, c.snapshot) << c.body;
+    }
+}
+
+TEST(DecodeData, BodyOverTheLimitFailsWithoutTheBody) {
+    LocalHttpServer local;
+    const std::string huge = R"({"data":null,"pad":")" + std::string(kBodyLimit, 'p') + "\"}";
+    local.server.Get("/v5/s", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(huge, "application/json");
+    });
+    auto answer = client_for(local).get("s").call();
+    ASSERT_TRUE(answer.has_value());
+    auto data = decode_data<std::optional<SnapshotId>>(*answer);
+    ASSERT_FALSE(data.has_value());
+    const auto* failure = data.error().get_if<ClientError::Deserialization>();
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->body, std::nullopt);
+    EXPECT_EQ(
+        format_client_error(data.error()),
+        "Status: 200 OK Error: the response body is larger than request limit: 10485760 URL: " +
+            local.origin() + "/v5/s");
+}
+
+TEST(DecodeData, BadRecordFailsWithTheReaderMessage) {
+    LocalHttpServer local;
+    local.server.Get(
+        "/v5/runs/vkr-0123456789abcdef", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"data":{"run_id":"vkr-0123456789abcdef"}})", "application/json");
+        });
+    auto run = client_for(local).get_run(*parse_run_id(testing::kRunIdText));
+    ASSERT_FALSE(run.has_value());
+    const std::string shown = format_client_error(run.error());
+    EXPECT_TRUE(shown.starts_with("Status: 200 OK Error: json: missing field `sim_id`")) << shown;
+}
+
+TEST(StatusText, ReasonPhrases) {
+    EXPECT_EQ(
+        format_client_error(ClientError(ClientError::Deserialization{"u", 418, std::nullopt, "e"})),
+        "Status: 418 I'm a teapot Error: e URL: u");
+    EXPECT_EQ(
+        format_client_error(ClientError(ClientError::Deserialization{"u", 299, std::nullopt, "e"})),
+        "Status: 299 <unknown status code> Error: e URL: u");
+}
+
+}  // namespace
+}  // namespace vaskor::cli

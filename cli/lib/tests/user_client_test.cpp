@@ -1,0 +1,381 @@
+#include "user_client.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "fake_service.hpp"
+#include "tar_builder.hpp"
+#include "temp_folder.hpp"
+
+namespace vaskor::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeService;
+using testing::http_answer;
+using testing::kRunIdText;
+using testing::kSnapshotText;
+using testing::RawReply;
+using testing::RawRequest;
+using testing::TarEntry;
+using testing::TempFolder;
+
+RunId run_id() {
+    return *parse_run_id(kRunIdText);
+}
+
+UserClient client_for(const FakeService& service) {
+    UserClient client(Credentials{"tok"});
+    client.set_base_url(service.base());
+    client.set_quiet(true);
+    return client;
+}
+
+std::string pattern(std::size_t size, unsigned seed) {
+    std::string out(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + seed) % 253);
+    return out;
+}
+
+const std::vector<TarEntry> kEntries = {
+    {"model/", "", TarEntry::Type::Folder, ""},
+    {"model/out/model.out", pattern(70000, 1), TarEntry::Type::File, ""},
+    {"model/model.fds", "&HEAD CHID='model' /\n", TarEntry::Type::File, ""},
+    {"empty.txt", "", TarEntry::Type::File, ""},
+};
+
+struct Run {
+    Result<void, ClientError> result;
+    std::vector<DownloadProgress> messages;
+};
+
+Run download(const UserClient& client, const fs::path& dir) {
+    auto [sender, receiver] = make_channel<DownloadProgress>();
+    auto result = download_run(client, run_id(), dir, ProgressHandle{"tx-1", std::move(sender)});
+    std::vector<DownloadProgress> messages;
+    // download_run dropped every sending end, so this loop ends.
+    while (auto message = receiver.recv()) messages.push_back(std::move(*message));
+    return {std::move(result), std::move(messages)};
+}
+
+template <class V>
+std::vector<V> only(const std::vector<DownloadProgress>& messages) {
+    std::vector<V> out;
+    for (const auto& m : messages) {
+        if (const auto* v = std::get_if<V>(&m)) out.push_back(*v);
+    }
+    return out;
+}
+
+fs::path run_folder(const fs::path& dir) {
+    return dir / ".vaskor" / kRunIdText;
+}
+fs::path archive_path(const fs::path& dir) {
+    return run_folder(dir) / kSnapshotText;
+}
+
+bool requested(const FakeService& service, const std::string& target) {
+    for (const auto& r : service.requests()) {
+        if (r.target == target) return true;
+    }
+    return false;
+}
+
+TEST(DownloadRun, TransfersExtractsAndReports) {
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive);
+    TempFolder dir;
+    testing::write_file(dir.path() / "model/out/model.out", "stale copy");
+    auto run = download(client_for(service), dir.path());
+    ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
+
+    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+    EXPECT_FALSE(fs::exists(archive_path(dir.path()).string() + ".part"));
+    EXPECT_EQ(testing::read_file(dir.path() / "model/out/model.out"), kEntries[1].content);
+    EXPECT_EQ(testing::read_file(dir.path() / "model/model.fds"), kEntries[2].content);
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "empty.txt"));
+    for (const auto& entry : fs::directory_iterator(dir.path() / ".vaskor")) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp")) << entry.path();
+    }
+
+    auto downloads = only<Download>(run.messages);
+    ASSERT_FALSE(downloads.empty());
+    EXPECT_EQ(downloads.front().transaction_id, "tx-1");
+    EXPECT_EQ(downloads.front().total_bytes, archive.size());
+    auto extractions = only<Extraction>(run.messages);
+    ASSERT_EQ(extractions.size(), kEntries.size());
+    EXPECT_EQ(extractions.back().current_bytes, 70000u + kEntries[2].content.size());
+    EXPECT_EQ(extractions.back().total_bytes, archive.size());
+    EXPECT_EQ(extractions.back().transaction_id, "tx-1");
+    // Download messages come before the first Extraction.
+    EXPECT_TRUE(std::holds_alternative<Download>(run.messages.front()));
+
+    auto archive_requests = 0;
+    for (const auto& r : service.requests()) {
+        if (r.target == service.archive_target()) {
+            ++archive_requests;
+            EXPECT_EQ(r.headers.count("range"), 0u);
+            EXPECT_EQ(r.headers.at("authorization"), "Bearer tok");
+        }
+    }
+    EXPECT_EQ(archive_requests, 1);
+}
+
+TEST(DownloadRun, RunWithoutSnapshotsLeavesOnlyTheRunFolder) {
+    FakeService service("");
+    service.set_snapshot_document(R"({"data":null})");
+    TempFolder dir;
+    auto run = download(client_for(service), dir.path());
+    ASSERT_FALSE(run.result.has_value());
+    EXPECT_EQ(format_client_error(run.result.error()), "no available snapshots");
+    EXPECT_NE(run.result.error().get_if<ClientError::Other>(), nullptr);
+    EXPECT_EQ(testing::snapshot_tree(dir.path()),
+              (std::map<std::string, std::string>{
+                  {".vaskor", "<dir>"}, {".vaskor/" + std::string(kRunIdText), "<dir>"}}));
+    EXPECT_TRUE(run.messages.empty());
+}
+
+TEST(DownloadRun, ExistingArchiveIsExtractedWithoutTransfer) {
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive);
+    TempFolder dir;
+    testing::write_file(archive_path(dir.path()), archive);
+    auto run = download(client_for(service), dir.path());
+    ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
+    EXPECT_FALSE(requested(service, service.archive_target()));
+    EXPECT_TRUE(only<Download>(run.messages).empty());
+    EXPECT_EQ(only<Extraction>(run.messages).size(), kEntries.size());
+    EXPECT_EQ(testing::read_file(dir.path() / "model/out/model.out"), kEntries[1].content);
+}
+
+TEST(DownloadRun, PartialFileIsResumedWithRange) {
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive);
+    TempFolder dir;
+    testing::write_file(archive_path(dir.path()).string() + ".part", archive.substr(0, 1000));
+    auto run = download(client_for(service), dir.path());
+    ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
+    bool ranged = false;
+    for (const auto& r : service.requests()) {
+        if (r.target == service.archive_target()) ranged = r.headers.at("range") == "bytes=1000-";
+    }
+    EXPECT_TRUE(ranged);
+    auto downloads = only<Download>(run.messages);
+    ASSERT_FALSE(downloads.empty());
+    EXPECT_GE(downloads.front().current_bytes, 1000u);
+    EXPECT_EQ(downloads.front().total_bytes, archive.size());
+    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+}
+
+TEST(DownloadRun, WholeAnswerToARangeRestartsThePartialFile) {
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive, [](const RawRequest&, const std::string& whole) {
+        return RawReply{
+            http_answer("200 OK", {{"Content-Length", std::to_string(whole.size())}}, whole),
+            std::nullopt};
+    });
+    TempFolder dir;
+    testing::write_file(archive_path(dir.path()).string() + ".part", std::string(1000, 'g'));
+    auto run = download(client_for(service), dir.path());
+    ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
+    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+    auto downloads = only<Download>(run.messages);
+    ASSERT_FALSE(downloads.empty());
+    EXPECT_EQ(downloads.front().total_bytes, archive.size());
+}
+
+TEST(DownloadRun, UnknownLengthSendsNoDownloadMessages) {
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive, [](const RawRequest&, const std::string& whole) {
+        return RawReply{http_answer("200 OK", {}, whole), std::nullopt};
+    });
+    TempFolder dir;
+    auto run = download(client_for(service), dir.path());
+    ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
+    EXPECT_TRUE(only<Download>(run.messages).empty());
+    EXPECT_EQ(only<Extraction>(run.messages).size(), kEntries.size());
+    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+}
+
+TEST(DownloadRun, BadContentLengthFails) {
+    FakeService service("x", [](const RawRequest&, const std::string&) {
+        return RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 12a\r\nConnection: close\r\n\r\n",
+                        std::nullopt};
+    });
+    TempFolder dir;
+    auto run = download(client_for(service), dir.path());
+    ASSERT_FALSE(run.result.has_value());
+    EXPECT_EQ(format_client_error(run.result.error()), "invalid digit found in string");
+}
+
+TEST(DownloadRun, CutTransferKeepsThePartAndTheNextRunResumes) {
+    const std::string archive = testing::make_tar(kEntries);
+    bool cut = true;
+    FakeService service(archive, [&](const RawRequest& request, const std::string& whole) {
+        RawReply reply = FakeService::honest_reply()(request, whole);
+        if (cut) reply.cut = reply.bytes.size() - 30000;
+        cut = false;
+        return reply;
+    });
+    TempFolder dir;
+    auto first = download(client_for(service), dir.path());
+    ASSERT_FALSE(first.result.has_value());
+    EXPECT_NE(first.result.error().get_if<ClientError::Other>(), nullptr);
+    EXPECT_TRUE(format_client_error(first.result.error()).starts_with("io: "))
+        << format_client_error(first.result.error());
+    const auto kept = fs::file_size(archive_path(dir.path()).string() + ".part");
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, archive.size());
+
+    auto second = download(client_for(service), dir.path());
+    ASSERT_TRUE(second.result.has_value()) << format_client_error(second.result.error());
+    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+}
+
+TEST(DownloadRun, ServiceErrorsEndTheDownloadWithTheirText) {
+    FakeService service("x", [](const RawRequest&, const std::string&) {
+        const std::string doc = testing::error_document("\"410\"", "RunArchived");
+        return RawReply{
+            http_answer("410 Gone", {{"Content-Length", std::to_string(doc.size())}}, doc),
+            std::nullopt};
+    });
+    TempFolder dir;
+    auto run = download(client_for(service), dir.path());
+    ASSERT_FALSE(run.result.has_value());
+    EXPECT_NE(run.result.error().get_if<ClientError::Other>(), nullptr);
+    EXPECT_NE(format_client_error(run.result.error()).find(R"(code: "RunArchived")"),
+              std::string::npos);
+}
+
+TEST(DownloadRun, UnknownRunFailsWithTheLookupError) {
+    FakeService service("x");
+    UserClient client(Credentials{"tok"});
+    client.set_base_url(service.base());
+    TempFolder dir;
+    auto [sender, receiver] = make_channel<DownloadProgress>();
+    auto result = download_run(client, *parse_run_id("vkr-00000000000000ff"), dir.path(),
+                               ProgressHandle{"t", std::move(sender)});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().get_if<ClientError::Service>(), nullptr);
+    EXPECT_FALSE(fs::exists(dir.path() / ".vaskor"));
+}
+
+TEST(DownloadRun, ArchiveThatIsNotTarIsUntar) {
+    FakeService service(std::string(5000, 'n'));
+    TempFolder dir;
+    auto run = download(client_for(service), dir.path());
+    ASSERT_FALSE(run.result.has_value());
+    EXPECT_NE(run.result.error().get_if<ClientError::Untar>(), nullptr)
+        << format_client_error(run.result.error());
+}
+
+// A body that arrives in fixed pieces, one per read.
+class PiecesBody : public BodyReader {
+  public:
+    PiecesBody(std::size_t pieces, std::string piece) : left_(pieces), piece_(std::move(piece)) {}
+    Result<std::size_t, HttpError> read(std::span<char> buffer) override {
+        if (left_ == 0) return std::size_t{0};
+        --left_;
+        std::copy(piece_.begin(), piece_.end(), buffer.begin());
+        return piece_.size();
+    }
+
+  private:
+    std::size_t left_;
+    std::string piece_;
+};
+
+class PartFile {
+  public:
+    explicit PartFile(const std::string& content) {
+        testing::write_file(folder_.path() / "f.part", content);
+        fd_ = ::open((folder_.path() / "f.part").c_str(), O_RDWR);
+    }
+    ~PartFile() { ::close(fd_); }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+    int fd() const { return fd_; }
+    std::string content() const { return testing::read_file(folder_.path() / "f.part"); }
+
+  private:
+    TempFolder folder_;
+    int fd_;
+};
+
+TEST(ReceiveBody, DownloadMessagesAtReadsOne401And801) {
+    PartFile part("");
+    HttpResponse response(200, "u", {{"Content-Length", "10000"}},
+                          std::make_unique<PiecesBody>(1000, std::string(10, 'b')));
+    auto [sender, receiver] = make_channel<DownloadProgress>();
+    {
+        ProgressHandle handle{"t", std::move(sender)};
+        ASSERT_TRUE(receive_body(response, part.fd(), handle, true).has_value());
+    }
+    std::vector<std::uint64_t> current;
+    while (auto m = receiver.recv()) current.push_back(std::get<Download>(*m).current_bytes);
+    EXPECT_EQ(current, (std::vector<std::uint64_t>{10, 4010, 8010}));
+    EXPECT_EQ(part.content(), std::string(10000, 'b'));
+}
+
+TEST(ReceiveBody, NoMessagesWithoutTotalOrWithoutSender) {
+    PartFile part("");
+    auto [sender, receiver] = make_channel<DownloadProgress>();
+    {
+        ProgressHandle handle{"t", std::move(sender)};
+        HttpResponse unknown(200, "u", {}, std::make_unique<PiecesBody>(5, "abc"));
+        ASSERT_TRUE(receive_body(unknown, part.fd(), handle, true).has_value());
+        HttpResponse silent(200, "u", {{"Content-Length", "15"}},
+                            std::make_unique<PiecesBody>(5, "abc"));
+        ASSERT_TRUE(
+            receive_body(silent, part.fd(), ProgressHandle{"t", std::nullopt}, true).has_value());
+    }
+    EXPECT_EQ(receiver.recv(), std::nullopt);
+}
+
+struct PositionCase {
+    const char* name;
+    const char* content_range;  // nullptr: header absent
+    std::string held;
+    std::string body;
+    std::string expected;
+    std::optional<std::uint64_t> first_current;
+    std::optional<std::uint64_t> total;
+};
+
+class ReceivePositionTest : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(ReceivePositionTest, WritesWhereTheRangeSays) {
+    const auto& c = GetParam();
+    PartFile part(c.held);
+    HeaderList headers{{"Content-Length", std::to_string(c.body.size())}};
+    if (c.content_range) headers.emplace_back("Content-Range", c.content_range);
+    HttpResponse response(206, "u", headers, std::make_unique<PiecesBody>(1, c.body));
+    auto [sender, receiver] = make_channel<DownloadProgress>();
+    {
+        ProgressHandle handle{"t", std::move(sender)};
+        auto received = receive_body(response, part.fd(), handle, true);
+        ASSERT_TRUE(received.has_value()) << received.error().text;
+    }
+    EXPECT_EQ(part.content(), c.expected);
+    auto first = receiver.recv();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(std::get<Download>(*first).current_bytes, c.first_current);
+    EXPECT_EQ(std::get<Download>(*first).total_bytes, c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceivePositionTest,
+    ::testing::Values(
+        PositionCase{"bytes", "bytes 5-9/10", "01234", "56789", "0123456789", 10, 10},
+        PositionCase{"unbound", "bytes 5-9/*", "01234", "56789", "0123456789", 5, 5},
+        PositionCase{"unsatisfied", "bytes */10", "0123456789", "abc", "abc", 3, 3},
+        PositionCase{"last_below_first", "bytes 5-4/10", "0123456789", "abc", "abc", 3, 3},
+        PositionCase{"length_not_above_last", "bytes 0-10/10", "0123456789", "abc", "abc", 3, 3},
+        PositionCase{"upper_case", "Bytes 0-1/2", "0123456789", "ab", "ab", 2, 2},
+        PositionCase{"trailing_text", "bytes 0-1/2 x", "0123456789", "ab", "ab", 2, 2},
+        PositionCase{"absent", nullptr, "0123456789", "xyz", "xyz", 3, 3}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace vaskor::cli
