@@ -15,5 +15,5 @@ export const apiHostOrigin: string = setting(
 // Origin of the maker's web site (sign-in, distributions, releases).
 export const webSiteOrigin: string = setting(
   import.meta.env.VITE_VASKOR_WEB_ORIGIN,
-  'https://vaskor.online',
+  'https://vaskor.com',
 );
