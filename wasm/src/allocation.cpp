@@ -31,11 +31,17 @@ Allocation allocate_cells(std::span<const std::uint32_t> cells, std::uint32_t pr
     for (const auto mesh : order) {
         auto [total, process] = least.top();
         least.pop();
-        auto& target = allocation.processes[process];
-        target.meshes.push_back(cells[mesh]);
-        target.total = total + cells[mesh];
         allocation.mesh_process[mesh] = process;
-        least.emplace(target.total, process);
+        least.emplace(total + cells[mesh], process);
+    }
+    // Fill each process's list in the order its meshes were given.
+    std::vector<std::uint32_t> counts(candidates, 0);
+    for (const auto process : allocation.mesh_process) ++counts[process];
+    for (std::size_t p = 0; p < candidates; ++p) allocation.processes[p].meshes.reserve(counts[p]);
+    for (const auto mesh : order) {
+        auto& target = allocation.processes[allocation.mesh_process[mesh]];
+        target.meshes.push_back(cells[mesh]);
+        target.total += cells[mesh];
     }
     return allocation;
 }

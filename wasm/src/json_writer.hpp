@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@ namespace zarnex {
 // document; the writer only places the commas and escapes strings.
 class JsonWriter {
   public:
+    JsonWriter() = default;
+    explicit JsonWriter(std::size_t expected_size) { out_.reserve(expected_size); }
+
     JsonWriter& begin_object() { return open('{'); }
     JsonWriter& end_object() { return close('}'); }
     JsonWriter& begin_array() { return open('['); }

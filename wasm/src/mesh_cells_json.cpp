@@ -27,6 +27,7 @@ class CellsReader {
         if (cursor_.peek() != '[') return fail("expected an array");
         cursor_.advance();
         Cells cells;
+        cells.reserve(cursor_.text().size() / 4);
         skip_space();
         if (cursor_.has(0) && cursor_.peek() == ']') {
             cursor_.advance();

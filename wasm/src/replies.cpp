@@ -49,7 +49,10 @@ std::string error_reply(const AnalysisError& error) {
 std::string analyse_json(std::string_view bytes, std::uint32_t process_count) {
     const auto analysis = analyse(bytes, process_count);
     if (!analysis) return error_reply(analysis.error());
-    JsonWriter json;
+    // Room for about 11 characters per number.
+    const auto& result = analysis.value();
+    const auto numbers = result.mesh_cells.size() * (result.allocation ? 3 : 1);
+    JsonWriter json(64 + 11 * numbers);
     json.begin_object().key("ok").begin_object().key("meshCells");
     write_cells(json, analysis.value().mesh_cells);
     json.key("allocation");
@@ -66,7 +69,7 @@ std::string allocate_json(std::string_view bytes, std::uint32_t process_count) {
     if (process_count == 0) return error_reply({"at least one MPI process is needed", {}, {}});
     const auto cells = read_mesh_cells_json(bytes);
     if (!cells) return error_reply({"invalid mesh cells: " + cells.error(), {}, {}});
-    JsonWriter json;
+    JsonWriter json(64 + 11 * 2 * cells.value().size() + 32 * std::size_t{process_count});
     json.begin_object().key("ok");
     write_allocation(json, allocate_cells(cells.value(), process_count));
     json.end_object();
