@@ -91,6 +91,7 @@ describe('AnalyserModule.analyse', () => {
       { meshCells: [6, 8], allocation: null },
     ],
     ['a file without meshes', "&HEAD CHID='x' /\n&TAIL /", 0, { meshCells: [], allocation: null }],
+    ['an empty text', '', 0, { meshCells: [], allocation: null }],
     [
       'more processes than meshes',
       '&MESH IJK=7,1,1 /\n&MESH IJK=3,1,1 /',
