@@ -51,7 +51,10 @@ export function postBackPage({ redirectUri, state, token }) {
 }
 
 export function errorPage(message) {
-  return page('Vaskor – Sign in', `<h1>Sign in to Vaskor</h1><p class="error" role="alert">${escapeHtml(message)}</p>`);
+  return page(
+    'Vaskor – Sign in',
+    `<h1>Sign in to Vaskor</h1><p class="error" role="alert">${escapeHtml(message)}</p>`,
+  );
 }
 
 // Only the program's own listener on this computer may receive a token.

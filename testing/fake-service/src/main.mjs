@@ -22,7 +22,9 @@ const service = await startFakeService({
   snapshotBytesPerSecond: Number(process.env.VASKOR_FAKE_SNAPSHOT_BPS ?? 0) || 0,
   log: (line) => console.error(`fake-service: ${line}`),
 });
-console.log(`fake-service listening on ${service.origin} (account ${service.state.org.account_id})`);
+console.log(
+  `fake-service listening on ${service.origin} (account ${service.state.org.account_id})`,
+);
 const stop = () => service.close().then(() => process.exit(0));
 process.on('SIGINT', stop);
 process.on('SIGTERM', stop);

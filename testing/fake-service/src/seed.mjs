@@ -48,8 +48,18 @@ function pad2(n) {
 }
 
 const MONTHS = [
-  'January', 'February', 'March', 'April', 'May', 'June',
-  'July', 'August', 'September', 'October', 'November', 'December',
+  'January',
+  'February',
+  'March',
+  'April',
+  'May',
+  'June',
+  'July',
+  'August',
+  'September',
+  'October',
+  'November',
+  'December',
 ];
 
 // FDS writes "March 20, 2024  11:53:22" (day padded with a space).
@@ -69,7 +79,11 @@ function runIdText(random) {
   return `vkr-${random.hex(16)}`;
 }
 
-export function seedOrganisation({ now = Date.now(), password = 'vaskor-demo', seed = 20261213 } = {}) {
+export function seedOrganisation({
+  now = Date.now(),
+  password = 'vaskor-demo',
+  seed = 20261213,
+} = {}) {
   const random = seededRandom(seed);
   const org = { account_id: '40718825', name: 'Harrow & Brandt Fire Engineering' };
   const otherOrg = { account_id: '55501234', name: 'Elsewhere Consulting' };
@@ -124,8 +138,23 @@ export function seedOrganisation({ now = Date.now(), password = 'vaskor-demo', s
       const newest = r === runCount - 1;
       // The newest run of the first simulations covers every phase once;
       // older runs are finished.
-      const phase = newest && index < PHASES.length ? PHASES[index] : random.pick(['stored', 'stored', 'archived', 'failed']);
-      runs.push(makeRun({ random, now, org, users, projects, chid, title, phase, age: (runCount - r) * 2.5 + index * 0.3 }));
+      const phase =
+        newest && index < PHASES.length
+          ? PHASES[index]
+          : random.pick(['stored', 'stored', 'archived', 'failed']);
+      runs.push(
+        makeRun({
+          random,
+          now,
+          org,
+          users,
+          projects,
+          chid,
+          title,
+          phase,
+          age: (runCount - r) * 2.5 + index * 0.3,
+        }),
+      );
     }
     index++;
   }
@@ -138,7 +167,10 @@ export function seedOrganisation({ now = Date.now(), password = 'vaskor-demo', s
     const own = runs.filter((run) => run.project_number === project.number);
     const cents = own.reduce((sum, run) => sum + run.cost_cents, 0);
     project.spend = ['Gbp', cents];
-    project.storage = { standard: own.length * 1_200_000_000, archived: own.filter((r) => r.archived_ms).length * 900_000_000 };
+    project.storage = {
+      standard: own.length * 1_200_000_000,
+      archived: own.filter((r) => r.archived_ms).length * 900_000_000,
+    };
   }
 
   const completed = runs.filter((run) => run.snapshots.length > 0 && run.close_ms);
@@ -277,12 +309,15 @@ function makeRun({ random, now, org, users, projects, chid, title, phase, age })
     run.events = run.events.map((e) =>
       e.event === 'started' ? { ...e, time: iso(run.started_ms) } : e,
     );
-    run.events = run.events.filter((e) => Date.parse(e.time) >= run.open_ms || e.event !== 'created');
+    run.events = run.events.filter(
+      (e) => Date.parse(e.time) >= run.open_ms || e.event !== 'created',
+    );
     return finish(run, now, random);
   }
   const stored = event('storage_ended', 5 * 60 * 1000);
   run.snapshots.push(snapshot(run, stored, random));
-  if (phase === 'archived') run.archived_ms = event('archive', 40 * DAY > now - t ? (now - t) / 2 : 40 * DAY);
+  if (phase === 'archived')
+    run.archived_ms = event('archive', 40 * DAY > now - t ? (now - t) / 2 : 40 * DAY);
   if (phase === 'deprecated') run.deprecated_ms = t + 2 * DAY < now ? t + 2 * DAY : now - HOUR;
   return finish(run, now, random);
 }
@@ -397,10 +432,13 @@ export function outFileText(run, now) {
       const sim = (last_sim * i) / steps;
       const wall = run.started_ms + ((last_wall_ms - run.started_ms) * i) / steps;
       lines.push(` Time Step ${String(i * 10).padStart(7)}   ${fdsDate(wall)}`);
-      lines.push(`   Step Size:    ${(last_sim / steps / 10).toExponential(3).toUpperCase()} s, Total Time:  ${sim.toFixed(2).padStart(10)} s`);
+      lines.push(
+        `   Step Size:    ${(last_sim / steps / 10).toExponential(3).toUpperCase()} s, Total Time:  ${sim.toFixed(2).padStart(10)} s`,
+      );
     }
   }
-  if (run.phase !== 'running' && run.phase !== 'failed' && run.close_ms) lines.push('', 'STOP: FDS completed successfully (CHID: ' + run.chid + ')');
+  if (run.phase !== 'running' && run.phase !== 'failed' && run.close_ms)
+    lines.push('', 'STOP: FDS completed successfully (CHID: ' + run.chid + ')');
   return lines.join('\n') + '\n';
 }
 
@@ -420,10 +458,17 @@ export function inputFileText(run) {
 
 export function hrrCsvText(run, now) {
   const { last_sim } = liveProgress(run, now);
-  const rows = ['s,kW,kW,kW,kW,kW,kW,kW,kg/s', 'Time,HRR,Q_RADI,Q_CONV,Q_COND,Q_DIFF,Q_PRES,Q_PART,MLR_FUEL'];
+  const rows = [
+    's,kW,kW,kW,kW,kW,kW,kW,kg/s',
+    'Time,HRR,Q_RADI,Q_CONV,Q_COND,Q_DIFF,Q_PRES,Q_PART,MLR_FUEL',
+  ];
   for (let t = 0; t <= (last_sim ?? 0); t += Math.max(1, Math.round(run.end_time / 120))) {
     const hrr = Math.min(5000, 0.0117 * t * t);
-    rows.push([t, hrr, -0.3 * hrr, -0.6 * hrr, -0.05 * hrr, 0, 0, 0, hrr / 25000].map((v) => Number(v).toExponential(7)).join(','));
+    rows.push(
+      [t, hrr, -0.3 * hrr, -0.6 * hrr, -0.05 * hrr, 0, 0, 0, hrr / 25000]
+        .map((v) => Number(v).toExponential(7))
+        .join(','),
+    );
   }
   return rows.join('\n') + '\n';
 }

@@ -48,12 +48,22 @@ export function createFakeService(options = {}) {
     state.users.find((u) => u.account_id === accountId && u.username === username);
 
   const issueToken = (user) =>
-    tokens.sign({ sub: user.id, account_id: user.account_id, username: user.username, email: user.email });
+    tokens.sign({
+      sub: user.id,
+      account_id: user.account_id,
+      username: user.username,
+      email: user.email,
+    });
 
   function authenticate(req) {
     const header = req.headers.authorization ?? '';
     if (!header.startsWith('Bearer ')) {
-      throw new HttpError(401, 'NotAuthorized', 'Not signed in', 'The request carries no bearer token.');
+      throw new HttpError(
+        401,
+        'NotAuthorized',
+        'Not signed in',
+        'The request carries no bearer token.',
+      );
     }
     let token = header.slice('Bearer '.length);
     if (token.startsWith('pwd:')) token = token.slice(4);
@@ -64,7 +74,8 @@ export function createFakeService(options = {}) {
       throw new HttpError(401, 'TokenExpired', 'Token expired', 'The sign-in has expired.');
     }
     const user = verified.claims && state.users.find((u) => u.id === verified.claims.sub);
-    if (!user) throw new HttpError(401, 'NotAuthorized', 'Not signed in', 'The bearer token is not valid.');
+    if (!user)
+      throw new HttpError(401, 'NotAuthorized', 'Not signed in', 'The bearer token is not valid.');
     return user;
   }
 
@@ -85,26 +96,32 @@ export function createFakeService(options = {}) {
 
   function findSnapshot(run, snapId) {
     const snap = run.snapshots.find((s) => s.id.toUpperCase() === snapId.toUpperCase());
-    if (!snap) throw notFound('NoFile', 'No such snapshot', `Run ${run.run_id} has no snapshot ${snapId}.`);
+    if (!snap)
+      throw notFound('NoFile', 'No such snapshot', `Run ${run.run_id} has no snapshot ${snapId}.`);
     return snap;
   }
 
   function findProject(number) {
     const project = state.projects.find((p) => p.number === number);
-    if (!project) throw notFound('UnknownNotFound', 'No such project', `There is no project ${number}.`);
+    if (!project)
+      throw notFound('UnknownNotFound', 'No such project', `There is no project ${number}.`);
     return project;
   }
 
   function findWorkspace(id) {
     const workspace = state.workspaces.find((w) => w.id === id);
-    if (!workspace) throw notFound('UnknownNotFound', 'No such workspace', `There is no workspace ${id}.`);
+    if (!workspace)
+      throw notFound('UnknownNotFound', 'No such workspace', `There is no workspace ${id}.`);
     return workspace;
   }
 
   // One page of `items`, with links.next for the rest; the last page has no links.
   function sendPage(res, url, items, pageSize) {
     const cursor = Math.max(0, Number(url.searchParams.get('cursor') ?? 0) || 0);
-    const limit = Math.min(100, Math.max(1, Number(url.searchParams.get('limit') ?? pageSize) || pageSize));
+    const limit = Math.min(
+      100,
+      Math.max(1, Number(url.searchParams.get('limit') ?? pageSize) || pageSize),
+    );
     const body = { data: items.slice(cursor, cursor + limit), meta: { total: items.length } };
     if (cursor + limit < items.length) {
       const next = new URLSearchParams(url.searchParams);
@@ -186,7 +203,14 @@ export function createFakeService(options = {}) {
       values.push({ x: iso(t), y: Math.round(y * 100) / 100 });
     }
     const units = { mem: 'GiB', cpu: '%', disk: 'GiB' }[kind];
-    return { name: kind, x_units: 'datetime', x_name: 'Time', y_units: units, y_name: kind, values };
+    return {
+      name: kind,
+      x_units: 'datetime',
+      x_name: 'Time',
+      y_units: units,
+      y_name: kind,
+      values,
+    };
   }
 
   function runData(run) {
@@ -201,7 +225,14 @@ export function createFakeService(options = {}) {
     return {
       start_time: 0,
       end_time: run.end_time,
-      time_steps: { name: 'Run Time', x_units: 'Simulation Time', x_name: 'Wall Time', y_units: 's', y_name: 'datetime', values },
+      time_steps: {
+        name: 'Run Time',
+        x_units: 'Simulation Time',
+        x_name: 'Wall Time',
+        y_units: 's',
+        y_name: 'datetime',
+        values,
+      },
     };
   }
 
@@ -217,12 +248,16 @@ export function createFakeService(options = {}) {
   const apiRoutes = [
     route('GET', '/me', (c) => sendData(c.res, meRecord(c.user))),
     route('GET', '/me/logos', (c) => sendData(c.res, state.logos)),
-    route('GET', '/me/workspace_tabs', (c) => sendData(c.res, state.workspaceTabs.get(c.user.id) ?? { tabs: [] })),
+    route('GET', '/me/workspace_tabs', (c) =>
+      sendData(c.res, state.workspaceTabs.get(c.user.id) ?? { tabs: [] }),
+    ),
     route('PUT', '/me/workspace_tabs', async (c) => {
       const body = await readJson(c.req);
       const valid =
         Array.isArray(body?.tabs) &&
-        body.tabs.every((t) => (t?.kind === 'project' || t?.kind === 'workspace') && typeof t.id === 'string');
+        body.tabs.every(
+          (t) => (t?.kind === 'project' || t?.kind === 'workspace') && typeof t.id === 'string',
+        );
       if (!valid) throw badRequest('Invalid tabs', 'tabs must be a list of {kind, id}.');
       state.workspaceTabs.set(c.user.id, { tabs: body.tabs });
       sendData(c.res, { tabs: body.tabs });
@@ -230,7 +265,8 @@ export function createFakeService(options = {}) {
     route('GET', '/org/ms-profile', (c) => sendData(c.res, state.msProfile)),
     route('PUT', '/org/ms-profile', async (c) => {
       const body = await readJson(c.req);
-      if (typeof body?.enabled !== 'boolean') throw badRequest('Invalid setting', 'enabled must be true or false.');
+      if (typeof body?.enabled !== 'boolean')
+        throw badRequest('Invalid setting', 'enabled must be true or false.');
       state.msProfile = { enabled: body.enabled };
       sendData(c.res, state.msProfile);
     }),
@@ -238,7 +274,8 @@ export function createFakeService(options = {}) {
       orgOf(c.user, c.params.acct);
       const from = c.url.searchParams.get('from_time');
       const chid = c.url.searchParams.get('chid');
-      if (from !== null && !/^\d+$/.test(from)) throw badRequest('Invalid from_time', 'from_time is milliseconds since the epoch.');
+      if (from !== null && !/^\d+$/.test(from))
+        throw badRequest('Invalid from_time', 'from_time is milliseconds since the epoch.');
       const items = state.runs
         .filter((r) => r.account_id === c.user.account_id)
         .filter((r) => from === null || r.update_ms >= Number(from))
@@ -250,20 +287,29 @@ export function createFakeService(options = {}) {
       orgOf(c.user, c.params.acct);
       const key = c.req.headers['idempotency-key'];
       const input = await readBody(c.req);
-      if (key && idempotency.has(key)) return sendData(c.res, runEntry(idempotency.get(key), now()), 201);
+      if (key && idempotency.has(key))
+        return sendData(c.res, runEntry(idempotency.get(key), now()), 201);
       const q = c.url.searchParams;
       const chid = q.get('chid') ?? '';
       if (chid === '' || Buffer.byteLength(chid) > 50 || /[. ]/.test(chid)) {
         throw badRequest('Invalid CHID', `"${chid}" is not a valid CHID.`);
       }
       const cores = /^Cores([1-9]|[12]\d|3[0-2])$/.exec(q.get('instance_type') ?? '');
-      if (!cores) throw badRequest('Invalid instance type', `Unknown instance type ${q.get('instance_type')}.`);
-      if (!/^\d+\.\d+\.\d+$/.test(q.get('fds_version') ?? '')) throw badRequest('Invalid FDS version');
+      if (!cores)
+        throw badRequest(
+          'Invalid instance type',
+          `Unknown instance type ${q.get('instance_type')}.`,
+        );
+      if (!/^\d+\.\d+\.\d+$/.test(q.get('fds_version') ?? ''))
+        throw badRequest('Invalid FDS version');
       const project = q.get('project') ? findProject(q.get('project')) : state.projects[0];
-      if (state.runs.some((r) => r.chid === chid && !r.close_ms && r.account_id === c.user.account_id)) {
+      if (
+        state.runs.some((r) => r.chid === chid && !r.close_ms && r.account_id === c.user.account_id)
+      ) {
         return sendJson(c.res, 409, errorDocument409(chid));
       }
-      if (input.length === 0) throw badRequest('No input file', 'The body must hold the FDS input file.');
+      if (input.length === 0)
+        throw badRequest('No input file', 'The body must hold the FDS input file.');
       const t = now();
       const run = {
         run_id: `vkr-${random.hex(16)}`,
@@ -300,10 +346,18 @@ export function createFakeService(options = {}) {
       orgOf(c.user, c.params.acct);
       const body = await readJson(c.req);
       if (typeof body?.number !== 'string' || !/^[A-Za-z0-9._-]{1,32}$/.test(body.number)) {
-        throw badRequest('Invalid project number', 'Letters, digits, "-", "_" and ".", up to 32 characters.');
+        throw badRequest(
+          'Invalid project number',
+          'Letters, digits, "-", "_" and ".", up to 32 characters.',
+        );
       }
       if (state.projects.some((p) => p.number === body.number)) {
-        throw new HttpError(409, 'Other', 'Project exists', `Project ${body.number} exists already.`);
+        throw new HttpError(
+          409,
+          'Other',
+          'Project exists',
+          `Project ${body.number} exists already.`,
+        );
       }
       const project = {
         id: randomUUID(),
@@ -322,7 +376,12 @@ export function createFakeService(options = {}) {
       orgOf(c.user, c.params.acct);
       const project = findProject(decodeURIComponent(c.params.number));
       if (state.runs.some((r) => r.project_number === project.number)) {
-        throw new HttpError(409, 'Other', 'Project in use', `Project ${project.number} still has runs.`);
+        throw new HttpError(
+          409,
+          'Other',
+          'Project in use',
+          `Project ${project.number} still has runs.`,
+        );
       }
       state.projects = state.projects.filter((p) => p !== project);
       sendData(c.res, { deleted: project.number });
@@ -337,10 +396,12 @@ export function createFakeService(options = {}) {
       orgOf(c.user, c.params.acct);
       const project = findProject(decodeURIComponent(c.params.number));
       const body = await readJson(c.req);
-      const limit = (v) => (v === null || v === undefined ? null : Number.isInteger(v) && v >= 0 ? v : undefined);
+      const limit = (v) =>
+        v === null || v === undefined ? null : Number.isInteger(v) && v >= 0 ? v : undefined;
       const soft = limit(body?.soft_limit);
       const hard = limit(body?.hard_limit);
-      if (soft === undefined || hard === undefined) throw badRequest('Invalid budget', 'Limits are whole cents or null.');
+      if (soft === undefined || hard === undefined)
+        throw badRequest('Invalid budget', 'Limits are whole cents or null.');
       project.soft_limit = soft;
       project.hard_limit = hard;
       sendData(c.res, project);
@@ -353,7 +414,10 @@ export function createFakeService(options = {}) {
       orgOf(c.user, c.params.acct);
       const body = await readJson(c.req);
       if (typeof body?.name !== 'string' || body.name.trim() === '' || !Array.isArray(body.chids)) {
-        throw badRequest('Invalid distribution', 'A distribution needs a name and a list of CHIDs.');
+        throw badRequest(
+          'Invalid distribution',
+          'A distribution needs a name and a list of CHIDs.',
+        );
       }
       const models = body.chids.map((chid) => {
         const run = state.runs.find((r) => r.chid === chid && r.snapshots.length > 0 && r.close_ms);
@@ -380,7 +444,9 @@ export function createFakeService(options = {}) {
     }),
     route('GET', '/orgs/:acct/load', (c) => {
       orgOf(c.user, c.params.acct);
-      const live = state.runs.filter((r) => r.account_id === c.user.account_id && !r.close_ms && r.phase !== 'queued');
+      const live = state.runs.filter(
+        (r) => r.account_id === c.user.account_id && !r.close_ms && r.phase !== 'queued',
+      );
       sendData(c.res, { used_cores: live.reduce((sum, r) => sum + r.cores, 0), reserved_cores: 0 });
     }),
     route('GET', '/orgs/:acct/storage', (c) => {
@@ -403,7 +469,11 @@ export function createFakeService(options = {}) {
     }),
     route('GET', '/orgs/:acct/billing/manage', (c) => {
       orgOf(c.user, c.params.acct);
-      sendHtml(c.res, 200, '<!doctype html><title>Billing</title><link rel="icon" href="data:,"><p>Billing management</p>');
+      sendHtml(
+        c.res,
+        200,
+        '<!doctype html><title>Billing</title><link rel="icon" href="data:,"><p>Billing management</p>',
+      );
     }),
     route('GET', '/orgs/:acct/invoices', (c) => {
       orgOf(c.user, c.params.acct);
@@ -414,9 +484,15 @@ export function createFakeService(options = {}) {
       const invoice = state.invoices.find((i) => i.id === c.params.invoice);
       if (!invoice) throw notFound('UnknownNotFound', 'No such invoice');
       if (c.params.kind === 'pdf') {
-        send(c.res, 200, `%PDF-1.4\n% invoice ${invoice.number}\n%%EOF\n`, { 'Content-Type': 'application/pdf' });
+        send(c.res, 200, `%PDF-1.4\n% invoice ${invoice.number}\n%%EOF\n`, {
+          'Content-Type': 'application/pdf',
+        });
       } else {
-        sendHtml(c.res, 200, `<!doctype html><title>${invoice.number}</title><link rel="icon" href="data:,"><p>Invoice ${invoice.number}</p>`);
+        sendHtml(
+          c.res,
+          200,
+          `<!doctype html><title>${invoice.number}</title><link rel="icon" href="data:,"><p>Invoice ${invoice.number}</p>`,
+        );
       }
     }),
     route('PUT', '/orgs/:acct/simulations/:chid/title', async (c) => {
@@ -424,7 +500,8 @@ export function createFakeService(options = {}) {
       const chid = decodeURIComponent(c.params.chid);
       const title = (await readBody(c.req)).toString('utf8');
       const own = state.runs.filter((r) => r.chid === chid && r.account_id === c.user.account_id);
-      if (own.length === 0) throw notFound('UnknownNotFound', 'No such simulation', `There is no simulation ${chid}.`);
+      if (own.length === 0)
+        throw notFound('UnknownNotFound', 'No such simulation', `There is no simulation ${chid}.`);
       for (const run of own) run.title = title;
       sendData(c.res, { chid, title });
     }),
@@ -435,7 +512,8 @@ export function createFakeService(options = {}) {
     route('POST', '/orgs/:acct/workspaces', async (c) => {
       orgOf(c.user, c.params.acct);
       const body = await readJson(c.req);
-      if (typeof body?.name !== 'string' || body.name.trim() === '') throw badRequest('Invalid workspace', 'A workspace needs a name.');
+      if (typeof body?.name !== 'string' || body.name.trim() === '')
+        throw badRequest('Invalid workspace', 'A workspace needs a name.');
       const workspace = {
         id: randomUUID(),
         name: body.name.trim(),
@@ -463,13 +541,27 @@ export function createFakeService(options = {}) {
       state.workspaces = state.workspaces.filter((w) => w !== workspace);
       sendData(c.res, { deleted: workspace.id });
     }),
-    route('PUT', '/orgs/:acct/workspaces/:id/projects/:number', (c) => setWorkspaceProject(c, true)),
-    route('DELETE', '/orgs/:acct/workspaces/:id/projects/:number', (c) => setWorkspaceProject(c, false)),
-    route('PUT', '/orgs/:acct/workspaces/:id/simulations/:chid', (c) => setWorkspaceSimulation(c, true)),
-    route('DELETE', '/orgs/:acct/workspaces/:id/simulations/:chid', (c) => setWorkspaceSimulation(c, false)),
-    route('GET', '/runs/:id', (c) => sendData(c.res, runEntry(findRun(c.user, c.params.id), now()))),
-    route('GET', '/runs/:id/events', (c) => sendData(c.res, { events: findRun(c.user, c.params.id).events })),
-    route('GET', '/runs/:id/progress', (c) => sendData(c.res, presence(findRun(c.user, c.params.id), now()))),
+    route('PUT', '/orgs/:acct/workspaces/:id/projects/:number', (c) =>
+      setWorkspaceProject(c, true),
+    ),
+    route('DELETE', '/orgs/:acct/workspaces/:id/projects/:number', (c) =>
+      setWorkspaceProject(c, false),
+    ),
+    route('PUT', '/orgs/:acct/workspaces/:id/simulations/:chid', (c) =>
+      setWorkspaceSimulation(c, true),
+    ),
+    route('DELETE', '/orgs/:acct/workspaces/:id/simulations/:chid', (c) =>
+      setWorkspaceSimulation(c, false),
+    ),
+    route('GET', '/runs/:id', (c) =>
+      sendData(c.res, runEntry(findRun(c.user, c.params.id), now())),
+    ),
+    route('GET', '/runs/:id/events', (c) =>
+      sendData(c.res, { events: findRun(c.user, c.params.id).events }),
+    ),
+    route('GET', '/runs/:id/progress', (c) =>
+      sendData(c.res, presence(findRun(c.user, c.params.id), now())),
+    ),
     route('POST', '/runs/:id/uploads', (c) => {
       const run = findRun(c.user, c.params.id);
       if (run.phase !== 'running') {
@@ -495,17 +587,24 @@ export function createFakeService(options = {}) {
     route('GET', '/runs/:id/snapshots/:snap/contents/(?<file>.+)', (c) => {
       const run = findRun(c.user, c.params.id);
       const path = decodeURIComponent(c.params.file);
-      const file = snapshots.files(run, findSnapshot(run, c.params.snap)).find((f) => f.path === path);
+      const file = snapshots
+        .files(run, findSnapshot(run, c.params.snap))
+        .find((f) => f.path === path);
       if (!file) throw notFound('NoFile', 'No such file', `The snapshot has no file ${path}.`);
       send(c.res, 200, file.data, { 'Content-Type': 'application/octet-stream' });
     }),
     route('GET', '/runs/:id/err', (c) => {
       const run = findRun(c.user, c.params.id);
       const phase = c.url.searchParams.get('phase');
-      if (phase !== 'running' && phase !== 'storage') return sendText(c.res, 400, 'phase must be running or storage');
+      if (phase !== 'running' && phase !== 'storage')
+        return sendText(c.res, 400, 'phase must be running or storage');
       if (!run.started_ms) return sendText(c.res, 404, '');
-      const lines = [' Starting FDS ...', ` MPI Process      0 started on node-${run.location.Hetzner}`];
-      if (run.phase === 'failed') lines.push(' ERROR: Numerical Instability - FDS stopped (CHID: ' + run.chid + ')');
+      const lines = [
+        ' Starting FDS ...',
+        ` MPI Process      0 started on node-${run.location.Hetzner}`,
+      ];
+      if (run.phase === 'failed')
+        lines.push(' ERROR: Numerical Instability - FDS stopped (CHID: ' + run.chid + ')');
       sendText(c.res, 200, lines.join('\n') + '\n');
     }),
     route('GET', '/runs/:id/log/(?<kind>mem|cpu|disk)', (c) =>
@@ -514,18 +613,23 @@ export function createFakeService(options = {}) {
     route('GET', '/runs/:id/data', (c) => {
       const run = findRun(c.user, c.params.id);
       const q = c.url.searchParams;
-      if (!q.get('phase') || !q.get('csvtype') || !q.get('value')) throw badRequest('phase, csvtype and value are needed');
-      if (q.get('csvtype') !== 'hrr') throw notFound('NoFile', 'No such data', `No ${q.get('csvtype')} data.`);
+      if (!q.get('phase') || !q.get('csvtype') || !q.get('value'))
+        throw badRequest('phase, csvtype and value are needed');
+      if (q.get('csvtype') !== 'hrr')
+        throw notFound('NoFile', 'No such data', `No ${q.get('csvtype')} data.`);
       sendData(c.res, hrrSeries(run, q.get('value')));
     }),
-    route('GET', '/runs/:id/data/run', (c) => sendData(c.res, runData(findRun(c.user, c.params.id)))),
+    route('GET', '/runs/:id/data/run', (c) =>
+      sendData(c.res, runData(findRun(c.user, c.params.id))),
+    ),
     route('PUT', '/runs/:id/(?<action>stop|kill|deprecate)', (c) => {
       const run = findRun(c.user, c.params.id);
       const t = now();
       if (c.params.action === 'deprecate') {
         run.deprecated_ms = t;
       } else {
-        if (run.close_ms) throw new HttpError(409, 'Other', 'Run closed', `Run ${run.run_id} has ended already.`);
+        if (run.close_ms)
+          throw new HttpError(409, 'Other', 'Run closed', `Run ${run.run_id} has ended already.`);
         const progress = liveProgress(run, t);
         run.last_sim = progress.last_sim ?? 0;
         run.last_wall_ms = progress.last_wall_ms ?? t;
@@ -592,7 +696,12 @@ export function createFakeService(options = {}) {
     const form = await readForm(req);
     const user = userByName(form.get('accountid') ?? '', form.get('username') ?? '');
     if (!user || user.password !== form.get('password')) {
-      throw new HttpError(401, 'NotAuthorized', 'Authorisation failed', 'Unknown account, user name or password.');
+      throw new HttpError(
+        401,
+        'NotAuthorized',
+        'Authorisation failed',
+        'Unknown account, user name or password.',
+      );
     }
     sendJson(res, 200, { jwt: issueToken(user) });
   }
@@ -600,18 +709,34 @@ export function createFakeService(options = {}) {
   async function loginPage(req, res, url) {
     if (req.method === 'GET') {
       const redirectUri = url.searchParams.get('redirect_uri') ?? '';
-      if (!isLoopbackRedirect(redirectUri)) return sendHtml(res, 400, errorPage('The sign-in request has no valid redirect address.'));
-      return sendHtml(res, 200, loginForm({ redirectUri, state: url.searchParams.get('state') ?? '' }));
+      if (!isLoopbackRedirect(redirectUri))
+        return sendHtml(res, 400, errorPage('The sign-in request has no valid redirect address.'));
+      return sendHtml(
+        res,
+        200,
+        loginForm({ redirectUri, state: url.searchParams.get('state') ?? '' }),
+      );
     }
     const form = await readForm(req);
     const redirectUri = form.get('redirect_uri') ?? '';
     const signInState = form.get('state') ?? '';
-    if (!isLoopbackRedirect(redirectUri)) return sendHtml(res, 400, errorPage('The sign-in request has no valid redirect address.'));
+    if (!isLoopbackRedirect(redirectUri))
+      return sendHtml(res, 400, errorPage('The sign-in request has no valid redirect address.'));
     const accountId = form.get('account_id') ?? '';
     const username = form.get('username') ?? '';
     const user = userByName(accountId, username);
     if (!user || user.password !== form.get('password')) {
-      return sendHtml(res, 200, loginForm({ redirectUri, state: signInState, accountId, username, error: 'The account id, user name or password is wrong.' }));
+      return sendHtml(
+        res,
+        200,
+        loginForm({
+          redirectUri,
+          state: signInState,
+          accountId,
+          username,
+          error: 'The account id, user name or password is wrong.',
+        }),
+      );
     }
     log(`browser sign-in of ${user.username}`);
     sendHtml(res, 200, postBackPage({ redirectUri, state: signInState, token: issueToken(user) }));
@@ -623,7 +748,8 @@ export function createFakeService(options = {}) {
     const form = await readForm(req);
     const verified = tokens.verify(form.get('id_token') ?? '');
     const user = verified.claims?.ms && state.users.find((u) => u.email === verified.claims.email);
-    if (!user) throw new HttpError(401, 'NotAuthorized', 'Not authorised', 'The ID token is not valid.');
+    if (!user)
+      throw new HttpError(401, 'NotAuthorized', 'Not authorised', 'The ID token is not valid.');
     sendJson(res, 200, { jwt: issueToken(user) });
   }
 
@@ -633,18 +759,30 @@ export function createFakeService(options = {}) {
     if (cors(req, res)) return;
     const path = url.pathname;
     if (path === '/' && req.method === 'GET') {
-      return sendJson(res, 200, { version: state.serverVersion, min_client_version: state.minClientVersion });
+      return sendJson(res, 200, {
+        version: state.serverVersion,
+        min_client_version: state.minClientVersion,
+      });
     }
     if (path === '/v3/login3' && req.method === 'POST') return login3(req, res);
-    if (path === '/login' && (req.method === 'GET' || req.method === 'POST')) return loginPage(req, res, url);
-    if (path === '/v5/auth/client/callback' && req.method === 'POST') return idTokenExchange(req, res);
+    if (path === '/login' && (req.method === 'GET' || req.method === 'POST'))
+      return loginPage(req, res, url);
+    if (path === '/v5/auth/client/callback' && req.method === 'POST')
+      return idTokenExchange(req, res);
     if (path.startsWith('/testing/')) return testingControl(req, res, url);
     if (path.startsWith('/v5/')) {
       const apiPath = path.slice(3);
       const candidates = apiRoutes.filter((r) => r.regex.test(apiPath));
-      if (candidates.length === 0) throw notFound('UnknownNotFound', 'Not found', `No endpoint ${apiPath}.`);
+      if (candidates.length === 0)
+        throw notFound('UnknownNotFound', 'Not found', `No endpoint ${apiPath}.`);
       const match = candidates.find((r) => r.method === req.method);
-      if (!match) throw new HttpError(405, 'UnknownWebError', 'Method not allowed', `${req.method} ${apiPath}`);
+      if (!match)
+        throw new HttpError(
+          405,
+          'UnknownWebError',
+          'Method not allowed',
+          `${req.method} ${apiPath}`,
+        );
       const user = authenticate(req);
       const params = match.regex.exec(apiPath).groups ?? {};
       return match.handler({ req, res, url, user, params });
@@ -655,13 +793,18 @@ export function createFakeService(options = {}) {
   async function testingControl(req, res, url) {
     if (url.pathname === '/testing/faults' && req.method === 'POST') {
       const body = await readJson(req);
-      faults.cutSnapshotAfterBytes = Number.isInteger(body?.cutSnapshotAfterBytes) ? body.cutSnapshotAfterBytes : null;
+      faults.cutSnapshotAfterBytes = Number.isInteger(body?.cutSnapshotAfterBytes)
+        ? body.cutSnapshotAfterBytes
+        : null;
       return sendJson(res, 200, faults);
     }
     if (url.pathname === '/testing/ms-id-token' && req.method === 'GET') {
       const user = state.users.find((u) => u.username === url.searchParams.get('username'));
       if (!user) throw notFound('UnknownNotFound', 'No such user');
-      const idToken = tokens.sign({ ms: true, sub: `ms-${user.id}`, email: user.email, preferred_username: user.email }, 600);
+      const idToken = tokens.sign(
+        { ms: true, sub: `ms-${user.id}`, email: user.email, preferred_username: user.email },
+        600,
+      );
       return sendJson(res, 200, { id_token: idToken });
     }
     throw notFound();
@@ -675,7 +818,10 @@ export function createFakeService(options = {}) {
       }
       if (error instanceof HttpError) return sendError(res, error);
       console.error(error);
-      sendError(res, new HttpError(500, 'UnknownStdError', 'Internal error', String(error?.message ?? error)));
+      sendError(
+        res,
+        new HttpError(500, 'UnknownStdError', 'Internal error', String(error?.message ?? error)),
+      );
     });
   });
 

@@ -4,7 +4,17 @@ import { seededRandom } from './random.mjs';
 import { tarArchive } from './tar.mjs';
 
 function smvText(run) {
-  return [`TITLE`, ` ${run.title}`, '', 'FDSVERSION', ` FDS-${run.fds_version}`, '', 'CHID', ` ${run.chid}`, ''].join('\n');
+  return [
+    `TITLE`,
+    ` ${run.title}`,
+    '',
+    'FDSVERSION',
+    ` FDS-${run.fds_version}`,
+    '',
+    'CHID',
+    ` ${run.chid}`,
+    '',
+  ].join('\n');
 }
 
 function devcText(run) {
@@ -17,7 +27,8 @@ function devcText(run) {
 function largeFile(bytes, seed) {
   const random = seededRandom(seed);
   const buffer = Buffer.alloc(bytes);
-  for (let i = 0; i < bytes; i += 4) buffer.writeUInt32LE(Math.floor(random.next() * 0xffffffff), i);
+  for (let i = 0; i < bytes; i += 4)
+    buffer.writeUInt32LE(Math.floor(random.next() * 0xffffffff), i);
   return buffer;
 }
 
@@ -32,7 +43,10 @@ export function snapshotEntries(run, snapshot) {
   ];
   if (run.largeFileBytes) {
     entries.push({ path: 'slices', directory: true });
-    entries.push({ path: `slices/${run.chid}_1_1.sf`, data: largeFile(run.largeFileBytes, run.open_ms % 100000) });
+    entries.push({
+      path: `slices/${run.chid}_1_1.sf`,
+      data: largeFile(run.largeFileBytes, run.open_ms % 100000),
+    });
   }
   return entries;
 }
@@ -52,7 +66,10 @@ export class SnapshotStore {
   files(run, snapshot) {
     return snapshotEntries(run, snapshot)
       .filter((entry) => !entry.directory)
-      .map((entry) => ({ path: entry.path, data: Buffer.isBuffer(entry.data) ? entry.data : Buffer.from(entry.data) }));
+      .map((entry) => ({
+        path: entry.path,
+        data: Buffer.isBuffer(entry.data) ? entry.data : Buffer.from(entry.data),
+      }));
   }
 }
 

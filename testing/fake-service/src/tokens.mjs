@@ -18,7 +18,9 @@ export class TokenIssuer {
     const payload = base64url(
       JSON.stringify({ iss: this.issuer, iat: now, exp: now + lifetimeSeconds, ...claims }),
     );
-    const signature = base64url(createHmac('sha256', this.#key).update(`${header}.${payload}`).digest());
+    const signature = base64url(
+      createHmac('sha256', this.#key).update(`${header}.${payload}`).digest(),
+    );
     return `${header}.${payload}.${signature}`;
   }
 
@@ -28,14 +30,16 @@ export class TokenIssuer {
     if (parts.length !== 3) return { error: 'invalid' };
     const expected = createHmac('sha256', this.#key).update(`${parts[0]}.${parts[1]}`).digest();
     const given = Buffer.from(parts[2], 'base64url');
-    if (given.length !== expected.length || !timingSafeEqual(given, expected)) return { error: 'invalid' };
+    if (given.length !== expected.length || !timingSafeEqual(given, expected))
+      return { error: 'invalid' };
     let claims;
     try {
       claims = JSON.parse(Buffer.from(parts[1], 'base64url').toString('utf8'));
     } catch {
       return { error: 'invalid' };
     }
-    if (typeof claims.exp === 'number' && claims.exp * 1000 < Date.now()) return { error: 'expired' };
+    if (typeof claims.exp === 'number' && claims.exp * 1000 < Date.now())
+      return { error: 'expired' };
     return { claims };
   }
 }

@@ -51,15 +51,29 @@ test('the organisation has runs in every phase, each with the presence records o
     const entry = async (phase) => (await (await call(`/runs/${byPhase(phase)}`)).json()).data;
     const running = await entry('running');
     assert.equal(running.close_time, null);
-    assert.ok(running.running.sim.last_time > 0 && running.running.sim.last_time < running.running.sim.end_time);
+    assert.ok(
+      running.running.sim.last_time > 0 &&
+        running.running.sim.last_time < running.running.sim.end_time,
+    );
     assert.deepEqual((await entry('queued')).running, { present: false });
     assert.deepEqual((await entry('starting')).running, { present: true });
     const stored = await entry('stored');
     assert.ok(stored.close_time && stored.stored.sim.last_time === stored.stored.sim.end_time);
     assert.ok((await entry('archived')).archived);
     assert.ok((await entry('deprecated')).deprecated);
-    const events = (await (await call(`/runs/${byPhase('stored')}/events`)).json()).data.events.map((e) => e.event);
-    assert.deepEqual(events, ['created', 'input_uploaded', 'pre_processed', 'queued', 'started', 'stopped', 'storage_started', 'storage_ended']);
+    const events = (await (await call(`/runs/${byPhase('stored')}/events`)).json()).data.events.map(
+      (e) => e.event,
+    );
+    assert.deepEqual(events, [
+      'created',
+      'input_uploaded',
+      'pre_processed',
+      'queued',
+      'started',
+      'stopped',
+      'storage_started',
+      'storage_ended',
+    ]);
     const mem = (await (await call(`/runs/${byPhase('running')}/log/mem`)).json()).data;
     assert.ok(mem.values.length > 1 && !Number.isNaN(Date.parse(mem.values[0].x)));
     assert.equal((await (await call(`/runs/${byPhase('queued')}/log/cpu`)).json()).data, null);
@@ -91,16 +105,26 @@ test('a new run is refused while its CHID runs, and an idempotency key answers t
     const post = (query, key) =>
       call(`/orgs/${acct}/runs?${query}&apply_mpi_transform=true`, {
         method: 'POST',
-        headers: { 'Idempotency-Key': key, 'Content-Type': 'application/octet-stream, application/json' },
+        headers: {
+          'Idempotency-Key': key,
+          'Content-Type': 'application/octet-stream, application/json',
+        },
         body: "&HEAD CHID='new_model', TITLE='New' /",
       });
     const running = service.state.runs.find((r) => r.phase === 'running').chid;
     const conflict = await post(`chid=${running}&fds_version=6.9.1&instance_type=Cores8`, 'k0');
     assert.equal(conflict.status, 409);
     assert.equal((await conflict.json()).errors[0].code, 'ModelAlreadyRunning');
-    assert.equal((await post('chid=new_model&fds_version=6.9.1&instance_type=Cores33', 'k1')).status, 400);
-    const first = await (await post('chid=new_model&fds_version=6.9.1&instance_type=Cores8', 'k2')).json();
-    const again = await (await post('chid=new_model&fds_version=6.9.1&instance_type=Cores8', 'k2')).json();
+    assert.equal(
+      (await post('chid=new_model&fds_version=6.9.1&instance_type=Cores33', 'k1')).status,
+      400,
+    );
+    const first = await (
+      await post('chid=new_model&fds_version=6.9.1&instance_type=Cores8', 'k2')
+    ).json();
+    const again = await (
+      await post('chid=new_model&fds_version=6.9.1&instance_type=Cores8', 'k2')
+    ).json();
     assert.equal(first.data.run_id, again.data.run_id);
     assert.equal(first.data.run_params.instance_type, 'Cores8');
     assert.equal(first.data.title, 'New');
@@ -136,7 +160,11 @@ test('CORS admits the program pages and loopback pages with credentials, nobody 
     const preflight = (origin) =>
       fetch(`${service.origin}/v5/me`, {
         method: 'OPTIONS',
-        headers: { Origin: origin, 'Access-Control-Request-Method': 'GET', 'Access-Control-Request-Headers': 'authorization' },
+        headers: {
+          Origin: origin,
+          'Access-Control-Request-Method': 'GET',
+          'Access-Control-Request-Headers': 'authorization',
+        },
       });
     for (const origin of ['vaskor://localhost', 'http://127.0.0.1:5173', 'http://localhost:1420']) {
       const response = await preflight(origin);
@@ -146,6 +174,10 @@ test('CORS admits the program pages and loopback pages with credentials, nobody 
       assert.equal(response.headers.get('access-control-allow-headers'), 'authorization');
     }
     for (const origin of ['https://evil.example', 'http://127.0.0.2:80', 'vaskor://elsewhere']) {
-      assert.equal((await preflight(origin)).headers.get('access-control-allow-origin'), null, origin);
+      assert.equal(
+        (await preflight(origin)).headers.get('access-control-allow-origin'),
+        null,
+        origin,
+      );
     }
   }));

@@ -19,13 +19,30 @@ test('the password exchange answers a token that the API accepts', () =>
 test('refusals of the password exchange and of the API carry the 401 error body', () =>
   withService(async (service) => {
     const cases = [
-      ['wrong password', () => fetch(`${service.origin}/v3/login3`, {
-        method: 'POST',
-        body: new URLSearchParams({ accountid: service.state.org.account_id, username: 'alice', password: 'nope' }),
-      }), 'NotAuthorized'],
+      [
+        'wrong password',
+        () =>
+          fetch(`${service.origin}/v3/login3`, {
+            method: 'POST',
+            body: new URLSearchParams({
+              accountid: service.state.org.account_id,
+              username: 'alice',
+              password: 'nope',
+            }),
+          }),
+        'NotAuthorized',
+      ],
       ['no token', () => api(service)('/me'), 'NotAuthorized'],
-      ['a forged token', () => api(service, 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.c2ln')('/me'), 'NotAuthorized'],
-      ['an expired token', () => api(service, service.tokens.sign({ sub: service.state.users[0].id }, -60))('/me'), 'TokenExpired'],
+      [
+        'a forged token',
+        () => api(service, 'eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.c2ln')('/me'),
+        'NotAuthorized',
+      ],
+      [
+        'an expired token',
+        () => api(service, service.tokens.sign({ sub: service.state.users[0].id }, -60))('/me'),
+        'TokenExpired',
+      ],
     ];
     for (const [name, request, code] of cases) {
       const response = await request();
@@ -54,14 +71,20 @@ test('the browser sign-in posts the token and state back to the loopback listene
       let body = '';
       req.on('data', (c) => (body += c));
       req.on('end', () => {
-        received = { method: req.method, length: req.headers['content-length'], fields: new URLSearchParams(body) };
+        received = {
+          method: req.method,
+          length: req.headers['content-length'],
+          fields: new URLSearchParams(body),
+        };
         res.end('Sign-in received');
       });
     });
     await new Promise((resolve) => listener.listen(0, '127.0.0.1', resolve));
     const redirect = `http://localhost:${listener.address().port}`;
     try {
-      const form = await fetch(`${service.origin}/login?redirect_uri=${encodeURIComponent(redirect)}&state=s-1`);
+      const form = await fetch(
+        `${service.origin}/login?redirect_uri=${encodeURIComponent(redirect)}&state=s-1`,
+      );
       assert.match(await form.text(), /name="state" value="s-1"/);
       const page = await (
         await fetch(`${service.origin}/login`, {
@@ -95,8 +118,15 @@ test('the browser sign-in posts the token and state back to the loopback listene
 
 test('the sign-in page refuses redirects away from this computer and wrong passwords', () =>
   withService(async (service) => {
-    for (const redirect of ['https://evil.example/cb', 'http://user@localhost:1/', 'file:///tmp/x', '']) {
-      const get = await fetch(`${service.origin}/login?redirect_uri=${encodeURIComponent(redirect)}&state=x`);
+    for (const redirect of [
+      'https://evil.example/cb',
+      'http://user@localhost:1/',
+      'file:///tmp/x',
+      '',
+    ]) {
+      const get = await fetch(
+        `${service.origin}/login?redirect_uri=${encodeURIComponent(redirect)}&state=x`,
+      );
       assert.equal(get.status, 400, redirect);
     }
     const page = await (
@@ -117,7 +147,9 @@ test('the sign-in page refuses redirects away from this computer and wrong passw
 
 test('the ID-token exchange answers a service token for a known account only', () =>
   withService(async (service) => {
-    const { id_token } = await (await fetch(`${service.origin}/testing/ms-id-token?username=chen`)).json();
+    const { id_token } = await (
+      await fetch(`${service.origin}/testing/ms-id-token?username=chen`)
+    ).json();
     const exchange = (idToken) =>
       fetch(`${service.origin}/v5/auth/client/callback`, {
         method: 'POST',

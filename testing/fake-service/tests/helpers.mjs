@@ -36,13 +36,22 @@ export function tarEntries(buffer) {
   while (offset + 512 <= buffer.length) {
     const header = buffer.subarray(offset, offset + 512);
     if (header.every((b) => b === 0)) break;
-    const text = (start, length) => header.subarray(start, start + length).toString('utf8').replace(/\0.*$/s, '');
+    const text = (start, length) =>
+      header
+        .subarray(start, start + length)
+        .toString('utf8')
+        .replace(/\0.*$/s, '');
     const name = [text(345, 155), text(0, 100)].filter(Boolean).join('/');
     const size = parseInt(text(124, 12).trim(), 8);
     let sum = 0;
     for (let i = 0; i < 512; i++) sum += i >= 148 && i < 156 ? 32 : header[i];
     if (sum !== parseInt(text(148, 8).trim(), 8)) throw new Error(`bad checksum at ${offset}`);
-    entries.push({ name, size, type: text(156, 1), data: buffer.subarray(offset + 512, offset + 512 + size) });
+    entries.push({
+      name,
+      size,
+      type: text(156, 1),
+      data: buffer.subarray(offset + 512, offset + 512 + size),
+    });
     offset += 512 + Math.ceil(size / 512) * 512;
   }
   return entries;

@@ -34,7 +34,9 @@ test('a run without snapshots answers null', () =>
   withService(async (service) => {
     const call = api(service, await login(service));
     const run = service.state.runs.find((r) => r.phase === 'queued');
-    assert.deepEqual(await (await call(`/runs/${run.run_id}/snapshots/latest/id`)).json(), { data: null });
+    assert.deepEqual(await (await call(`/runs/${run.run_id}/snapshots/latest/id`)).json(), {
+      data: null,
+    });
   }));
 
 test('ranges continue a transfer; a range past the end is unsatisfiable', () =>
@@ -67,14 +69,21 @@ test('a transfer cut on purpose ends early, and the rest follows with a range', 
     const run = service.state.runs.find((r) => r.phase === 'archived');
     const path = await snapshotOf(service, call, run);
     const whole = Buffer.from(await (await call(path)).arrayBuffer());
-    await fetch(`${service.origin}/testing/faults`, { method: 'POST', body: JSON.stringify({ cutSnapshotAfterBytes: 5000 }) });
+    await fetch(`${service.origin}/testing/faults`, {
+      method: 'POST',
+      body: JSON.stringify({ cutSnapshotAfterBytes: 5000 }),
+    });
     const partial = await new Promise((resolve) => {
       const chunks = [];
-      const req = request(`${service.origin}/v5${path}`, { headers: { Authorization: `Bearer ${token}` } }, (res) => {
-        res.on('data', (c) => chunks.push(c));
-        res.on('error', () => resolve(Buffer.concat(chunks)));
-        res.on('close', () => resolve(Buffer.concat(chunks)));
-      });
+      const req = request(
+        `${service.origin}/v5${path}`,
+        { headers: { Authorization: `Bearer ${token}` } },
+        (res) => {
+          res.on('data', (c) => chunks.push(c));
+          res.on('error', () => resolve(Buffer.concat(chunks)));
+          res.on('close', () => resolve(Buffer.concat(chunks)));
+        },
+      );
       req.on('error', () => resolve(Buffer.concat(chunks)));
       req.end();
     });
