@@ -75,8 +75,13 @@ export function iso(ms) {
   return ms === undefined || ms === null ? null : new Date(ms).toISOString();
 }
 
-function runIdText(random) {
-  return `vkr-${random.hex(16)}`;
+// 16 hexadecimal digits; a value whose top 16 bits are 0x1111 would be
+// written in the older "sir-" form, so such values are not drawn.
+export function runIdText(random) {
+  for (;;) {
+    const hex = random.hex(16);
+    if (!hex.startsWith('1111')) return `vkr-${hex}`;
+  }
 }
 
 export function seedOrganisation({

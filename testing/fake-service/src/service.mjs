@@ -19,7 +19,7 @@ import {
   sendText,
 } from './http.mjs';
 import { errorPage, isLoopbackRedirect, loginForm, postBackPage } from './loginPage.mjs';
-import { iso, liveProgress, presence, runEntry, seedOrganisation } from './seed.mjs';
+import { iso, liveProgress, presence, runEntry, runIdText, seedOrganisation } from './seed.mjs';
 import { SnapshotStore, parseRange } from './snapshots.mjs';
 import { checkKeyPairToken, TokenIssuer } from './tokens.mjs';
 import { ulid, seededRandom } from './random.mjs';
@@ -271,7 +271,6 @@ export function createFakeService(options = {}) {
       sendData(c.res, state.msProfile);
     }),
     route('GET', '/orgs/:acct/runs', (c) => {
-      orgOf(c.user, c.params.acct);
       const from = c.url.searchParams.get('from_time');
       const chid = c.url.searchParams.get('chid');
       if (from !== null && !/^\d+$/.test(from))
@@ -284,7 +283,6 @@ export function createFakeService(options = {}) {
       sendPage(c.res, c.url, items, RUN_PAGE);
     }),
     route('POST', '/orgs/:acct/runs', async (c) => {
-      orgOf(c.user, c.params.acct);
       const key = c.req.headers['idempotency-key'];
       const input = await readBody(c.req);
       if (key && idempotency.has(key))
@@ -312,7 +310,7 @@ export function createFakeService(options = {}) {
         throw badRequest('No input file', 'The body must hold the FDS input file.');
       const t = now();
       const run = {
-        run_id: `vkr-${random.hex(16)}`,
+        run_id: runIdText(random),
         chid,
         title: /TITLE='([^']*)'/.exec(input.toString('utf8'))?.[1] ?? chid,
         account_id: c.user.account_id,
@@ -339,11 +337,9 @@ export function createFakeService(options = {}) {
       sendData(c.res, runEntry(run, t), 201);
     }),
     route('GET', '/orgs/:acct/project_details', (c) => {
-      orgOf(c.user, c.params.acct);
       sendPage(c.res, c.url, state.projects, PROJECT_PAGE);
     }),
     route('POST', '/orgs/:acct/projects', async (c) => {
-      orgOf(c.user, c.params.acct);
       const body = await readJson(c.req);
       if (typeof body?.number !== 'string' || !/^[A-Za-z0-9._-]{1,32}$/.test(body.number)) {
         throw badRequest(
@@ -373,7 +369,6 @@ export function createFakeService(options = {}) {
       sendData(c.res, project, 201);
     }),
     route('DELETE', '/orgs/:acct/projects/:number', (c) => {
-      orgOf(c.user, c.params.acct);
       const project = findProject(decodeURIComponent(c.params.number));
       if (state.runs.some((r) => r.project_number === project.number)) {
         throw new HttpError(
@@ -387,13 +382,11 @@ export function createFakeService(options = {}) {
       sendData(c.res, { deleted: project.number });
     }),
     route('PUT', '/orgs/:acct/projects/:number/title', async (c) => {
-      orgOf(c.user, c.params.acct);
       const project = findProject(decodeURIComponent(c.params.number));
       project.title = (await readBody(c.req)).toString('utf8');
       sendData(c.res, project);
     }),
     route('PUT', '/orgs/:acct/projects/:number/budget', async (c) => {
-      orgOf(c.user, c.params.acct);
       const project = findProject(decodeURIComponent(c.params.number));
       const body = await readJson(c.req);
       const limit = (v) =>
@@ -407,11 +400,9 @@ export function createFakeService(options = {}) {
       sendData(c.res, project);
     }),
     route('GET', '/orgs/:acct/distributions', (c) => {
-      orgOf(c.user, c.params.acct);
       sendPage(c.res, c.url, state.distributions, DISTRIBUTION_PAGE);
     }),
     route('POST', '/orgs/:acct/distributions', async (c) => {
-      orgOf(c.user, c.params.acct);
       const body = await readJson(c.req);
       if (typeof body?.name !== 'string' || body.name.trim() === '' || !Array.isArray(body.chids)) {
         throw badRequest(
@@ -436,39 +427,32 @@ export function createFakeService(options = {}) {
       sendData(c.res, distribution, 201);
     }),
     route('GET', '/orgs/:acct/users', (c) => {
-      orgOf(c.user, c.params.acct);
       const users = state.users
         .filter((u) => u.account_id === c.user.account_id)
         .map(({ id, username, name, email, role }) => ({ id, username, name, email, role }));
       sendData(c.res, { users });
     }),
     route('GET', '/orgs/:acct/load', (c) => {
-      orgOf(c.user, c.params.acct);
       const live = state.runs.filter(
         (r) => r.account_id === c.user.account_id && !r.close_ms && r.phase !== 'queued',
       );
       sendData(c.res, { used_cores: live.reduce((sum, r) => sum + r.cores, 0), reserved_cores: 0 });
     }),
     route('GET', '/orgs/:acct/storage', (c) => {
-      orgOf(c.user, c.params.acct);
       const total = (key) => state.projects.reduce((sum, p) => sum + (p.storage?.[key] ?? 0), 0);
       sendData(c.res, { standard: total('standard'), archived: total('archived') });
     }),
     route('GET', '/orgs/:acct/billing/rate', (c) => {
-      orgOf(c.user, c.params.acct);
       sendData(c.res, state.billingRate);
     }),
     route('GET', '/orgs/:acct/billing/outstanding/total', (c) => {
-      orgOf(c.user, c.params.acct);
       const unpaid = state.invoices.filter((i) => !i.paid).reduce((sum, i) => sum + i.total[1], 0);
       sendData(c.res, ['gbp', unpaid]);
     }),
     route('GET', '/orgs/:acct/billing/coupons', (c) => {
-      orgOf(c.user, c.params.acct);
       sendData(c.res, state.coupons);
     }),
     route('GET', '/orgs/:acct/billing/manage', (c) => {
-      orgOf(c.user, c.params.acct);
       sendHtml(
         c.res,
         200,
@@ -476,11 +460,9 @@ export function createFakeService(options = {}) {
       );
     }),
     route('GET', '/orgs/:acct/invoices', (c) => {
-      orgOf(c.user, c.params.acct);
       sendData(c.res, state.invoices);
     }),
     route('GET', '/orgs/:acct/invoices/:invoice/:kind', (c) => {
-      orgOf(c.user, c.params.acct);
       const invoice = state.invoices.find((i) => i.id === c.params.invoice);
       if (!invoice) throw notFound('UnknownNotFound', 'No such invoice');
       if (c.params.kind === 'pdf') {
@@ -496,7 +478,6 @@ export function createFakeService(options = {}) {
       }
     }),
     route('PUT', '/orgs/:acct/simulations/:chid/title', async (c) => {
-      orgOf(c.user, c.params.acct);
       const chid = decodeURIComponent(c.params.chid);
       const title = (await readBody(c.req)).toString('utf8');
       const own = state.runs.filter((r) => r.chid === chid && r.account_id === c.user.account_id);
@@ -506,11 +487,9 @@ export function createFakeService(options = {}) {
       sendData(c.res, { chid, title });
     }),
     route('GET', '/orgs/:acct/workspaces', (c) => {
-      orgOf(c.user, c.params.acct);
       sendData(c.res, state.workspaces);
     }),
     route('POST', '/orgs/:acct/workspaces', async (c) => {
-      orgOf(c.user, c.params.acct);
       const body = await readJson(c.req);
       if (typeof body?.name !== 'string' || body.name.trim() === '')
         throw badRequest('Invalid workspace', 'A workspace needs a name.');
@@ -524,11 +503,9 @@ export function createFakeService(options = {}) {
       sendData(c.res, workspace, 201);
     }),
     route('GET', '/orgs/:acct/workspaces/:id', (c) => {
-      orgOf(c.user, c.params.acct);
       sendData(c.res, findWorkspace(decodeURIComponent(c.params.id)));
     }),
     route('PUT', '/orgs/:acct/workspaces/:id/name', async (c) => {
-      orgOf(c.user, c.params.acct);
       const workspace = findWorkspace(decodeURIComponent(c.params.id));
       const name = (await readBody(c.req)).toString('utf8').trim();
       if (name === '') throw badRequest('Invalid name', 'A workspace needs a name.');
@@ -536,7 +513,6 @@ export function createFakeService(options = {}) {
       sendData(c.res, workspace);
     }),
     route('DELETE', '/orgs/:acct/workspaces/:id', (c) => {
-      orgOf(c.user, c.params.acct);
       const workspace = findWorkspace(decodeURIComponent(c.params.id));
       state.workspaces = state.workspaces.filter((w) => w !== workspace);
       sendData(c.res, { deleted: workspace.id });
@@ -665,7 +641,6 @@ export function createFakeService(options = {}) {
   }
 
   async function setWorkspaceProject(c, included) {
-    orgOf(c.user, c.params.acct);
     const workspace = findWorkspace(decodeURIComponent(c.params.id));
     const number = decodeURIComponent(c.params.number);
     findProject(number);
@@ -675,7 +650,6 @@ export function createFakeService(options = {}) {
   }
 
   async function setWorkspaceSimulation(c, included) {
-    orgOf(c.user, c.params.acct);
     const workspace = findWorkspace(decodeURIComponent(c.params.id));
     const chid = decodeURIComponent(c.params.chid);
     const text = (await readBody(c.req)).toString('utf8');
@@ -785,6 +759,8 @@ export function createFakeService(options = {}) {
         );
       const user = authenticate(req);
       const params = match.regex.exec(apiPath).groups ?? {};
+      // Everything below /orgs/{acct} belongs to the signed-in organisation.
+      if (params.acct !== undefined) orgOf(user, params.acct);
       return match.handler({ req, res, url, user, params });
     }
     throw notFound('UnknownNotFound', 'Not found', `No page ${path}.`);
