@@ -113,6 +113,21 @@ describe('the page-side analyser client', () => {
     },
   );
 
+  it('rejects the request when no worker can be started, and tries again next time', async () => {
+    let attempts = 0;
+    const client = createAnalyserClient(() => {
+      attempts += 1;
+      throw new Error('workers are not available');
+    });
+    await expect(client.analyseInputFile(new Blob(['x']))).rejects.toThrow(
+      'workers are not available',
+    );
+    await expect(client.analyseInputFile(new Blob(['x']))).rejects.toThrow(
+      'workers are not available',
+    );
+    expect(attempts).toBe(2);
+  });
+
   it('answers the same worker until it fails', () => {
     const { client } = setUp();
     expect(client.analyserWorker()).toBe(client.analyserWorker());

@@ -58,7 +58,12 @@ export function createAnalyserClient(startWorker: () => Worker): AnalyserClient 
     nextId += 1;
     return new Promise<MeshAnalysis>((resolve, reject) => {
       pending.set(id, { resolve, reject });
-      analyserWorker().postMessage({ id, file });
+      try {
+        analyserWorker().postMessage({ id, file });
+      } catch (error) {
+        pending.delete(id);
+        throw error;
+      }
     });
   }
 
