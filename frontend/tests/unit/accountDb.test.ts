@@ -3,12 +3,15 @@ import { openAccountDatabase, openDatabase } from '../../src/core/accountDb';
 import { requestResult, transactionDone } from '../../src/core/idbPromises';
 import {
   addLocalModelFromFile,
+  chooseLocalModel,
   forgetLocalModel,
   getLocalModel,
   listLocalModels,
   localModelPaths,
   onLocalModelsChanged,
   putLocalModel,
+  openLocalInSmokeview,
+  refreshAllLocalProgress,
   refreshLocalProgress,
 } from '../../src/core/localModels';
 import type { OutFileInfo } from '../../src/core/runProgress';
@@ -211,6 +214,41 @@ describe('local models', () => {
       errors: ['The file name does not match the CHID (room).'],
     });
     expect((await listLocalModels(db)).map((m) => m.chid)).toEqual(['room']);
+  });
+});
+
+describe('choosing and opening local models', () => {
+  it('offers .fds files and adds the chosen one; a cancelled dialog adds nothing', async () => {
+    const db = await open();
+    const { host, files } = fakeHost();
+    expect(await chooseLocalModel(db, host)).toBeUndefined();
+    expect(host.pickFile).toHaveBeenCalledWith({
+      title: 'Add a local model',
+      filters: [{ name: 'FDS input file', extensions: ['fds'] }],
+    });
+    files.set('C:\\m\\hall.fds', "&HEAD CHID='hall' /");
+    host.pickFile = vi.fn(async () => 'C:\\m\\hall.fds');
+    expect(await chooseLocalModel(db, host)).toEqual({
+      ok: true,
+      model: { chid: 'hall', dir: 'C:\\m' },
+    });
+    await openLocalInSmokeview(host, { chid: 'hall', dir: 'C:\\m' });
+    expect(host.openSmokeview).toHaveBeenCalledWith('C:\\m', 'hall.smv');
+  });
+
+  it('refreshes the progress of every model', async () => {
+    const db = await open();
+    const { host, progress } = fakeHost();
+    await putRows(db, [
+      { chid: 'a', dir: '/a' },
+      { chid: 'b', dir: '/b' },
+    ]);
+    progress.set('/b/b.out', outData(40));
+    const models = await refreshAllLocalProgress(db, host);
+    expect(models.map((m) => [m.chid, m.progress?.sim.last_time])).toEqual([
+      ['a', undefined],
+      ['b', 40],
+    ]);
   });
 });
 
