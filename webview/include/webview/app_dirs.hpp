@@ -9,23 +9,23 @@
 namespace webview {
 
 struct AppDirs {
-  std::filesystem::path config;      // $APPCONFIG
-  std::filesystem::path data;        // $APPDATA
-  std::filesystem::path local_data;  // $APPLOCALDATA
-  std::filesystem::path cache;       // $APPCACHE
-  std::filesystem::path log;         // $APPLOG
-  std::filesystem::path temp;        // $TEMP
+    std::filesystem::path config;      // $APPCONFIG
+    std::filesystem::path data;        // $APPDATA
+    std::filesystem::path local_data;  // $APPLOCALDATA
+    std::filesystem::path cache;       // $APPCACHE
+    std::filesystem::path log;         // $APPLOG
+    std::filesystem::path temp;        // $TEMP
 
-  // The web view's own data folder (cookies, storage, IndexedDB):
-  // $APPLOCALDATA/EBWebView. The default file scope denies it.
-  [[nodiscard]] std::filesystem::path webview_data() const { return local_data / "EBWebView"; }
+    // The web view's own data folder (cookies, storage, IndexedDB):
+    // $APPLOCALDATA/EBWebView. The default file scope denies it.
+    [[nodiscard]] std::filesystem::path webview_data() const { return local_data / "EBWebView"; }
 
-  // The directory a variable names ("APPLOCALDATA", without "$"), or none.
-  [[nodiscard]] std::optional<std::filesystem::path> variable(std::string_view name) const;
+    // The directory a variable names ("APPLOCALDATA", without "$"), or none.
+    [[nodiscard]] std::optional<std::filesystem::path> variable(std::string_view name) const;
 
-  // The directory of a page-side base-directory name ("AppLocalData",
-  // "AppData", "AppConfig", "AppCache", "AppLog", "Temp"), or none.
-  [[nodiscard]] std::optional<std::filesystem::path> base_directory(std::string_view name) const;
+    // The directory of a page-side base-directory name ("AppLocalData",
+    // "AppData", "AppConfig", "AppCache", "AppLog", "Temp"), or none.
+    [[nodiscard]] std::optional<std::filesystem::path> base_directory(std::string_view name) const;
 };
 
 // Environment reader, so that tests can give their own.

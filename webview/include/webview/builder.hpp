@@ -22,74 +22,75 @@ namespace webview {
 using SetupHook = std::function<Status(const AppHandle&)>;
 
 class Application {
- public:
-  explicit Application(AppHandle handle) : handle_(std::move(handle)) {}
-  // Runs the event loop on the calling (main) thread until it ends; then
-  // answers the exit code. Creates the configured windows marked `create`,
-  // then calls the setup hook.
-  int run();
-  [[nodiscard]] const AppHandle& handle() const { return handle_; }
+  public:
+    explicit Application(std::shared_ptr<detail::AppCore> core);
+    // Runs the event loop on the calling (main) thread until it ends; then
+    // answers the exit code. Creates the configured windows marked `create`,
+    // then calls the setup hook.
+    int run();
+    [[nodiscard]] const AppHandle& handle() const { return handle_; }
 
- private:
-  AppHandle handle_;
+  private:
+    std::shared_ptr<detail::AppCore> core_;
+    AppHandle handle_;
 };
 
 class Builder {
- public:
-  explicit Builder(std::unique_ptr<Platform> platform);
-  Builder(Builder&&) noexcept;
-  Builder& operator=(Builder&&) noexcept;
-  ~Builder();
+  public:
+    explicit Builder(std::unique_ptr<Platform> platform);
+    Builder(Builder&&) noexcept;
+    Builder& operator=(Builder&&) noexcept;
+    ~Builder();
 
-  // A builder on the platform's default backend (GTK/WebKitGTK on Linux).
-  // Defined by the backend library that is linked in.
-  static Builder with_default_platform();
+    // A builder on the platform's default backend (GTK/WebKitGTK on Linux).
+    // Defined by the backend library that is linked in.
+    static Builder with_default_platform();
 
-  // Plug-ins are initialised in registration order, after the runtime's core
-  // plug-ins (app, event, window, path, menu, ...).
-  Builder& plugin(std::unique_ptr<Plugin> plugin);
+    // Plug-ins are initialised in registration order, after the runtime's core
+    // plug-ins (app, event, window, path, menu, ...).
+    Builder& plugin(std::unique_ptr<Plugin> plugin);
 
-  // Registers `state` so that AppHandle::state<T>() finds it.
-  template <class T>
-  Builder& manage(std::shared_ptr<T> state) {
-    return manage_erased(std::type_index(typeid(T)), std::move(state));
-  }
+    // Registers `state` so that AppHandle::state<T>() finds it.
+    template <class T>
+    Builder& manage(std::shared_ptr<T> state) {
+        return manage_erased(std::type_index(typeid(T)), std::move(state));
+    }
 
-  Builder& setup(SetupHook hook);
+    Builder& setup(SetupHook hook);
 
-  // The handler of every command whose name does not start with "plugin:".
-  // Without one, such commands are rejected.
-  Builder& invoke_handler(InvokeHandler handler);
+    // The handler of every command whose name does not start with "plugin:".
+    // Without one, such commands are rejected.
+    Builder& invoke_handler(InvokeHandler handler);
 
-  // Uses these per-user directories instead of the ones derived from the
-  // identifier and the environment (tests).
-  Builder& app_dirs(AppDirs dirs);
+    // Uses these per-user directories instead of the ones derived from the
+    // identifier and the environment (tests).
+    Builder& app_dirs(AppDirs dirs);
 
-  // Turns on the web view's automation (WebDriver) support for this run.
-  Builder& automation(bool enabled);
+    // Turns on the web view's automation (WebDriver) support for this run.
+    Builder& automation(bool enabled);
 
-  // Creates the event loop and web runtime on the calling (main) thread,
-  // registers the core plug-ins, then initialises the registered plug-ins.
-  Expected<Application> build(Context context) &&;
+    // Creates the event loop and web runtime on the calling (main) thread,
+    // registers the core plug-ins, then initialises the registered plug-ins.
+    Expected<Application> build(Context context) &&;
 
- private:
-  Builder& manage_erased(std::type_index type, std::shared_ptr<void> state);
+  private:
+    Builder& manage_erased(std::type_index type, std::shared_ptr<void> state);
 
-  struct Parts;
-  std::unique_ptr<Parts> parts_;
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
 };
 
 // Creates the window of `config` with its web view; main thread (setup
 // hook). Follows the configuration; the user agent may be replaced.
 class WindowBuilder {
- public:
-  WindowBuilder(AppHandle app, WindowConfig config);
-  WindowBuilder& user_agent(std::string user_agent);
-  Status build();
+  public:
+    WindowBuilder(AppHandle app, WindowConfig config);
+    WindowBuilder& user_agent(std::string user_agent);
+    Status build();
 
- private:
-  AppHandle app_;
-  WindowConfig config_;
+  private:
+    AppHandle app_;
+    WindowConfig config_;
 };
 
 }  // namespace webview

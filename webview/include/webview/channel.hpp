@@ -3,11 +3,10 @@
 // created by the page and passed as a call argument.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "webview/app_handle.hpp"
 
@@ -18,23 +17,23 @@ namespace webview {
 // argument; native code takes it with Channel::from_arg() and sends any
 // number of messages, each delivered to the callback in order.
 class Channel {
- public:
-  Channel(AppHandle app, std::string window_label, std::uint64_t id);
+  public:
+    Channel(AppHandle app, std::string window_label, std::uint64_t id);
 
-  // The channel passed under `key` in the invocation's args, or none when the
-  // argument is missing or is not a channel.
-  static std::optional<Channel> from_arg(const AppHandle& app, const std::string& window_label,
-                                         const nlohmann::json& args, std::string_view key);
+    // The channel passed under `key` in the invocation's args, or none when the
+    // argument is missing or is not a channel.
+    static std::optional<Channel> from_arg(const AppHandle& app, const std::string& window_label,
+                                           const nlohmann::json& args, std::string_view key);
 
-  // Sends one message; any thread. False when it can no longer be delivered.
-  bool send(const nlohmann::json& message) const;
+    // Sends one message; any thread. False when it can no longer be delivered.
+    bool send(const nlohmann::json& message) const;
 
-  [[nodiscard]] std::uint64_t id() const { return id_; }
+    [[nodiscard]] std::uint64_t id() const { return id_; }
 
- private:
-  AppHandle app_;
-  std::string window_label_;
-  std::uint64_t id_;
+  private:
+    AppHandle app_;
+    std::string window_label_;
+    std::uint64_t id_;
 };
 
 }  // namespace webview

@@ -16,21 +16,21 @@ namespace webview {
 // absolute and normalised ("." and ".." resolved, symbolic links of existing
 // parts followed) before matching, so "$APPLOCALDATA/../x" is outside.
 class FsScope {
- public:
-  FsScope(const FsScopeConfig& config, const AppDirs& dirs);
+  public:
+    FsScope(const FsScopeConfig& config, const AppDirs& dirs);
 
-  [[nodiscard]] bool is_allowed(const std::filesystem::path& path) const;
+    [[nodiscard]] bool is_allowed(const std::filesystem::path& path) const;
 
- private:
-  struct Pattern {
-    std::vector<std::string> parts;  // absolute, split at "/"
-  };
-  static std::vector<Pattern> resolve_all(const std::vector<std::string>& patterns,
-                                          const AppDirs& dirs);
-  static bool matches(const Pattern& pattern, const std::vector<std::string>& path);
+  private:
+    struct Pattern {
+        std::vector<std::string> parts;  // absolute, split at "/"
+    };
+    static std::vector<Pattern> resolve_all(const std::vector<std::string>& patterns,
+                                            const AppDirs& dirs);
+    static bool matches(const Pattern& pattern, const std::vector<std::string>& path);
 
-  std::vector<Pattern> allow_;
-  std::vector<Pattern> deny_;
+    std::vector<Pattern> allow_;
+    std::vector<Pattern> deny_;
 };
 
 // The error text when a path is outside the scope.

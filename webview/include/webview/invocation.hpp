@@ -2,9 +2,8 @@
 // One call of a command by a page.
 
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "webview/app_handle.hpp"
 #include "webview/responder.hpp"
@@ -16,11 +15,11 @@ namespace webview {
 // The handler must answer through `responder` exactly once (from any
 // thread); a responder dropped unanswered rejects the call.
 struct Invocation {
-  std::string command;
-  nlohmann::json args = nlohmann::json::object();
-  std::string window_label;
-  AppHandle app;
-  Responder responder;
+    std::string command;
+    nlohmann::json args = nlohmann::json::object();
+    std::string window_label;
+    AppHandle app;
+    Responder responder;
 };
 
 // The application's own command handler (the dispatcher). It runs on the

@@ -3,17 +3,16 @@
 
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace webview {
 
 // What a page receives for one call: a resolved JSON value, or a rejection
 // whose value is a JSON string holding the error text.
 struct Answer {
-  bool ok = false;
-  nlohmann::json value;
+    bool ok = false;
+    nlohmann::json value;
 };
 
 // Text a page receives when a call's responder is dropped without an answer.
@@ -25,27 +24,27 @@ inline constexpr const char* kUnansweredText = "the command ended without an ans
 // rejected with kUnansweredText. Thread-safe: the runtime's sink posts the
 // answer to the main loop, so workers may answer directly.
 class Responder {
- public:
-  using Sink = std::function<void(Answer)>;
+  public:
+    using Sink = std::function<void(Answer)>;
 
-  // `sink` receives the single answer on the thread that gives it.
-  // `description` names the call in log lines (the command name; never
-  // arguments or values).
-  explicit Responder(Sink sink, std::string description = {});
+    // `sink` receives the single answer on the thread that gives it.
+    // `description` names the call in log lines (the command name; never
+    // arguments or values).
+    explicit Responder(Sink sink, std::string description = {});
 
-  // Returns true when this was the call's answer, false when the call had
-  // already been answered (then nothing is sent).
-  bool resolve(nlohmann::json value) const;
-  bool reject(std::string message) const;
-  // Sends a prepared answer (as resolve() or reject()).
-  bool answer(Answer answer) const;
+    // Returns true when this was the call's answer, false when the call had
+    // already been answered (then nothing is sent).
+    bool resolve(nlohmann::json value) const;
+    bool reject(std::string message) const;
+    // Sends a prepared answer (as resolve() or reject()).
+    bool answer(Answer answer) const;
 
-  // Whether the call has been answered.
-  [[nodiscard]] bool answered() const;
+    // Whether the call has been answered.
+    [[nodiscard]] bool answered() const;
 
- private:
-  struct State;
-  std::shared_ptr<State> state_;
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace webview

@@ -1,0 +1,64 @@
+#include "bridge.hpp"
+
+#include <limits>
+
+namespace webview {
+
+Expected<BridgeCall> parse_bridge_call(std::string_view message) {
+    nlohmann::json doc = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) return Error{"bridge message is not a JSON object"};
+    BridgeCall call;
+    const auto id = doc.find("id");
+    if (id == doc.end() || !id->is_number_unsigned() || id->get<std::uint64_t>() == 0) {
+        return Error{"bridge message has no call id"};
+    }
+    call.id = id->get<std::uint64_t>();
+    const auto cmd = doc.find("cmd");
+    if (cmd == doc.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty()) {
+        return Error{"bridge message has no command name"};
+    }
+    call.command = cmd->get<std::string>();
+    const auto args = doc.find("args");
+    if (args == doc.end() || args->is_null()) {
+        call.args = nlohmann::json::object();
+    } else if (args->is_object()) {
+        call.args = std::move(*args);
+    } else {
+        return Error{"bridge message arguments are not a JSON object"};
+    }
+    return call;
+}
+
+std::string to_script_literal(const nlohmann::json& value) {
+    // Invalid UTF-8 is replaced rather than failing the answer; "<" is escaped
+    // so that no text can close a script element.
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<') {
+            out += "\\u003c";
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string answer_script(std::uint64_t id, const Answer& answer) {
+    return "window.__VASKOR__&&window.__VASKOR__.__answer(" + std::to_string(id) + "," +
+           (answer.ok ? "true" : "false") + "," + to_script_literal(answer.value) + ")";
+}
+
+std::string event_script(std::string_view event, const nlohmann::json& payload) {
+    return "window.__VASKOR__&&window.__VASKOR__.__event(" +
+           to_script_literal(nlohmann::json(std::string(event))) + "," +
+           to_script_literal(payload) + ")";
+}
+
+std::string channel_script(std::uint64_t channel, const nlohmann::json& message) {
+    return "window.__VASKOR__&&window.__VASKOR__.__channel(" + std::to_string(channel) + "," +
+           to_script_literal(message) + ")";
+}
+
+}  // namespace webview

@@ -1,0 +1,42 @@
+// "app": what the program is.
+
+#include "table_plugin.hpp"
+#include "webview/plugins.hpp"
+#include "webview/version.hpp"
+
+namespace webview::plugins {
+namespace {
+
+class AppPlugin : public TablePlugin {
+  public:
+    AppPlugin() : TablePlugin("app") {
+        on("version", [](Args&, const Invocation& inv) -> Reply {
+            return nlohmann::json(inv.app.context().package.version);
+        });
+        on("name", [](Args&, const Invocation& inv) -> Reply {
+            return nlohmann::json(inv.app.context().package.product_name);
+        });
+        on("identifier", [](Args&, const Invocation& inv) -> Reply {
+            return nlohmann::json(inv.app.context().package.identifier);
+        });
+        // The program runs from its build or install folder, not from a
+        // platform package.
+        on("bundle_type", [](Args&, const Invocation&) -> Reply { return nlohmann::json(); });
+        on("supports_multiple_windows",
+           [](Args&, const Invocation&) -> Reply { return nlohmann::json(true); });
+        on("shell_version",
+           [](Args&, const Invocation&) -> Reply { return nlohmann::json(kRuntimeVersion); });
+        // App life-cycle listeners (back button and the like) exist on mobile
+        // systems only.
+        unsupported("register_listener");
+        unsupported("remove_listener");
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> app_plugin() {
+    return std::make_unique<AppPlugin>();
+}
+
+}  // namespace webview::plugins

@@ -1,0 +1,64 @@
+#include "bridge.hpp"
+
+#include <gtest/gtest.h>
+
+namespace webview {
+namespace {
+
+struct MessageCase {
+    const char* name;
+    const char* message;
+    bool ok;
+};
+
+class BridgeMessageCases : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(BridgeMessageCases, Parses) {
+    const auto& c = GetParam();
+    EXPECT_EQ(parse_bridge_call(c.message).has_value(), c.ok) << c.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, BridgeMessageCases,
+    ::testing::Values(MessageCase{"full", R"({"id":1,"cmd":"print","args":{"message":"x"}})", true},
+                      MessageCase{"no_args", R"({"id":2,"cmd":"print"})", true},
+                      MessageCase{"null_args", R"({"id":2,"cmd":"print","args":null})", true},
+                      MessageCase{"array_args", R"({"id":2,"cmd":"print","args":[1]})", false},
+                      MessageCase{"zero_id", R"({"id":0,"cmd":"print"})", false},
+                      MessageCase{"negative_id", R"({"id":-3,"cmd":"print"})", false},
+                      MessageCase{"text_id", R"({"id":"1","cmd":"print"})", false},
+                      MessageCase{"no_cmd", R"({"id":1})", false},
+                      MessageCase{"empty_cmd", R"({"id":1,"cmd":""})", false},
+                      MessageCase{"not_json", "print", false},
+                      MessageCase{"array", "[1,2]", false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(BridgeTest, CallKeepsItsParts) {
+    auto call = parse_bridge_call(R"({"id":42,"cmd":"plugin:fs|exists","args":{"path":"a"}})");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->id, 42u);
+    EXPECT_EQ(call->command, "plugin:fs|exists");
+    EXPECT_EQ(call->args, (nlohmann::json{{"path", "a"}}));
+}
+
+TEST(BridgeTest, ScriptLiteralCannotCloseAScriptElementAndKeepsInvalidUtf8Safe) {
+    const std::string literal = to_script_literal(nlohmann::json("</script><b>\xff"));
+    EXPECT_EQ(literal.find('<'), std::string::npos);
+    const auto back = nlohmann::json::parse(literal);
+    EXPECT_EQ(back.get<std::string>().substr(0, 9), "</script>");
+}
+
+TEST(BridgeTest, AnswerScriptCarriesIdOutcomeAndValue) {
+    EXPECT_EQ(answer_script(5, Answer{true, {{"a", 1}}}),
+              R"(window.__VASKOR__&&window.__VASKOR__.__answer(5,true,{"a":1}))");
+    EXPECT_EQ(answer_script(6, Answer{false, "Command x not found"}),
+              R"(window.__VASKOR__&&window.__VASKOR__.__answer(6,false,"Command x not found"))");
+}
+
+TEST(BridgeTest, EventScriptQuotesTheName) {
+    EXPECT_EQ(event_script("download-progress", {{"x", 1}}),
+              R"(window.__VASKOR__&&window.__VASKOR__.__event("download-progress",{"x":1}))");
+}
+
+}  // namespace
+}  // namespace webview

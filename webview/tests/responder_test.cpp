@@ -1,0 +1,173 @@
+#include "webview/responder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "test_context.hpp"
+#include "webview/testing/headless_app.hpp"
+
+namespace webview {
+namespace {
+
+struct Recorder {
+    std::mutex mutex;
+    std::vector<Answer> answers;
+    Responder::Sink sink() {
+        return [this](Answer a) {
+            std::lock_guard lock(mutex);
+            answers.push_back(std::move(a));
+        };
+    }
+};
+
+TEST(ResponderTest, FirstAnswerWinsLaterOnesAreIgnored) {
+    Recorder rec;
+    Responder r(rec.sink(), "cmd");
+    EXPECT_TRUE(r.resolve(1));
+    EXPECT_FALSE(r.resolve(2));
+    EXPECT_FALSE(r.reject("late"));
+    ASSERT_EQ(rec.answers.size(), 1u);
+    EXPECT_TRUE(rec.answers[0].ok);
+    EXPECT_EQ(rec.answers[0].value, 1);
+}
+
+TEST(ResponderTest, RejectionCarriesAJsonString) {
+    Recorder rec;
+    Responder(rec.sink(), "cmd").reject("Command x not found");
+    ASSERT_EQ(rec.answers.size(), 1u);
+    EXPECT_FALSE(rec.answers[0].ok);
+    EXPECT_EQ(rec.answers[0].value, nlohmann::json("Command x not found"));
+}
+
+TEST(ResponderTest, CopiesShareOneCall) {
+    Recorder rec;
+    Responder a(rec.sink(), "cmd");
+    Responder b = a;
+    EXPECT_TRUE(b.reject("e"));
+    EXPECT_TRUE(a.answered());
+    EXPECT_FALSE(a.resolve(nullptr));
+    EXPECT_EQ(rec.answers.size(), 1u);
+}
+
+TEST(ResponderTest, DroppedUnansweredRejectsOnceAfterLastCopy) {
+    Recorder rec;
+    {
+        Responder a(rec.sink(), "cmd");
+        { Responder b = a; }
+        EXPECT_TRUE(rec.answers.empty());
+    }
+    ASSERT_EQ(rec.answers.size(), 1u);
+    EXPECT_FALSE(rec.answers[0].ok);
+    EXPECT_EQ(rec.answers[0].value, nlohmann::json(kUnansweredText));
+}
+
+TEST(ResponderTest, AnsweredThenDroppedSendsNothingMore) {
+    Recorder rec;
+    { Responder(rec.sink(), "cmd").resolve("x"); }
+    EXPECT_EQ(rec.answers.size(), 1u);
+}
+
+TEST(ResponderTest, RacingThreadsProduceExactlyOneAnswer) {
+    for (int round = 0; round < 50; ++round) {
+        Recorder rec;
+        Responder r(rec.sink(), "cmd");
+        std::atomic<int> wins{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&, i] {
+                if (r.resolve(i)) ++wins;
+            });
+        }
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(wins.load(), 1);
+        EXPECT_EQ(rec.answers.size(), 1u);
+    }
+}
+
+// Through the runtime: the page sees exactly one answer, delivered on the
+// main loop even when a worker answers.
+class BridgeAnswerTest : public ::testing::Test {
+  protected:
+    static Context context() {
+        Context c;
+        c.package.identifier = "com.vaskor.client";
+        return c;
+    }
+};
+
+TEST_F(BridgeAnswerTest, HandlerAnsweringTwiceGivesThePageOneAnswer) {
+    testing::HeadlessApp app(context(), [](Builder& b) {
+        b.invoke_handler([](Invocation inv) {
+            inv.responder.resolve("first");
+            inv.responder.reject("second");
+        });
+    });
+    ASSERT_TRUE(app.built()) << app.build_error();
+    auto answer = app.call("print", {{"message", "hi"}});
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->ok);
+    EXPECT_EQ(answer->value, "first");
+    app.pump();
+    EXPECT_EQ(app.answers().size(), 1u);
+}
+
+TEST_F(BridgeAnswerTest, HandlerDroppingTheCallRejectsIt) {
+    testing::HeadlessApp app(context(), [](Builder& b) { b.invoke_handler([](Invocation) {}); });
+    auto answer = app.call("print");
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->value, kUnansweredText);
+}
+
+TEST_F(BridgeAnswerTest, WorkerAnswerArrivesThroughTheMainLoop) {
+    std::thread worker;
+    std::atomic<bool> answered{false};
+    testing::HeadlessApp app(context(), [&](Builder& b) {
+        b.invoke_handler([&](Invocation inv) {
+            worker = std::thread([r = inv.responder, &answered] {
+                r.resolve(nlohmann::json{{"done", true}});
+                answered = true;
+            });
+        });
+    });
+    const std::string message = R"({"id":7,"cmd":"download","args":{}})";
+    app.platform().hooks.on_message("main", message);
+    worker.join();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(app.answers().empty()) << "answered before the main loop ran";
+    app.pump();
+    const auto answers = app.answers();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, 7u);
+    EXPECT_EQ(answers[0].second.value, (nlohmann::json{{"done", true}}));
+}
+
+TEST_F(BridgeAnswerTest, WithoutHandlerCommandsAreNotFound) {
+    testing::HeadlessApp app(context());
+    auto answer = app.call("nope");
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->value, "Command nope not found");
+}
+
+TEST_F(BridgeAnswerTest, ThrowingHandlerStillAnswersOnce) {
+    testing::HeadlessApp app(context(), [](Builder& b) {
+        b.invoke_handler([](Invocation inv) {
+            Responder keep = inv.responder;
+            (void)keep;
+            throw std::runtime_error("boom");
+        });
+    });
+    auto answer = app.call("print");
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    app.pump();
+    EXPECT_EQ(app.answers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace webview
