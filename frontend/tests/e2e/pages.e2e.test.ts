@@ -1,4 +1,5 @@
 import { rm } from 'node:fs/promises';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -7,6 +8,7 @@ import {
   type RunningFakeService,
 } from '../../../testing/fake-service/src/service.mjs';
 import { buildPage, launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
+import { signInInBrowser } from './signInBrowser';
 
 const password = 'e2e-password';
 
@@ -141,5 +143,57 @@ describe('the front-end core in Chromium against the fake service', () => {
     );
     expect(failure).toBe(message);
     await page.close();
+  });
+});
+
+describe('the service sign-in page in Chromium', () => {
+  it('posts the token and the state back to a loopback listener as a form with a length', async () => {
+    const received: { method?: string; length?: string; type?: string; body?: string }[] = [];
+    // Answers like the program's listener: a POST with a declared length is the callback.
+    const listener = createServer((req, res) => {
+      let body = '';
+      req.on('data', (chunk) => (body += chunk));
+      req.on('end', () => {
+        if (req.headers['content-length'] === undefined) {
+          res.writeHead(404).end('Not Found');
+          return;
+        }
+        received.push({
+          method: req.method,
+          length: req.headers['content-length'],
+          type: req.headers['content-type'],
+          body,
+        });
+        res
+          .writeHead(200, { 'Content-Type': 'text/html' })
+          .end('<title>done</title><p>Sign-in received</p>');
+      });
+    });
+    await new Promise<void>((resolve) => listener.listen(0, '127.0.0.1', resolve));
+    const port = (listener.address() as { port: number }).port;
+    try {
+      const redirect = `http://localhost:${port}`;
+      const url = `${service.origin}/login?redirect_uri=${encodeURIComponent(redirect)}&state=Ab-._~9`;
+      const page = await signInInBrowser(browser.context, url, {
+        accountId: service.state.org.account_id,
+        username: 'bob',
+        password,
+      });
+      expect(page).toContain('Sign-in received');
+      expect(received).toHaveLength(1);
+      expect(received[0]).toMatchObject({
+        method: 'POST',
+        type: 'application/x-www-form-urlencoded',
+      });
+      expect(Number(received[0].length)).toBe(received[0].body!.length);
+      const fields = new URLSearchParams(received[0].body);
+      expect(fields.get('state')).toBe('Ab-._~9');
+      const me = await fetch(`${service.origin}/v5/me`, {
+        headers: { Authorization: `Bearer ${fields.get('token')}` },
+      });
+      expect(((await me.json()) as { data: { username: string } }).data.username).toBe('bob');
+    } finally {
+      listener.close();
+    }
   });
 });
