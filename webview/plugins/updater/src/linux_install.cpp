@@ -199,12 +199,20 @@ void install_tar_archive(const fs::path& archive, const fs::path& install_dir_gi
     if (ec || !fs::is_directory(install_dir)) {
         throw UpdateError("the program folder " + install_dir_given.string() + " is not a folder");
     }
+    if (!fs::is_regular_file(install_dir / kProgramFolderMarker)) {
+        throw UpdateError("the program folder " + install_dir.string() + " has no " +
+                          kProgramFolderMarker + " file, so it is not replaced");
+    }
     struct stat info {};
     if (::stat(install_dir.c_str(), &info) != 0)
         fail_errno("could not read " + install_dir.string());
 
     TemporaryFolder staged(make_sibling_folder(install_dir, ".update"));
     extract(archive, staged.path());
+    if (!fs::is_regular_file(staged.path() / kProgramFolderMarker)) {
+        throw UpdateError(std::string("the update package has no ") + kProgramFolderMarker +
+                          " file at its top");
+    }
     if (::chmod(staged.path().c_str(), info.st_mode & 07777) != 0) {
         fail_errno("could not set the permissions of " + staged.path().string());
     }

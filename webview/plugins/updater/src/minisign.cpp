@@ -103,13 +103,12 @@ std::vector<std::uint8_t> whole_file(const std::filesystem::path& path) {
 }  // namespace
 
 std::string key_id_text(const KeyId& id) {
-    // minisign stores the id little-endian and prints it as one number.
-    std::string text;
-    for (auto it = id.rbegin(); it != id.rend(); ++it) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02X", *it);
-        text += hex;
-    }
+    // minisign stores the id little-endian and prints it as one hexadecimal
+    // number, without leading zeros.
+    std::uint64_t number = 0;
+    for (auto it = id.rbegin(); it != id.rend(); ++it) number = (number << 8) | *it;
+    char text[17];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(number));
     return text;
 }
 

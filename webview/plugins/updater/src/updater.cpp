@@ -91,13 +91,14 @@ UpdaterSettings UpdaterSettings::from_json(const nlohmann::json& settings) {
 }
 
 nlohmann::json Update::offer_json() const {
-    return {
+    nlohmann::json offer{
         {"version", version.to_string()},
         {"currentVersion", current_version.to_string()},
-        {"date", date ? nlohmann::json(*date) : nlohmann::json(nullptr)},
         {"body", body},
         {"rawJson", raw_json},
     };
+    if (date) offer["date"] = *date;
+    return offer;
 }
 
 nlohmann::json DownloadEvent::to_json() const {

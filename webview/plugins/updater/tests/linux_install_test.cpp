@@ -71,7 +71,7 @@ class LinuxInstall : public ::testing::Test {
     void expect_unchanged() const {
         EXPECT_EQ(snapshot(install_dir_), before_);
         EXPECT_EQ(names_in(root_ / "apps"), std::vector<std::string>{"vaskor-client"});
-        EXPECT_EQ(run({(install_dir_ / "bin" / "vaskor-client").string()}).output, "0.14.1\n");
+        EXPECT_EQ(run({(install_dir_ / "vaskor-client").string()}).output, "0.14.1\n");
     }
 
     std::string failure_of(const fs::path& archive) const {
@@ -101,22 +101,26 @@ TEST_F(LinuxInstall, ReplacesTheProgramFolder) {
     install_tar_archive(archive, install_dir_);
 
     EXPECT_EQ(snapshot(install_dir_), snapshot(next));
-    EXPECT_EQ(run({(install_dir_ / "bin" / "vaskor-client").string()}).output, "0.15.0\n");
+    EXPECT_EQ(run({(install_dir_ / "vaskor-client").string()}).output, "0.15.0\n");
     EXPECT_EQ(names_in(root_ / "apps"), std::vector<std::string>{"vaskor-client"});
 }
 
 TEST_F(LinuxInstall, KeepsThePermissionsOfTheProgramFolder) {
     fs::permissions(install_dir_, fs::perms(0750));
     const auto archive = root_ / "packages" / "p.tar.gz";
-    write_tar(archive,
-              {{"./", AE_IFDIR}, {"bin/", AE_IFDIR}, {"bin/vaskor-client", AE_IFREG, "x"}});
+    write_tar(archive, {{"./", AE_IFDIR},
+                        {".vaskor-client", AE_IFREG},
+                        {"bin/", AE_IFDIR},
+                        {"bin/vaskor-client", AE_IFREG, "x"}});
     install_tar_archive(archive, install_dir_);
     EXPECT_EQ(fs::status(install_dir_).permissions(), fs::perms(0750));
 }
 
 TEST_F(LinuxInstall, UnpacksHardLinksInsideTheFolder) {
     const auto archive = root_ / "packages" / "p.tar.gz";
-    write_tar(archive, {{"a.txt", AE_IFREG, "shared"}, {"b.txt", AE_IFREG, "", "", "a.txt"}});
+    write_tar(archive, {{".vaskor-client", AE_IFREG},
+                        {"a.txt", AE_IFREG, "shared"},
+                        {"b.txt", AE_IFREG, "", "", "a.txt"}});
     install_tar_archive(archive, install_dir_);
     EXPECT_EQ(read_file(install_dir_ / "b.txt"), "shared");
     EXPECT_TRUE(fs::equivalent(install_dir_ / "a.txt", install_dir_ / "b.txt"));
@@ -144,8 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadPackage{"Empty", {}, "the update package is empty"},
         BadPackage{"OnlyTheRoot", {{"./", AE_IFDIR}}, "the update package is empty"},
+        BadPackage{"NotAProgramFolder",
+                   {{"vaskor-client", AE_IFREG, "x"}},
+                   "the update package has no .vaskor-client file at its top"},
+        BadPackage{"MarkerBelowTheTop",
+                   {{"sub/.vaskor-client", AE_IFREG}},
+                   "the update package has no .vaskor-client file at its top"},
         BadPackage{"ParentPath",
-                   {{"bin/vaskor-client", AE_IFREG, "x"}, {"../escape.txt", AE_IFREG, "x"}},
+                   {{"vaskor-client", AE_IFREG, "x"}, {"../escape.txt", AE_IFREG, "x"}},
                    "the update package holds a path leaving its folder: ../escape.txt"},
         BadPackage{"ParentInside",
                    {{"bin/../../escape.txt", AE_IFREG, "x"}},
@@ -154,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"/tmp/vaskor-absolute.txt", AE_IFREG, "x"}},
                    "the update package holds an absolute path: /tmp/vaskor-absolute.txt"},
         BadPackage{"Fifo",
-                   {{"bin/vaskor-client", AE_IFREG, "x"}, {"pipe", AE_IFIFO}},
+                   {{"vaskor-client", AE_IFREG, "x"}, {"pipe", AE_IFIFO}},
                    "the update package holds a special file: pipe"},
         BadPackage{"HardLinkLeaving",
                    {{"a.txt", AE_IFREG, "", "", "../../packages/bad.tar.gz"}},
@@ -182,6 +192,18 @@ TEST_F(LinuxInstall, RefusesAFileThatIsNoArchive) {
     write_file(archive, std::string(4096, '\x7f'));
     EXPECT_EQ(failure_of(archive).rfind("could not read the update package: ", 0), 0u)
         << failure_of(archive);
+    expect_unchanged();
+}
+
+TEST_F(LinuxInstall, NeverReplacesAFolderThatIsNotTheProgramsOwn) {
+    fs::remove(install_dir_ / ".vaskor-client");
+    before_ = snapshot(install_dir_);
+    const auto next = root_ / "next";
+    make_program_folder(next, "0.15.0");
+    const auto archive = root_ / "packages" / "next.tar.gz";
+    make_tar_gz(next, archive);
+    EXPECT_EQ(failure_of(archive), "the program folder " + fs::canonical(install_dir_).string() +
+                                       " has no .vaskor-client file, so it is not replaced");
     expect_unchanged();
 }
 

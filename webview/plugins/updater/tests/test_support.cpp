@@ -130,11 +130,12 @@ std::string MinisignKeyPair::sign(const fs::path& file, bool legacy,
 }
 
 void make_program_folder(const fs::path& folder, const std::string& version) {
-    const auto program = folder / "bin" / "vaskor-client";
+    const auto program = folder / "vaskor-client";
     write_file(program, "#!/bin/sh\necho " + version + "\n");
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
     write_file(folder / "share" / "notes.txt", "release " + version + "\n");
+    write_file(folder / ".vaskor-client", "");
 }
 
 void make_tar_gz(const fs::path& folder, const fs::path& archive) {

@@ -57,7 +57,8 @@ class MinisignKeyPair {
     std::filesystem::path secret_;
 };
 
-// A folder holding bin/vaskor-client, a script that prints `version`.
+// A program folder: the marker file, share/notes.txt and vaskor-client, a
+// script that prints `version`.
 void make_program_folder(const std::filesystem::path& folder, const std::string& version);
 
 // Packs the contents of `folder` as a gzip-compressed tar archive.

@@ -162,7 +162,7 @@ class UpdaterFlow : public ::testing::Test {
     }
 
     std::string installed_version() const {
-        return run({(install_dir_ / "bin" / "vaskor-client").string()}).output;
+        return run({(install_dir_ / "vaskor-client").string()}).output;
     }
 
     void expect_nothing_installed() const {

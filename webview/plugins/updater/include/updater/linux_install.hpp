@@ -4,6 +4,11 @@
 
 namespace vaskor::updater {
 
+// The file that marks a folder as the program's own: the installed folder and
+// every package hold it at their top. Without it the program runs from a
+// folder it shares with others (such as /usr/bin), which is never replaced.
+inline constexpr const char* kProgramFolderMarker = ".vaskor-client";
+
 // Replaces the program's folder `install_dir` with the contents of the tar
 // archive at `archive` (any compression libarchive reads).
 //
@@ -11,7 +16,8 @@ namespace vaskor::updater {
 // then takes the place of `install_dir` in one rename (an exchange where the
 // file system offers it); the old folder is removed afterwards. Entries must
 // be regular files, folders, symbolic links or hard links with relative paths
-// that stay inside the folder. When any step before the rename fails, the
+// that stay inside the folder; `install_dir` and the archive must both hold
+// kProgramFolderMarker. When any step before the rename fails, the
 // sibling folder is removed and `install_dir` is left as it was. Throws
 // UpdateError.
 void install_tar_archive(const std::filesystem::path& archive,

@@ -36,7 +36,7 @@ struct MinisignSignature {
     static MinisignSignature from_signature_file(std::string_view file_text);
 };
 
-// The key id as minisign prints it (16 upper-case hexadecimal digits).
+// The key id as minisign prints it (upper-case hexadecimal).
 std::string key_id_text(const KeyId& id);
 
 // Checks that `signature` was made by `key` over the file at `path` and over

@@ -50,7 +50,8 @@ struct Update {
     nlohmann::json raw_json;
     ReleasePackage package;
 
-    // The page's view of the offer: version, currentVersion, date, body, rawJson.
+    // The page's view of the offer: version, currentVersion, date (left out
+    // when the release has none), body, rawJson.
     nlohmann::json offer_json() const;
 };
 

@@ -1,0 +1,246 @@
+#include "updater/updater_plugin.hpp"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "test_support.hpp"
+#include "webview/testing/headless_app.hpp"
+
+namespace fs = std::filesystem;
+
+namespace vaskor::updater {
+namespace {
+
+using testing::base64_encode;
+using testing::LocalServer;
+using testing::make_program_folder;
+using testing::make_tar_gz;
+using testing::MinisignKeyPair;
+using testing::read_file;
+using testing::run;
+using testing::snapshot;
+using testing::TempDir;
+
+// The page calls the plug-in through the runtime, as the front end does:
+// check with {headers}, then download / install / download_and_install with
+// {rid, onEvent}.
+class UpdaterPluginTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        keys_ = new TempDir();
+        key_ = new MinisignKeyPair(*keys_ / "trusted");
+    }
+    static void TearDownTestSuite() {
+        delete key_;
+        delete keys_;
+    }
+
+    void SetUp() override {
+        install_dir_ = root_ / "apps" / "vaskor-client";
+        make_program_folder(install_dir_, "0.14.1");
+        fs::create_directories(root_ / "downloads");
+        before_ = snapshot(install_dir_);
+
+        const auto next = root_ / "next";
+        make_program_folder(next, "0.15.0");
+        make_tar_gz(next, root_ / "package.tar.gz");
+        package_ = read_file(root_ / "package.tar.gz");
+
+        server_.http().Get(
+            R"(/client/releases/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+                std::lock_guard lock(mutex_);
+                account_headers_.push_back(req.has_header("X-Vaskor-Account")
+                                               ? req.get_header_value("X-Vaskor-Account")
+                                               : "(none)");
+                res.set_content(release_, "application/json");
+            });
+        server_.http().Get("/package.tar.gz",
+                           [this](const httplib::Request&, httplib::Response& res) {
+                               res.set_content(package_, "application/octet-stream");
+                           });
+        server_.start();
+        publish(key_->sign(root_ / "package.tar.gz"));
+    }
+
+    void publish(const std::string& signature) {
+        std::lock_guard lock(mutex_);
+        release_ = nlohmann::json{{"version", "0.15.0"},
+                                  {"notes", "Faster downloads"},
+                                  {"platforms",
+                                   {{"linux-x86_64",
+                                     {{"url", server_.url("/package.tar.gz")},
+                                      {"signature", base64_encode(signature)}}},
+                                    {"linux-aarch64",
+                                     {{"url", server_.url("/package.tar.gz")},
+                                      {"signature", base64_encode(signature)}}}}}}
+                       .dump();
+    }
+
+    webview::Context context() const {
+        webview::Context c;
+        c.package.identifier = "com.vaskor.client";
+        c.package.version = "0.14.1";
+        c.capabilities.push_back(
+            {"main",
+             {"main"},
+             {"plugin:updater|check", "plugin:updater|download", "plugin:updater|install",
+              "plugin:updater|download_and_install"}});
+        c.plugins["updater"] = {
+            {"endpoints",
+             {server_.url("/client/releases/{{target}}/{{arch}}/{{current_version}}")}},
+            {"pubkey", key_->pubkey_config()},
+            {"windows", {{"installMode", "passive"}}}};
+        return c;
+    }
+
+    std::unique_ptr<webview::testing::HeadlessApp> app() const {
+        auto a =
+            std::make_unique<webview::testing::HeadlessApp>(context(), [this](webview::Builder& b) {
+                b.plugin(updater_plugin({install_dir_, root_ / "downloads"}));
+            });
+        EXPECT_TRUE(a->built()) << a->build_error();
+        return a;
+    }
+
+    std::string installed_version() const {
+        return run({(install_dir_ / "vaskor-client").string()}).output;
+    }
+
+    std::vector<std::string> account_headers() {
+        std::lock_guard lock(mutex_);
+        return account_headers_;
+    }
+
+    static TempDir* keys_;
+    static MinisignKeyPair* key_;
+    TempDir root_;
+    fs::path install_dir_;
+    std::map<std::string, std::string> before_;
+    std::string package_;
+    std::mutex mutex_;
+    std::string release_;
+    std::vector<std::string> account_headers_;
+    LocalServer server_;
+};
+
+TempDir* UpdaterPluginTest::keys_ = nullptr;
+MinisignKeyPair* UpdaterPluginTest::key_ = nullptr;
+
+TEST_F(UpdaterPluginTest, CheckAnswersTheOfferAndSendsTheAccountHeaderOnlyWhenGiven) {
+    auto a = app();
+    const auto with =
+        a->call("plugin:updater|check", {{"headers", {{"X-Vaskor-Account", "12345678"}}}});
+    const auto without = a->call("plugin:updater|check", {{"headers", nlohmann::json::object()}});
+    const auto no_headers = a->call("plugin:updater|check");
+    ASSERT_TRUE(with && without && no_headers);
+    ASSERT_TRUE(with->ok) << with->value;
+    EXPECT_EQ(with->value["version"], "0.15.0");
+    EXPECT_EQ(with->value["currentVersion"], "0.14.1");
+    EXPECT_EQ(with->value["body"], "Faster downloads");
+    EXPECT_FALSE(with->value.contains("date"));
+    EXPECT_EQ(with->value["rawJson"]["version"], "0.15.0");
+    EXPECT_TRUE(with->value["rid"].is_number_unsigned());
+    EXPECT_NE(with->value["rid"], without->value["rid"]);
+    EXPECT_EQ(account_headers(), (std::vector<std::string>{"12345678", "(none)", "(none)"}));
+}
+
+TEST_F(UpdaterPluginTest, DownloadAndInstallReportsProgressAndInstalls) {
+    auto a = app();
+    const auto offer = a->call("plugin:updater|check");
+    ASSERT_TRUE(offer && offer->ok);
+    const auto done = a->call("plugin:updater|download_and_install",
+                              {{"rid", offer->value["rid"]}, {"onEvent", {{"__channel", 41}}}});
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(done->ok) << done->value;
+    a->pump();
+    const auto messages = a->platform().channel_messages[41];
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages.front(), (nlohmann::json{{"event", "Started"},
+                                                {"data", {{"contentLength", package_.size()}}}}));
+    std::uint64_t total = 0;
+    for (const auto& m : messages) {
+        if (m["event"] == "Progress") total += m["data"]["chunkLength"].get<std::uint64_t>();
+    }
+    EXPECT_EQ(total, package_.size());
+    EXPECT_EQ(messages.back(), (nlohmann::json{{"event", "Finished"}}));
+    EXPECT_EQ(installed_version(), "0.15.0\n");
+    EXPECT_TRUE(fs::is_empty(root_ / "downloads"));
+}
+
+TEST_F(UpdaterPluginTest, DownloadThenInstall) {
+    auto a = app();
+    const auto offer = a->call("plugin:updater|check");
+    ASSERT_TRUE(offer && offer->ok);
+    const auto rid = offer->value["rid"];
+    const auto early = a->call("plugin:updater|install", {{"rid", rid}});
+    ASSERT_TRUE(early);
+    EXPECT_FALSE(early->ok);
+    EXPECT_EQ(early->value, "the update has not been downloaded");
+
+    const auto downloaded = a->call("plugin:updater|download", {{"rid", rid}});
+    ASSERT_TRUE(downloaded && downloaded->ok) << downloaded->value;
+    EXPECT_EQ(installed_version(), "0.14.1\n");
+    const auto installed = a->call("plugin:updater|install", {{"rid", rid}});
+    ASSERT_TRUE(installed && installed->ok) << installed->value;
+    EXPECT_EQ(installed_version(), "0.15.0\n");
+}
+
+TEST_F(UpdaterPluginTest, AFailedSignatureCheckReachesThePageAsText) {
+    testing::write_file(root_ / "other.tar.gz", "another file");
+    publish(key_->sign(root_ / "other.tar.gz"));
+    auto a = app();
+    const auto offer = a->call("plugin:updater|check");
+    ASSERT_TRUE(offer && offer->ok);
+    const auto done =
+        a->call("plugin:updater|download_and_install", {{"rid", offer->value["rid"]}});
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->ok);
+    EXPECT_EQ(done->value, "the update signature does not match the downloaded file");
+    EXPECT_EQ(snapshot(install_dir_), before_);
+    EXPECT_TRUE(fs::is_empty(root_ / "downloads"));
+}
+
+struct BadCall {
+    const char* name;
+    const char* command;
+    nlohmann::json args;
+    const char* message;
+};
+
+class RefusedCall : public UpdaterPluginTest, public ::testing::WithParamInterface<BadCall> {};
+
+TEST_P(RefusedCall, IsAnsweredWithTheReason) {
+    auto a = app();
+    const auto answer = a->call(GetParam().command, GetParam().args);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->value, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RefusedCall,
+    ::testing::Values(
+        BadCall{
+            "HeadersNotAnObject",
+            "plugin:updater|check",
+            {{"headers", "X: 1"}},
+            "invalid args `headers` for command `plugin:updater|check`: invalid type: expected a "
+            "map of header names to texts"},
+        BadCall{
+            "HeaderValueNotText",
+            "plugin:updater|check",
+            {{"headers", {{"X-Vaskor-Account", 1}}}},
+            "invalid args `headers` for command `plugin:updater|check`: invalid type: expected a "
+            "map of header names to texts"},
+        BadCall{
+            "NoRid", "plugin:updater|download", nlohmann::json::object(),
+            "invalid args `rid` for command `plugin:updater|download`: missing required key rid"},
+        BadCall{"UnknownRid",
+                "plugin:updater|download_and_install",
+                {{"rid", 999}},
+                "no update with the id 999"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace vaskor::updater
