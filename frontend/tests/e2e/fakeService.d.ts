@@ -6,6 +6,8 @@ declare module '*/fake-service/src/service.mjs' {
     run_id: string;
     account_id: string;
     chid: string;
+    // Set on the one run whose snapshot holds a large slice file.
+    largeFileBytes?: number;
   }
 
   export interface RunningFakeService {
