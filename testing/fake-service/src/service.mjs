@@ -36,6 +36,8 @@ const route = (method, pattern, handler) => ({
 
 export function createFakeService(options = {}) {
   const state = seedOrganisation({ password: options.password, now: options.now ?? Date.now() });
+  state.release = null;
+  state.updateChecks = [];
   const tokens = new TokenIssuer();
   const snapshots = new SnapshotStore();
   const faults = { cutSnapshotAfterBytes: null };
@@ -744,6 +746,8 @@ export function createFakeService(options = {}) {
     if (path === '/v5/auth/client/callback' && req.method === 'POST')
       return idTokenExchange(req, res);
     if (path.startsWith('/testing/')) return testingControl(req, res, url);
+    const release = /^\/client\/releases\/([^/]+)\/([^/]+)\/([^/]+)$/.exec(path);
+    if (release && req.method === 'GET') return releaseCheck(req, res, release);
     if (path.startsWith('/v5/')) {
       const apiPath = path.slice(3);
       const candidates = apiRoutes.filter((r) => r.regex.test(apiPath));
@@ -766,7 +770,25 @@ export function createFakeService(options = {}) {
     throw notFound('UnknownNotFound', 'Not found', `No page ${path}.`);
   }
 
+  // The updater's release endpoint: no update (204) unless a test has set a
+  // release document. Each check is remembered with its account header.
+  function releaseCheck(req, res, [, target, arch, version]) {
+    state.updateChecks.push({
+      target,
+      arch,
+      version,
+      account: req.headers['x-vaskor-account'] ?? null,
+    });
+    if (!state.release) return send(res, 204, '');
+    sendJson(res, 200, state.release);
+  }
+
   async function testingControl(req, res, url) {
+    if (url.pathname === '/testing/release' && req.method === 'POST') {
+      const body = await readJson(req);
+      state.release = body && typeof body.version === 'string' ? body : null;
+      return sendJson(res, 200, { release: state.release });
+    }
     if (url.pathname === '/testing/faults' && req.method === 'POST') {
       const body = await readJson(req);
       faults.cutSnapshotAfterBytes = Number.isInteger(body?.cutSnapshotAfterBytes)

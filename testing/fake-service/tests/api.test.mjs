@@ -181,3 +181,25 @@ test('CORS admits the program pages and loopback pages with credentials, nobody 
       );
     }
   }));
+
+test('the release endpoint offers nothing until a release is set, and notes the account header', () =>
+  withService(async (service) => {
+    const check = (headers = {}) =>
+      fetch(`${service.origin}/client/releases/linux/x86_64/0.14.1`, { headers });
+    assert.equal((await check({ 'X-Vaskor-Account': '40718825' })).status, 204);
+    const release = { version: '0.15.0', notes: 'Faster downloads', platforms: {} };
+    await fetch(`${service.origin}/testing/release`, {
+      method: 'POST',
+      body: JSON.stringify(release),
+    });
+    const offered = await check();
+    assert.equal(offered.status, 200);
+    assert.deepEqual(await offered.json(), release);
+    assert.deepEqual(
+      service.state.updateChecks.map((c) => [c.target, c.arch, c.version, c.account]),
+      [
+        ['linux', 'x86_64', '0.14.1', '40718825'],
+        ['linux', 'x86_64', '0.14.1', null],
+      ],
+    );
+  }));
