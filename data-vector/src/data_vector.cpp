@@ -17,7 +17,23 @@ DataVector::DataVector(std::string name, std::string x_units, std::string x_name
       y_units_(std::move(y_units)),
       y_name_(std::move(y_name)) {}
 
+namespace {
+
+// Small series grow in small steps; a long one moves at once to a large block, which then
+// doubles.
+constexpr std::size_t kSmallPoints = 4096;
+constexpr std::size_t kLargePoints = kLargeBlockBytes / sizeof(DataPoint);
+
+std::size_t next_capacity(std::size_t capacity) {
+    if (capacity < 16) return 16;
+    if (capacity < kSmallPoints) return capacity * 2;
+    return std::max(capacity * 2, kLargePoints);
+}
+
+}  // namespace
+
 void DataVector::insert_point(DataPoint point) {
+    if (values_.size() == values_.capacity()) values_.reserve(next_capacity(values_.capacity()));
     if (values_.empty() || !(point.x < values_.back().x)) {
         values_.push_back(point);
         return;

@@ -4,8 +4,11 @@
 #include <date/date.h>
 
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "point_allocator.hpp"
 
 namespace vaskor {
 
@@ -34,7 +37,7 @@ class DataVector {
     const std::string& x_name() const { return x_name_; }
     const std::string& y_units() const { return y_units_; }
     const std::string& y_name() const { return y_name_; }
-    const std::vector<DataPoint>& values() const { return values_; }
+    std::span<const DataPoint> values() const { return values_; }
 
     friend bool operator==(const DataVector&, const DataVector&) = default;
 
@@ -44,7 +47,7 @@ class DataVector {
     std::string x_name_;
     std::string y_units_;
     std::string y_name_;
-    std::vector<DataPoint> values_;
+    std::vector<DataPoint, PointAllocator<DataPoint>> values_;
 };
 
 // YYYY-MM-DDTHH:MM:SS (years outside 0..9999 carry a sign).

@@ -60,6 +60,25 @@ INSTANTIATE_TEST_SUITE_P(
         InsertCase{"negative_before_zero", {0.0, -1.0}, {1, 0}}),
     [](const auto& param_info) { return std::string{param_info.param.label}; });
 
+TEST(DataVectorLong, KeepsEveryPointThroughLargeBlocks) {
+    // Long enough to move through several large blocks.
+    DataVector series = empty_series();
+    constexpr int kCount = 600'000;
+    for (int i = 0; i < kCount; ++i) series.insert_point({static_cast<double>(i), at(i)});
+    series.insert_point({-1.0, at(-1)});
+    series.insert_point({0.5, at(-2)});
+    ASSERT_EQ(series.values().size(), static_cast<std::size_t>(kCount) + 2);
+    EXPECT_EQ(series.values()[0], (DataPoint{-1.0, at(-1)}));
+    EXPECT_EQ(series.values()[1], (DataPoint{0.0, at(0)}));
+    EXPECT_EQ(series.values()[2], (DataPoint{0.5, at(-2)}));
+    for (int i = 1; i < kCount; ++i) {
+        ASSERT_EQ(series.values()[static_cast<std::size_t>(i) + 2],
+                  (DataPoint{static_cast<double>(i), at(i)}));
+    }
+    const DataVector copy = series;
+    EXPECT_EQ(copy, series);
+}
+
 TEST(DataVectorJson, CompactWithKeysInFieldOrder) {
     DataVector series = empty_series();
     series.insert_point({0.01, at(2)});

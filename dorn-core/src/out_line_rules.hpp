@@ -13,13 +13,6 @@ class OutLineRules {
   public:
     OutLineRules();
 
-    // False when a line whose first non-blank byte is `first` cannot fit any rule, so the
-    // line may be passed over unread. Blanks here are the ASCII ones; a byte of a multi-byte
-    // character may start Unicode white space and so keeps the line.
-    static bool may_fit(char first) {
-        return first == 'S' || first == 'T' || static_cast<unsigned char>(first) >= 0x80;
-    }
-
     // One line without its line break, as read from the file.
     void take_line(std::string_view raw);
 

@@ -5,65 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "line_feeder.hpp"
 #include "out_line_rules.hpp"
 
 namespace vaskor {
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Splits blocks of bytes into lines and hands the rules those that may fit one. Lines are
-// passed over without being held, so memory grows only with the longest line that is kept.
-class LineFeeder {
-  public:
-    explicit LineFeeder(OutLineRules& rules) : rules_(rules) {}
-
-    // Takes the complete lines in [begin, end); returns where the unfinished rest starts.
-    const char* feed(const char* begin, const char* end) {
-        while (begin < end) {
-            if (skipping_) {
-                const auto* newline = static_cast<const char*>(
-                    std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
-                if (newline == nullptr) return end;
-                begin = newline + 1;
-                skipping_ = false;
-                continue;
-            }
-            // Leading ASCII blanks go: the rules trim them anyway.
-            while (begin < end && is_blank(*begin)) ++begin;
-            if (begin == end) return end;
-            if (*begin == '\n') {
-                ++begin;
-                continue;
-            }
-            if (!OutLineRules::may_fit(*begin)) {
-                skipping_ = true;
-                continue;
-            }
-            const auto* newline = static_cast<const char*>(
-                std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
-            if (newline == nullptr) return begin;
-            rules_.take_line({begin, static_cast<std::size_t>(newline - begin)});
-            begin = newline + 1;
-        }
-        return end;
-    }
-
-    // The last line, which has no line break.
-    void finish(const char* begin, const char* end) {
-        if (!skipping_ && begin < end) {
-            rules_.take_line({begin, static_cast<std::size_t>(end - begin)});
-        }
-    }
-
-  private:
-    OutLineRules& rules_;
-    bool skipping_ = false;
-};
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
@@ -84,7 +32,13 @@ OutFileInfo parse_out_stream(const ReadBlock& read) {
         if (end == buffer.size()) buffer.resize(buffer.size() * 2);
         const auto got = read(std::span<char>{buffer.data() + end, buffer.size() - end});
         if (!got) {
-            // A read error: the line being read is incomplete and is dropped.
+            // A read error: the complete lines still waiting are taken, the line being read is
+            // dropped.
+            const std::string_view waiting{buffer.data(), end};
+            const auto last_break = waiting.rfind('\n');
+            if (last_break != std::string_view::npos) {
+                feeder.finish(buffer.data(), buffer.data() + last_break);
+            }
             return std::move(rules).finish();
         }
         if (*got == 0) break;

@@ -145,6 +145,27 @@ TEST(ParseOutStreamTest, LinesLongerThanTheBufferAreRead) {
               expected_json("null", "null", R"({"x":2.5,"y":"2024-03-20T11:53:22"})"));
 }
 
+TEST(ParseOutStreamTest, LeadingBlanksAcrossEveryByteOffsetAreTrimmed) {
+    // Lines start at every offset of the 64-byte steps the reader scans in, with runs of
+    // leading blanks that cross those steps.
+    for (std::size_t shift = 0; shift < 64; ++shift) {
+        std::string text(shift, 'x');
+        text += '\n';
+        for (int i = 0; i < 40; ++i) {
+            text += std::string(static_cast<std::size_t>(i * 7 % 131), ' ') + (i % 2 ? "\t" : "") +
+                    "Time Step " + std::to_string(i + 1) + "   March 20, 2024  11:53:22\n";
+            text += std::string(static_cast<std::size_t>(i * 5 % 97), ' ') +
+                    "Step Size: 0.1 s, Total Time: " + std::to_string(i) + " s\n";
+            text += "       Mesh    1, Max CFL number:  0.23E+00 at ( 20, 15, 12)\n\n";
+        }
+        const OutFileInfo info = parse_text(text, 4096);
+        ASSERT_EQ(info.time_steps.values().size(), 40U) << shift;
+        for (std::size_t i = 0; i < 40; ++i) {
+            EXPECT_EQ(info.time_steps.values()[i].x, static_cast<double>(i)) << shift;
+        }
+    }
+}
+
 struct LinesCase {
     const char* label;
     std::string text;
