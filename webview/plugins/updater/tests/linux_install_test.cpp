@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 namespace vaskor::updater {
 namespace {
 
+using testing::InstalledProgram;
 using testing::make_program_folder;
 using testing::make_tar_gz;
 using testing::read_file;
@@ -60,19 +61,9 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 class LinuxInstall : public ::testing::Test {
   protected:
-    void SetUp() override {
-        install_dir_ = root_ / "apps" / "vaskor-client";
-        make_program_folder(install_dir_, "0.14.1");
-        fs::create_directories(root_ / "packages");
-        before_ = snapshot(install_dir_);
-    }
+    void SetUp() override { fs::create_directories(root_ / "packages"); }
 
-    // The program folder is exactly as before and nothing was left beside it.
-    void expect_unchanged() const {
-        EXPECT_EQ(snapshot(install_dir_), before_);
-        EXPECT_EQ(names_in(root_ / "apps"), std::vector<std::string>{"vaskor-client"});
-        EXPECT_EQ(run({(install_dir_ / "vaskor-client").string()}).output, "0.14.1\n");
-    }
+    void expect_unchanged() const { program_.expect_unchanged(); }
 
     std::string failure_of(const fs::path& archive) const {
         try {
@@ -84,8 +75,8 @@ class LinuxInstall : public ::testing::Test {
     }
 
     TempDir root_;
-    fs::path install_dir_;
-    std::map<std::string, std::string> before_;
+    InstalledProgram program_{root_.path()};
+    const fs::path install_dir_ = program_.folder();
 };
 
 TEST_F(LinuxInstall, ReplacesTheProgramFolder) {
@@ -101,7 +92,7 @@ TEST_F(LinuxInstall, ReplacesTheProgramFolder) {
     install_tar_archive(archive, install_dir_);
 
     EXPECT_EQ(snapshot(install_dir_), snapshot(next));
-    EXPECT_EQ(run({(install_dir_ / "vaskor-client").string()}).output, "0.15.0\n");
+    EXPECT_EQ(program_.version(), "0.15.0\n");
     EXPECT_EQ(names_in(root_ / "apps"), std::vector<std::string>{"vaskor-client"});
 }
 
@@ -197,7 +188,7 @@ TEST_F(LinuxInstall, RefusesAFileThatIsNoArchive) {
 
 TEST_F(LinuxInstall, NeverReplacesAFolderThatIsNotTheProgramsOwn) {
     fs::remove(install_dir_ / ".vaskor-client");
-    before_ = snapshot(install_dir_);
+    program_.remember();
     const auto next = root_ / "next";
     make_program_folder(next, "0.15.0");
     const auto archive = root_ / "packages" / "next.tar.gz";

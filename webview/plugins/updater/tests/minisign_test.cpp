@@ -45,22 +45,11 @@ std::string edit_signature_bytes(const std::string& sig_text,
     return join_lines(lines);
 }
 
-// Two key pairs and a signed file, made once: minisign -G is slow-ish.
+// A file to sign, and the two test key pairs.
 class Minisign : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        dir_ = new TempDir();
-        key_ = new MinisignKeyPair(*dir_ / "a");
-        other_key_ = new MinisignKeyPair(*dir_ / "b");
-    }
-    static void TearDownTestSuite() {
-        delete other_key_;
-        delete key_;
-        delete dir_;
-    }
-
     void SetUp() override {
-        file_ = *dir_ / "package.tar.gz";
+        file_ = dir_ / "package.tar.gz";
         write_file(file_, std::string(200000, 'x') + "the package");
     }
 
@@ -78,15 +67,11 @@ class Minisign : public ::testing::Test {
         return "(no failure)";
     }
 
-    static TempDir* dir_;
-    static MinisignKeyPair* key_;
-    static MinisignKeyPair* other_key_;
+    const MinisignKeyPair* key_ = &testing::trusted_key();
+    const MinisignKeyPair* other_key_ = &testing::other_key();
+    TempDir dir_;
     std::filesystem::path file_;
 };
-
-TempDir* Minisign::dir_ = nullptr;
-MinisignKeyPair* Minisign::key_ = nullptr;
-MinisignKeyPair* Minisign::other_key_ = nullptr;
 
 TEST_F(Minisign, AcceptsPrehashedAndLegacySignatures) {
     for (const bool legacy : {false, true}) {
@@ -115,7 +100,7 @@ TEST_F(Minisign, RefusesAChangedFile) {
 }
 
 TEST_F(Minisign, RefusesASignatureOfAnotherFile) {
-    const auto other = *dir_ / "other.tar.gz";
+    const auto other = dir_ / "other.tar.gz";
     write_file(other, "another package");
     const auto sig = key_->sign(other);
     EXPECT_EQ(failure_of([&] { verify(sig, *key_); }),
@@ -227,7 +212,7 @@ class InvalidPublicKey : public Minisign, public ::testing::WithParamInterface<B
 
 TEST_P(InvalidPublicKey, IsRefused) {
     const auto config =
-        GetParam().config(read_file(key_->public_key_file()), read_file(*dir_ / "a" / "key.sec"));
+        GetParam().config(read_file(key_->public_key_file()), read_file(key_->secret_key_file()));
     EXPECT_EQ(failure_of([&] { MinisignPublicKey::from_config(config); }), GetParam().message);
 }
 

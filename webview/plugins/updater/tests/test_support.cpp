@@ -1,6 +1,7 @@
 #include "test_support.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -129,6 +130,23 @@ std::string MinisignKeyPair::sign(const fs::path& file, bool legacy,
     return read_file(sig);
 }
 
+namespace {
+const TempDir& key_folder() {
+    static const TempDir folder;
+    return folder;
+}
+}  // namespace
+
+const MinisignKeyPair& trusted_key() {
+    static const MinisignKeyPair key(key_folder() / "trusted");
+    return key;
+}
+
+const MinisignKeyPair& other_key() {
+    static const MinisignKeyPair key(key_folder() / "other");
+    return key;
+}
+
 void make_program_folder(const fs::path& folder, const std::string& version) {
     const auto program = folder / "vaskor-client";
     write_file(program, "#!/bin/sh\necho " + version + "\n");
@@ -136,6 +154,31 @@ void make_program_folder(const fs::path& folder, const std::string& version) {
                                  fs::perms::others_read | fs::perms::others_exec);
     write_file(folder / "share" / "notes.txt", "release " + version + "\n");
     write_file(folder / ".vaskor-client", "");
+}
+
+InstalledProgram::InstalledProgram(const fs::path& root)
+    : folder_(root / "apps" / "vaskor-client") {
+    make_program_folder(folder_, "0.14.1");
+    remember();
+}
+
+std::string InstalledProgram::version() const {
+    return run({(folder_ / "vaskor-client").string()}).output;
+}
+
+void InstalledProgram::remember() {
+    remembered_ = snapshot(folder_);
+    remembered_version_ = version();
+}
+
+void InstalledProgram::expect_unchanged() const {
+    EXPECT_EQ(snapshot(folder_), remembered_);
+    EXPECT_EQ(version(), remembered_version_);
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(folder_.parent_path())) {
+        beside.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(beside, std::vector<std::string>{folder_.filename().string()});
 }
 
 void make_tar_gz(const fs::path& folder, const fs::path& archive) {

@@ -51,15 +51,41 @@ class MinisignKeyPair {
     std::string sign(const std::filesystem::path& file, bool legacy = false,
                      const std::string& trusted_comment = "") const;
     const std::filesystem::path& public_key_file() const { return public_; }
+    const std::filesystem::path& secret_key_file() const { return secret_; }
 
   private:
     std::filesystem::path public_;
     std::filesystem::path secret_;
 };
 
+// Two key pairs made once per test program (key generation is slow-ish): the
+// one the updater is configured with, and another.
+const MinisignKeyPair& trusted_key();
+const MinisignKeyPair& other_key();
+
 // A program folder: the marker file, share/notes.txt and vaskor-client, a
 // script that prints `version`.
 void make_program_folder(const std::filesystem::path& folder, const std::string& version);
+
+// The running program: <root>/apps/vaskor-client made by make_program_folder
+// at version 0.14.1.
+class InstalledProgram {
+  public:
+    explicit InstalledProgram(const std::filesystem::path& root);
+    const std::filesystem::path& folder() const { return folder_; }
+    // What the program prints when it is started (again).
+    std::string version() const;
+    // Takes the folder as it is now as the state expect_unchanged() wants.
+    void remember();
+    // The folder is as remembered, the program prints the same, and nothing
+    // was left beside the folder.
+    void expect_unchanged() const;
+
+  private:
+    std::filesystem::path folder_;
+    std::map<std::string, std::string> remembered_;
+    std::string remembered_version_;
+};
 
 // Packs the contents of `folder` as a gzip-compressed tar archive.
 void make_tar_gz(const std::filesystem::path& folder, const std::filesystem::path& archive);

@@ -13,6 +13,7 @@ namespace vaskor::updater {
 namespace {
 
 using testing::base64_encode;
+using testing::InstalledProgram;
 using testing::LocalServer;
 using testing::make_program_folder;
 using testing::make_tar_gz;
@@ -27,20 +28,8 @@ using testing::TempDir;
 // {rid, onEvent}.
 class UpdaterPluginTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        keys_ = new TempDir();
-        key_ = new MinisignKeyPair(*keys_ / "trusted");
-    }
-    static void TearDownTestSuite() {
-        delete key_;
-        delete keys_;
-    }
-
     void SetUp() override {
-        install_dir_ = root_ / "apps" / "vaskor-client";
-        make_program_folder(install_dir_, "0.14.1");
         fs::create_directories(root_ / "downloads");
-        before_ = snapshot(install_dir_);
 
         const auto next = root_ / "next";
         make_program_folder(next, "0.15.0");
@@ -103,29 +92,23 @@ class UpdaterPluginTest : public ::testing::Test {
         return a;
     }
 
-    std::string installed_version() const {
-        return run({(install_dir_ / "vaskor-client").string()}).output;
-    }
+    std::string installed_version() const { return program_.version(); }
 
     std::vector<std::string> account_headers() {
         std::lock_guard lock(mutex_);
         return account_headers_;
     }
 
-    static TempDir* keys_;
-    static MinisignKeyPair* key_;
+    const MinisignKeyPair* key_ = &testing::trusted_key();
     TempDir root_;
-    fs::path install_dir_;
-    std::map<std::string, std::string> before_;
+    InstalledProgram program_{root_.path()};
+    const fs::path install_dir_ = program_.folder();
     std::string package_;
     std::mutex mutex_;
     std::string release_;
     std::vector<std::string> account_headers_;
     LocalServer server_;
 };
-
-TempDir* UpdaterPluginTest::keys_ = nullptr;
-MinisignKeyPair* UpdaterPluginTest::key_ = nullptr;
 
 TEST_F(UpdaterPluginTest, CheckAnswersTheOfferAndSendsTheAccountHeaderOnlyWhenGiven) {
     auto a = app();
@@ -197,7 +180,7 @@ TEST_F(UpdaterPluginTest, AFailedSignatureCheckReachesThePageAsText) {
     ASSERT_TRUE(done);
     EXPECT_FALSE(done->ok);
     EXPECT_EQ(done->value, "the update signature does not match the downloaded file");
-    EXPECT_EQ(snapshot(install_dir_), before_);
+    program_.expect_unchanged();
     EXPECT_TRUE(fs::is_empty(root_ / "downloads"));
 }
 

@@ -15,6 +15,7 @@ namespace vaskor::updater {
 namespace {
 
 using testing::base64_encode;
+using testing::InstalledProgram;
 using testing::LocalServer;
 using testing::make_program_folder;
 using testing::make_tar_gz;
@@ -114,23 +115,9 @@ struct Recorded {
 
 class UpdaterFlow : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        keys_ = new TempDir();
-        key_ = new MinisignKeyPair(*keys_ / "trusted");
-        other_key_ = new MinisignKeyPair(*keys_ / "other");
-    }
-    static void TearDownTestSuite() {
-        delete other_key_;
-        delete key_;
-        delete keys_;
-    }
-
     void SetUp() override {
-        install_dir_ = root_ / "apps" / "vaskor-client";
-        make_program_folder(install_dir_, "0.14.1");
         fs::create_directories(root_ / "downloads");
         fs::create_directories(root_ / "work");
-        installed_before_ = snapshot(install_dir_);
     }
 
     Updater updater(std::vector<std::string> endpoints = {}) const {
@@ -161,30 +148,20 @@ class UpdaterFlow : public ::testing::Test {
                                               server_.url("/packages/" + name), signature));
     }
 
-    std::string installed_version() const {
-        return run({(install_dir_ / "vaskor-client").string()}).output;
-    }
+    std::string installed_version() const { return program_.version(); }
 
     void expect_nothing_installed() const {
-        EXPECT_EQ(snapshot(install_dir_), installed_before_);
-        EXPECT_EQ(installed_version(), "0.14.1\n");
+        program_.expect_unchanged();
         EXPECT_TRUE(fs::is_empty(root_ / "downloads")) << "download left behind";
-        EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "apps"), fs::directory_iterator()),
-                  1);
     }
 
-    static TempDir* keys_;
-    static MinisignKeyPair* key_;
-    static MinisignKeyPair* other_key_;
+    const MinisignKeyPair* key_ = &testing::trusted_key();
+    const MinisignKeyPair* other_key_ = &testing::other_key();
     TempDir root_;
     ReleaseServer server_;
-    fs::path install_dir_;
-    std::map<std::string, std::string> installed_before_;
+    InstalledProgram program_{root_.path()};
+    const fs::path install_dir_ = program_.folder();
 };
-
-TempDir* UpdaterFlow::keys_ = nullptr;
-MinisignKeyPair* UpdaterFlow::key_ = nullptr;
-MinisignKeyPair* UpdaterFlow::other_key_ = nullptr;
 
 class GoodUpdate : public UpdaterFlow, public ::testing::WithParamInterface<bool> {};
 
