@@ -11,8 +11,10 @@
 namespace vaskor::cli {
 
 struct DateTime {
-    // The instant, in UTC.
-    std::chrono::sys_time<std::chrono::nanoseconds> utc{};
+    // The instant in UTC: whole seconds (years 0000 to 9999 fit) and the
+    // fraction of the second in nanoseconds.
+    std::chrono::sys_seconds utc{};
+    std::uint32_t nanosecond = 0;
     // The offset from UTC the text was written with.
     std::int32_t offset_seconds = 0;
 

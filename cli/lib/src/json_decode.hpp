@@ -88,7 +88,6 @@ auto decode_parsed_string(JsonReader& reader, std::string_view expecting, Parse&
     const std::string text = reader.read_string();
     auto parsed = parse(text);
     if (!parsed) {
-        using vaskor::to_string;
         if constexpr (std::is_convertible_v<decltype(parsed.error()), std::string>) {
             reader.fail(std::string(parsed.error()));
         } else {
@@ -111,6 +110,7 @@ struct Field {
     std::string_view name;
     Member Record::*member;
     FieldRule rule;
+    Member (*read)(JsonReader&);  // reads the value
 };
 
 namespace detail {
@@ -124,12 +124,20 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 template <class Record, class Member>
 constexpr Field<Record, Member> field(std::string_view name, Member Record::*member) {
     return {name, member,
-            detail::IsOptional<Member>::value ? FieldRule::Optional : FieldRule::Required};
+            detail::IsOptional<Member>::value ? FieldRule::Optional : FieldRule::Required,
+            &JsonDecoder<Member>::decode};
+}
+
+// A required field read by its own function instead of JsonDecoder<Member>.
+template <class Record, class Member>
+constexpr Field<Record, Member> field_read_by(std::string_view name, Member Record::*member,
+                                              Member (*decode)(JsonReader&)) {
+    return {name, member, FieldRule::Required, decode};
 }
 
 template <class Record>
 constexpr Field<Record, bool> false_when_missing(std::string_view name, bool Record::*member) {
-    return {name, member, FieldRule::FalseWhenMissing};
+    return {name, member, FieldRule::FalseWhenMissing, &JsonDecoder<bool>::decode};
 }
 
 // The texts that the reader's type and length errors name for a record.
@@ -149,8 +157,7 @@ Record decode_record(JsonReader& reader, RecordNames names,
         std::size_t read = 0;
         auto read_one = [&](const auto& f) {
             if (!reader.next_element()) reader.invalid_length(read, names.expecting_array);
-            using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-            out.*(f.member) = JsonDecoder<M>::decode(reader);
+            out.*(f.member) = f.read(reader);
             ++read;
         };
         (read_one(fields), ...);
@@ -169,8 +176,7 @@ Record decode_record(JsonReader& reader, RecordNames names,
                 matched = true;
                 if (seen[index]) reader.fail("duplicate field `" + std::string(f.name) + "`");
                 seen[index] = true;
-                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                out.*(f.member) = JsonDecoder<M>::decode(reader);
+                out.*(f.member) = f.read(reader);
             }
             ++index;
         };

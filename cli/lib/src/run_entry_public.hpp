@@ -8,6 +8,7 @@
 #include "account_id.hpp"
 #include "chid.hpp"
 #include "date_time.hpp"
+#include "identifier_json.hpp"
 #include "instance_type.hpp"
 #include "json_decode.hpp"
 #include "money_cents_currency.hpp"
@@ -16,6 +17,7 @@
 #include "run_location.hpp"
 #include "semver.hpp"
 #include "uuid.hpp"
+#include "value_json.hpp"
 
 namespace vaskor::cli {
 

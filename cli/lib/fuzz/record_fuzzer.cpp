@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the strict record reader as each document the
+// client reads: the run lookup, the latest-snapshot lookup and both error
+// documents. Whatever the reader accepts must be valid JSON, and an error
+// body must survive a write and a re-read unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+
+#include "error_documents.hpp"
+#include "json_api_wrapper.hpp"
+#include "run_entry_public.hpp"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+using namespace vaskor;
+using namespace vaskor::cli;
+
+template <class T>
+bool reads(std::string_view text) {
+    auto result = parse_json<T>(text);
+    if (!result) {
+        check(!result.error().message.empty());
+        check(result.error().line >= 1);
+    }
+    return result.has_value();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    bool accepted = false;
+    accepted |= reads<JsonApiWrapper<RunEntryPublic>>(text);
+    accepted |= reads<JsonApiWrapper<std::optional<SnapshotId>>>(text);
+    accepted |= reads<JsonApiErrorSerial>(text);
+    if (auto document = parse_error_document(text)) {
+        check(!debug_string(*document).empty());
+    }
+    if (auto body = parse_error_body(text)) {
+        accepted = true;
+        auto again = parse_error_body(write_error_body(*body));
+        check(again.has_value() && *again == *body);
+    }
+    if (accepted) check(nlohmann::json::accept(text));
+    return 0;
+}
