@@ -11,12 +11,12 @@ const char* LineFeeder::feed(const char* begin, const char* end) {
     const char* at = begin;
     while (end - at >= 64) {
         const LineMasks masks = classify_64(at);
-        // Bits where a line starts; adding them to the blank bits carries each through the
-        // leading blanks of its line to the line's first other byte.
+        // Bits where a line starts; adding them to the space bits carries each through the
+        // leading spaces of its line to the line's first other byte.
         const std::uint64_t starts = (masks.newline << 1) | (at_line_start_ ? 1U : 0U);
         std::uint64_t sum = 0;
-        const bool carried_out = __builtin_add_overflow(masks.blank, starts, &sum);
-        const std::uint64_t hits = sum & ~masks.blank & masks.may_fit;
+        const bool carried_out = __builtin_add_overflow(masks.space, starts, &sum);
+        const std::uint64_t hits = sum & ~masks.space & masks.may_fit;
         if (hits == 0) {
             at_line_start_ = carried_out || (masks.newline >> 63) != 0;
             at += 64;

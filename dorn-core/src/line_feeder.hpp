@@ -5,7 +5,7 @@
 
 namespace vaskor {
 
-// Lines whose first byte after ASCII blanks cannot begin a rule are passed over without being
+// Lines whose first byte after leading spaces cannot begin a rule are passed over without being
 // held or checked, 64 bytes at a time.
 class LineFeeder {
   public:
@@ -20,7 +20,7 @@ class LineFeeder {
 
   private:
     OutLineRules& rules_;
-    // The next byte to look at belongs to the start of a line or to its leading blanks.
+    // The next byte to look at belongs to the start of a line or to its leading spaces.
     bool at_line_start_ = true;
 };
 

@@ -39,8 +39,8 @@ TEST(LineMasksTest, BytewiseMarksTheExpectedPositions) {
     bytes[63] = 'T';
     const LineMasks masks = classify_64_bytewise(bytes.data());
     EXPECT_EQ(masks.newline, 0x1ULL);
-    EXPECT_EQ(masks.blank, 0x6ULL);
-    EXPECT_EQ(masks.may_fit, 0x8ULL | (0x3ULL << 62));
+    EXPECT_EQ(masks.space, 0x2ULL);
+    EXPECT_EQ(masks.may_fit, 0xCULL | (0x3ULL << 62));
 }
 
 }  // namespace
