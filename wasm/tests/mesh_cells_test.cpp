@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"10.5", 0, "invalid digit found in string"},
                       ParseCase{"10.", 0, "invalid digit found in string"},
                       ParseCase{"1E3", 0, "invalid digit found in string"},
-                      ParseCase{"99999999999x", 0, "invalid digit found in string"}));
+                      ParseCase{"99999999999x", 0, "number too large to fit in target type"},
+                      ParseCase{"4294967295.5", 0, "invalid digit found in string"},
+                      ParseCase{"4294967296.5", 0, "number too large to fit in target type"}));
 
 struct CellsCase {
     const char* name;
@@ -97,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         CellsCase{"negative_value", "&MESH IJK=10,10,-10 /", 0, "invalid digit found in string", 0,
                   16},
         CellsCase{"too_large_value", "&MESH IJK=10,4294967296,1 /", 0,
+                  "number too large to fit in target type", 0, 13},
+        CellsCase{"too_large_decimal_value", "&MESH IJK=10,99999999999.5,10 /", 0,
                   "number too large to fit in target type", 0, 13},
         CellsCase{"string_value", "&MESH IJK=10,'A',10 /", 0, "ERROR: invalid token for IJK", 0,
                   13},
