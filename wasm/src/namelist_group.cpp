@@ -15,6 +15,14 @@ class GroupParser {
         for (const auto& token : tokens) {
             if (!token.is_trivia()) tokens_.push_back(&token);
         }
+        // For each token, the first closing bracket at or after it, so that
+        // looking past an index costs one step however long the group is.
+        next_close_.resize(tokens_.size());
+        std::size_t close = tokens_.size();
+        for (std::size_t i = tokens_.size(); i-- > 0;) {
+            if (tokens_[i]->is_punctuation(')')) close = i;
+            next_close_[i] = close;
+        }
     }
 
     Result<Parameters, NamelistError> parse() {
@@ -95,14 +103,12 @@ class GroupParser {
     bool starts_parameter(std::size_t i) const {
         if (tokens_[i]->is_punctuation('=')) return true;
         ++i;
-        if (i < tokens_.size() && tokens_[i]->is_punctuation('(')) {
-            while (i < tokens_.size() && !tokens_[i]->is_punctuation(')')) ++i;
-            ++i;
-        }
+        if (i < tokens_.size() && tokens_[i]->is_punctuation('(')) i = next_close_[i] + 1;
         return i < tokens_.size() && tokens_[i]->is_punctuation('=');
     }
 
     std::vector<const Token*> tokens_;
+    std::vector<std::size_t> next_close_;
 };
 
 }  // namespace

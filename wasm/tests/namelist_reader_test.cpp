@@ -209,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "IJK=1;2;3; "},
         ParametersCase{"index_notation", "&SURF MATL_ID(1,1)='A', RAMP(2:3)=T,F /",
                        "MATL_ID(1,1)='A'; RAMP(2:3)=T;F; "},
+        ParametersCase{"bracketed_values_are_values", "&MESH Z=(1,2) (3 Y=4 /",
+                       "Y=4; Z=(;1;2;);(;3; "},
         ParametersCase{"bare_word_values", "&MISC FLAG=T SOLID=.FALSE. /",
                        "FLAG=T; SOLID=.FALSE.; "},
         ParametersCase{"empty_value", "&MESH IJK= /", "IJK= "},
