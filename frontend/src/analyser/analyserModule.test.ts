@@ -245,6 +245,24 @@ describe('a failure inside the module', () => {
     expect(module.analyse('&MESH IJK=2,3,4 /', 1).meshCells).toEqual([24]);
     expect(module.allocate([5, 9, 5], 3).meshProcess).toEqual([1, 0, 2]);
   });
+
+  it('replaces the instance also when the engine stops the call with another error', () => {
+    const module = new AnalyserModule(compiledModule);
+    const first = module.memory;
+    // The engine reports a stack overflow inside the module as a RangeError,
+    // with the module's own stack pointer left where the call stopped.
+    const inner = module as unknown as { exports: Record<string, unknown> };
+    inner.exports = {
+      ...inner.exports,
+      zarnex_analyse: () => {
+        throw new RangeError('Maximum call stack size exceeded');
+      },
+    };
+    const error = caught(() => module.analyse('&MESH IJK=2,3,4 /'));
+    expect(error).toBeInstanceOf(RangeError);
+    expect(module.memory).not.toBe(first);
+    expect(module.analyse('&MESH IJK=2,3,4 /', 1).meshCells).toEqual([24]);
+  });
 });
 
 describe('loadAnalyserModule', () => {

@@ -27,8 +27,9 @@ function checkProcessCount(processes: number, minimum: number): void {
 /**
  * The analyser module's exports as two methods. Each call copies its input
  * into the module's memory, and frees both the input and the reply buffer.
- * A trap inside the module leaves its memory in an unknown state, so the
- * instance is replaced before the next call.
+ * A call that fails inside the module (a trap, or the engine's stack running
+ * out) leaves the instance's memory and stack pointer in an unknown state,
+ * so the instance is replaced before the next call.
  */
 export class AnalyserModule {
   private exports: ZarnexExports;
@@ -66,9 +67,7 @@ export class AnalyserModule {
     try {
       replyText = this.exchange(entry, bytes, processes);
     } catch (error) {
-      if (error instanceof WebAssembly.RuntimeError) {
-        this.exports = AnalyserModule.instantiate(this.module);
-      }
+      this.exports = AnalyserModule.instantiate(this.module);
       throw error;
     }
     const reply = JSON.parse(replyText) as Reply<T>;
