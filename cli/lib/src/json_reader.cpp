@@ -115,9 +115,11 @@ void JsonReader::invalid_type(std::string_view expected) {
     std::string unexpected;
     switch (peek()) {
         case JsonToken::ObjectBegin:
+            advance();  // the position names the opening bracket
             unexpected = "map";
             break;
         case JsonToken::ArrayBegin:
+            advance();
             unexpected = "sequence";
             break;
         case JsonToken::String:

@@ -84,8 +84,8 @@ class JsonReader {
 
     // Failures at the current position.
     [[noreturn]] void fail(std::string message) const;
-    // "invalid type: <the next value>, expected <expected>"; a scalar value is
-    // consumed first so that the position follows it.
+    // "invalid type: <the next value>, expected <expected>"; the position
+    // follows a scalar value, or the opening bracket of an object or array.
     [[noreturn]] void invalid_type(std::string_view expected);
     // "invalid value: <unexpected>, expected <expected>"
     [[noreturn]] void invalid_value(std::string_view unexpected, std::string_view expected) const;
