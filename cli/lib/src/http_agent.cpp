@@ -43,6 +43,8 @@ namespace {
 // in its own arithmetic (about 24 days); zero would mean its 300 s default.
 constexpr long kNoConnectLimitMs = 0x7fffffffL;
 
+constexpr std::size_t kMaxReadPiece = 262144;
+
 std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
@@ -135,7 +137,9 @@ class CurlTransfer final : public BodyReader {
     Result<std::size_t, HttpError> read(std::span<char> buffer) override {
         if (buffer.empty()) return std::size_t{0};
         if (overflow_pos_ < overflow_.size()) return from_overflow(buffer);
-        target_ = buffer;
+        // Hand over at most kMaxReadPiece per read however large the
+        // caller's buffer: the bytes are then written on while still in cache.
+        target_ = buffer.first(std::min(buffer.size(), kMaxReadPiece));
         got_ = 0;
         if (paused_) {
             paused_ = false;
