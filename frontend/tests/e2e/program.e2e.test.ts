@@ -54,10 +54,12 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
       HOME: join(work, 'home'),
       DISPLAY: xvfb.display,
       WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+      // the program allows automation only when started for it
+      VASKOR_AUTOMATION: '1',
       LANG: 'C.UTF-8',
     };
     await mkdir(env.HOME!);
-    driver = await startProgram(program!, ['--automation'], env, (line) => log.push(line));
+    driver = await startProgram(program!, [], env, (line) => log.push(line));
     await driver.session.setScriptTimeout(180_000);
   });
 
