@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <limits>
-#include <sstream>
 
 namespace vaskor::cli {
 
@@ -99,11 +98,15 @@ std::size_t decode_unit_variant(JsonReader& reader, const std::string_view* name
 }
 
 Result<std::string, JsonError> read_whole_stream(std::istream& in) {
-    std::ostringstream buffer;
-    if (in.rdbuf() == nullptr) return unexpected(JsonError{"io: no input stream"});
-    buffer << in.rdbuf();
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk), in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
+    // A failing source sets badbit (end of input only sets eof and fail).
     if (in.bad()) return unexpected(JsonError{"io: error while reading the input"});
-    return std::move(buffer).str();
+    return text;
 }
 
 }  // namespace vaskor::cli

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -214,8 +216,29 @@ TEST(JsonReader, StreamReadsLikeText) {
     std::istream broken(nullptr);
     auto io = parse_json<std::vector<std::string>>(broken);
     ASSERT_FALSE(io.has_value());
-    EXPECT_EQ(io.error().line, 0U);
-    EXPECT_EQ(io.error().to_string(), io.error().message);
+    EXPECT_EQ(io.error().to_string(), "io: error while reading the input");
+}
+
+// Hands out its text, then fails instead of reporting the end.
+class FailingSource : public std::streambuf {
+  public:
+    explicit FailingSource(std::string text) : text_(std::move(text)) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::runtime_error("connection reset"); }
+
+  private:
+    std::string text_;
+};
+
+TEST(JsonReader, StreamFailureIsAnInputErrorNotATruncatedDocument) {
+    FailingSource source(R"(["a", "b"])");
+    std::istream in(&source);
+    auto result = parse_json<std::vector<std::string>>(in);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().to_string(), "io: error while reading the input");
 }
 
 TEST(JsonError, DisplayAddsPosition) {
