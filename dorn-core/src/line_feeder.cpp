@@ -1,5 +1,6 @@
 #include "line_feeder.hpp"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -14,15 +15,15 @@ const char* LineFeeder::feed(const char* begin, const char* end) {
         // Bits where a line starts; adding them to the space bits carries each through the
         // leading spaces of its line to the line's first other byte.
         const std::uint64_t starts = (masks.newline << 1) | (at_line_start_ ? 1U : 0U);
-        std::uint64_t sum = 0;
-        const bool carried_out = __builtin_add_overflow(masks.space, starts, &sum);
+        const std::uint64_t sum = masks.space + starts;
+        const bool carried_out = sum < starts;
         const std::uint64_t hits = sum & ~masks.space & masks.may_fit;
         if (hits == 0) {
             at_line_start_ = carried_out || (masks.newline >> 63) != 0;
             at += 64;
             continue;
         }
-        const char* line = at + __builtin_ctzll(hits);
+        const char* line = at + std::countr_zero(hits);
         const auto* newline =
             static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
         at_line_start_ = true;
