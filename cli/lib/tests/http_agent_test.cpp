@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <set>
+#include <thread>
 
 #include "local_http_server.hpp"
 #include "raw_http_server.hpp"
@@ -231,6 +232,29 @@ TEST(HttpAgent, CopiesShareIdleConnections) {
     ASSERT_TRUE(fresh.has_value());
     read_all(*fresh);
     EXPECT_EQ(client_ports.size(), 2u);
+}
+
+TEST(HttpAgent, CopiesWorkFromManyThreadsAtOnce) {
+    LocalHttpServer local;
+    local.server.Get(R"(/echo/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(std::string(1000, 'e') + req.matches[1].str(), "text/plain");
+    });
+    HttpAgent agent;
+    std::atomic<int> right = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, copy = agent, t] {
+            for (int i = 0; i < 25; ++i) {
+                const std::string id = std::to_string(t * 100 + i);
+                auto answer = copy.get(local.origin() + "/echo/" + id, {});
+                if (!answer) continue;
+                auto body = answer->read_to_string(1 << 20);
+                if (body && *body == std::string(1000, 'e') + id) ++right;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(right.load(), 100);
 }
 
 }  // namespace

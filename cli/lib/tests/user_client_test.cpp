@@ -1,7 +1,10 @@
 #include "user_client.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include "fake_service.hpp"
@@ -268,6 +271,80 @@ TEST(DownloadRun, ArchiveThatIsNotTarIsUntar) {
     ASSERT_FALSE(run.result.has_value());
     EXPECT_NE(run.result.error().get_if<ClientError::Untar>(), nullptr)
         << format_client_error(run.result.error());
+}
+
+TEST(DownloadRun, WritesConsoleLinesAndLogRecords) {
+    const std::vector<TarEntry> entries = {
+        {"a.txt", std::string(3000, 'a'), TarEntry::Type::File, ""}};
+    const std::string archive = testing::make_tar(entries);
+    FakeService service(archive);
+    TempFolder dir;
+    const fs::path part = archive_path(dir.path()).string() + ".part";
+    testing::write_file(part, archive.substr(0, 1000));
+
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    spdlog::drop("vaskor_cli::user_client");
+    auto logger = std::make_shared<spdlog::logger>("vaskor_cli::user_client", sink);
+    logger->set_level(spdlog::level::info);
+    logger->set_pattern("%l %v");
+    spdlog::register_logger(logger);
+    UserClient client(Credentials{"tok"});
+    client.set_base_url(service.base());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    auto result = download_run(client, run_id(), dir.path(), ProgressHandle{"t", std::nullopt});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    spdlog::drop("vaskor_cli::user_client");
+    ASSERT_TRUE(result.has_value()) << format_client_error(result.error());
+
+    EXPECT_EQ(out, "Downloading to " + part.string() + " ...\n");
+    const std::string total = std::to_string(archive.size());
+    const std::string range =
+        "content_range: Some(Bytes(ContentRangeBytes { first_byte: 1000, last_byte: " +
+        std::to_string(archive.size() - 1) + ", complete_length: " + total + " }))\n";
+    const std::string extracted =
+        fmt::format("Extracted {:.2f}% (3000 / {}) \n",
+                    3000.0 / static_cast<double>(archive.size()) * 100.0, archive.size());
+    std::vector<std::string> expected_in_order = {"file of size 1000 exists\n",
+                                                  range,
+                                                  "Downloaded ",
+                                                  "% (",
+                                                  " MiB\n",
+                                                  "\nDownloaded 0 MiB over ",
+                                                  "Extracting...\n",
+                                                  extracted};
+    std::size_t at = 0;
+    for (const auto& piece : expected_in_order) {
+        auto found = err.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << "missing " << piece << " in:\n" << err;
+        at = found + piece.size();
+    }
+    EXPECT_NE(err.find(fmt::format("Downloaded 100.00% ({:.2f} / {:.2f}) MiB\n",
+                                   static_cast<double>(archive.size()) / 1048576.0,
+                                   static_cast<double>(archive.size()) / 1048576.0)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(sink->last_formatted(),
+              (std::vector<std::string>{
+                  "info run retrieved\n",
+                  "info directory created at: " + run_folder(dir.path()).string() + "\n",
+                  std::string("info latest snapshot: ") + kSnapshotText + "\n",
+                  "info Request succeeded\n"}));
+}
+
+TEST(DownloadRun, QuietWritesNoProgressLines) {
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive);
+    TempFolder dir;
+    ::testing::internal::CaptureStderr();
+    auto result =
+        download_run(client_for(service), run_id(), dir.path(), ProgressHandle{"t", std::nullopt});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(err.find("%"), std::string::npos) << err;
+    EXPECT_NE(err.find("Extracting...\n"), std::string::npos);
+    EXPECT_NE(err.find(" MiB over "), std::string::npos);
 }
 
 // A body that arrives in fixed pieces, one per read.
