@@ -72,6 +72,27 @@ describe('the worker request handler', () => {
     );
   });
 
+  it('answers a trap inside the module by its own text, without a position, and serves on', async () => {
+    const module = new AnalyserModule(compiledModule);
+    // An address beyond the module's memory makes the real export trap.
+    const inner = module as unknown as { exports: Record<string, (...args: number[]) => bigint> };
+    const real = inner.exports;
+    inner.exports = {
+      ...real,
+      zarnex_analyse: (_address, length, processes) =>
+        real.zarnex_analyse(0xfffffff0, length, processes),
+    };
+    const trapping = createRequestHandler(Promise.resolve(module));
+    await expect(trapping({ id: 4, file: fileOf('&MESH IJK=1,1,1 /') })).resolves.toStrictEqual({
+      id: 4,
+      error: { message: 'memory access out of bounds' },
+    });
+    await expect(trapping({ id: 5, file: fileOf('&MESH IJK=1,2,3 /') })).resolves.toMatchObject({
+      id: 5,
+      analysis: { meshCells: [6] },
+    });
+  });
+
   it('keeps serving after a request failed', async () => {
     await handle({ id: 1, file: fileOf('&MESH IJK=1 /') });
     await expect(handle({ id: 2, file: fileOf('&MESH IJK=1,2,3 /') })).resolves.toMatchObject({
