@@ -8,7 +8,10 @@ set -euo pipefail
 root="${VASKOR_ROOT:?}"
 build="${VASKOR_BUILD:?}"
 bin="$build/bench/out-parser"
-[ -x "$bin/out_parser_bench" ] || bin="${OUT_PARSER_BIN:?no out_parser_bench under $build}"
+if [ ! -x "$bin/out_parser_bench" ] || [ ! -x "$bin/out_parser_gen" ]; then
+  echo "out-parser: no drivers under $bin (build the release preset first)" >&2
+  exit 1
+fi
 data="$root/bench/data/out-parser"
 runs="${OUT_PARSER_RUNS:-9}"
 mkdir -p "$data"
