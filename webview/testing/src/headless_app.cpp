@@ -169,9 +169,11 @@ void HeadlessPlatform::popup_menu(std::string_view, const std::vector<MenuItemSp
 }
 
 HeadlessApp::HeadlessApp(Context context, const std::function<void(Builder&)>& configure,
-                         std::optional<AppDirs> dirs) {
+                         std::optional<AppDirs> dirs,
+                         const std::function<void(HeadlessPlatform::Shared&)>& prepare) {
     auto platform = std::make_unique<HeadlessPlatform>();
     shared_ = platform->shared();
+    if (prepare) prepare(*shared_);
     Builder builder(std::move(platform));
     if (dirs) builder.app_dirs(*dirs);
     if (configure) configure(builder);

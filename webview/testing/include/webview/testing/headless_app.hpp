@@ -98,8 +98,10 @@ class HeadlessApp {
   public:
     // Builds (and readies, i.e. runs the setup hook of) an application.
     // `configure` adds plug-ins, state, handlers to the builder.
+    // `prepare` sets up the platform (answers, failures) before the build.
     explicit HeadlessApp(Context context, const std::function<void(Builder&)>& configure = {},
-                         std::optional<AppDirs> dirs = std::nullopt);
+                         std::optional<AppDirs> dirs = std::nullopt,
+                         const std::function<void(HeadlessPlatform::Shared&)>& prepare = {});
     ~HeadlessApp();
     HeadlessApp(const HeadlessApp&) = delete;
     HeadlessApp& operator=(const HeadlessApp&) = delete;

@@ -1,0 +1,5 @@
+#include "app/app_main.hpp"
+
+int main() {
+    vaskor::app_main();
+}

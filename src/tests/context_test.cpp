@@ -1,0 +1,138 @@
+#include "app/context.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "webview/permissions.hpp"
+
+namespace vaskor {
+namespace {
+
+TEST(ContextTest, PackageAndWindow) {
+    const auto c = build_context();
+    EXPECT_EQ(c.package.product_name, "Vaskor Client");
+    EXPECT_EQ(c.package.identifier, "com.vaskor.client");
+    EXPECT_EQ(c.package.version, "0.14.1");
+    EXPECT_EQ(c.package.package_name, "vaskor-client");
+    ASSERT_EQ(c.windows.size(), 1u);
+    const auto& w = c.windows[0];
+    EXPECT_EQ(w.label, "main");
+    EXPECT_FALSE(w.create);
+    EXPECT_EQ(w.url, "index.html");
+    EXPECT_EQ(w.width, 1600);
+    EXPECT_EQ(w.height, 1000);
+    EXPECT_EQ(w.title, "Vaskor Client");
+    EXPECT_FALSE(w.drag_drop_enabled);
+    EXPECT_FALSE(w.user_agent.has_value());
+    EXPECT_TRUE(w.resizable && w.decorations && w.visible && w.focus);
+    EXPECT_FALSE(w.center || w.fullscreen || w.maximized || w.transparent || w.always_on_top);
+    EXPECT_FALSE(c.csp.has_value());
+    EXPECT_TRUE(c.global_api);
+}
+
+TEST(ContextTest, UpdaterSettings) {
+    const auto c = build_context();
+    const auto& u = c.plugins.at("updater");
+    ASSERT_EQ(u.at("endpoints").size(), 1u);
+    const std::string endpoint = u.at("endpoints")[0];
+    EXPECT_NE(endpoint.find("/client/releases/{{target}}/{{arch}}/{{current_version}}"),
+              std::string::npos);
+    EXPECT_EQ(u.at("windows").at("installMode"), "passive");
+    EXPECT_TRUE(u.at("pubkey").is_string());
+}
+
+TEST(ContextTest, IconsInOrder) {
+    const std::vector<std::string> icons = {"icons/32x32.png", "icons/128x128.png",
+                                            "icons/128x128@2x.png", "icons/icon.icns",
+                                            "icons/icon.ico"};
+    EXPECT_EQ(build_context().icons, icons);
+}
+
+TEST(ContextTest, ExactlyThe130CommandsForMainOnly) {
+    const auto c = build_context();
+    ASSERT_EQ(c.capabilities.size(), 1u);
+    EXPECT_EQ(c.capabilities[0].windows, std::vector<std::string>{"main"});
+    const auto& p = c.capabilities[0].permissions;
+    EXPECT_EQ(p.size(), 130u);
+    EXPECT_EQ(std::set<std::string>(p.begin(), p.end()).size(), 130u) << "duplicates";
+    std::map<std::string, int> per_plugin;
+    for (const auto& key : p) {
+        webview::PluginCommand pc;
+        ASSERT_TRUE(webview::parse_plugin_command(key, pc)) << key;
+        ++per_plugin[pc.plugin];
+    }
+    const std::map<std::string, int> expected = {
+        {"app", 8},   {"dialog", 3},        {"event", 4},   {"fs", 11},     {"image", 5},
+        {"menu", 22}, {"notification", 17}, {"path", 8},    {"process", 2}, {"resources", 1},
+        {"tray", 12}, {"updater", 4},       {"webview", 4}, {"window", 29}};
+    EXPECT_EQ(per_plugin, expected);
+}
+
+struct Grant {
+    const char* key;
+    const char* window;
+    bool allowed;
+};
+
+class MainWindowGrants : public ::testing::TestWithParam<Grant> {};
+
+TEST_P(MainWindowGrants, FollowTheTable) {
+    const webview::PermissionCheck check(build_context().capabilities);
+    const auto& g = GetParam();
+    EXPECT_EQ(!check.check(g.key, g.window).has_value(), g.allowed) << g.key << " in " << g.window;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainWindowGrants,
+    ::testing::Values(
+        Grant{"plugin:fs|read_text_file", "main", true},
+        Grant{"plugin:fs|write_text_file", "main", true},
+        Grant{"plugin:window|set_title", "main", true}, Grant{"plugin:window|title", "main", true},
+        Grant{"plugin:updater|download_and_install", "main", true},
+        Grant{"plugin:notification|request_permission", "main", true},
+        Grant{"plugin:menu|popup", "main", true}, Grant{"plugin:process|restart", "main", true},
+        Grant{"plugin:dialog|message", "main", true}, Grant{"plugin:fs|remove", "main", false},
+        Grant{"plugin:fs|rename", "main", false}, Grant{"plugin:window|set_size", "main", false},
+        Grant{"plugin:window|close", "main", false}, Grant{"plugin:window|maximize", "main", false},
+        Grant{"plugin:window|set_fullscreen", "main", false},
+        Grant{"plugin:dialog|ask", "main", false}, Grant{"plugin:shell|open", "main", false},
+        Grant{"plugin:fs|read_text_file", "console", false},
+        Grant{"plugin:app|version", "Main", false}));
+
+TEST(ContextTest, FileScopeDeniesTheWebViewFolder) {
+    const auto c = build_context();
+    EXPECT_EQ(c.fs_scope.deny, std::vector<std::string>{"$APPLOCALDATA/EBWebView/**"});
+    EXPECT_EQ(c.fs_scope.allow.front(), "$APPLOCALDATA/*");
+    EXPECT_NE(std::find(c.fs_scope.allow.begin(), c.fs_scope.allow.end(), "$APPLOCALDATA/**"),
+              c.fs_scope.allow.end());
+}
+
+TEST(ContextTest, EmbedsTheBuiltPages) {
+    const auto c = build_context();
+    std::set<std::string> keys;
+    for (const auto& a : c.assets) keys.insert(std::string(a.key));
+    EXPECT_TRUE(keys.contains("/index.html"));
+    EXPECT_TRUE(keys.contains("/console.html"));
+    const auto has = [&](const std::string& prefix, const std::string& suffix) {
+        return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
+            return k.rfind("/assets/" + prefix + "-", 0) == 0 && k.ends_with(suffix);
+        });
+    };
+    EXPECT_TRUE(has("main", ".js"));
+    EXPECT_TRUE(has("console", ".js"));
+    EXPECT_TRUE(has("interfaceSwitch", ".js"));
+    EXPECT_TRUE(has("icon", ".ico"));
+    EXPECT_TRUE(has("manifest", ".webmanifest"));
+    for (const auto& a : c.assets) {
+        if (a.key == "/index.html") {
+            const std::string html(reinterpret_cast<const char*>(a.bytes.data()), a.bytes.size());
+            EXPECT_NE(html.find("<title>Vaskor Client</title>"), std::string::npos);
+            EXPECT_NE(html.find("<div id=\"root\"></div>"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vaskor
