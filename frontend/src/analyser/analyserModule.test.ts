@@ -218,7 +218,9 @@ describe('the process-count check', () => {
 });
 
 describe('memory use', () => {
-  it('frees the input and reply buffers of every call', () => {
+  // Sixty calls on a megabyte of input take seconds on a busy machine; the
+  // limit only keeps a hung module from stalling the run.
+  it('frees the input and reply buffers of every call', { timeout: 60_000 }, () => {
     const module = new AnalyserModule(compiledModule);
     // About 1 MB of input and a reply with 20,000 numbers per call: keeping
     // either buffer would grow the memory by tens of megabytes.
