@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
-#include <spdlog/spdlog.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "updater/log.hpp"
 #include "updater/update_error.hpp"
 
 namespace fs = std::filesystem;
@@ -44,7 +44,7 @@ class TemporaryFolder {
         if (path_.empty()) return;
         std::error_code ec;
         fs::remove_all(path_, ec);
-        if (ec) spdlog::warn("could not remove {}: {}", path_.string(), ec.message());
+        if (ec) updater_log()->warn("could not remove {}: {}", path_.string(), ec.message());
     }
     const fs::path& path() const { return path_; }
     void release() { path_.clear(); }
@@ -183,7 +183,8 @@ fs::path swap_in(const fs::path& staged, const fs::path& install_dir) {
     if (::rename(staged.c_str(), install_dir.c_str()) != 0) {
         const int saved = errno;
         if (::rename(old.c_str(), install_dir.c_str()) != 0) {
-            spdlog::error("could not put {} back from {}", install_dir.string(), old.string());
+            updater_log()->error("could not put {} back from {}", install_dir.string(),
+                                 old.string());
         }
         errno = saved;
         fail_errno("could not replace " + install_dir.string());
@@ -223,8 +224,8 @@ void install_tar_archive(const fs::path& archive, const fs::path& install_dir_gi
     TemporaryFolder old_program(old);
     // The new program is in place; a failed flush of the rename is only logged.
     if (!sync_folder(install_dir.parent_path())) {
-        spdlog::warn("could not flush {}: {}", install_dir.parent_path().string(),
-                     std::strerror(errno));
+        updater_log()->warn("could not flush {}: {}", install_dir.parent_path().string(),
+                            std::strerror(errno));
     }
 }
 

@@ -1,6 +1,5 @@
 #include "updater/updater.hpp"
 
-#include <spdlog/spdlog.h>
 #include <stdlib.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include "updater/base64.hpp"
 #include "updater/endpoint.hpp"
 #include "updater/linux_install.hpp"
+#include "updater/log.hpp"
 #include "updater/minisign.hpp"
 #include "updater/update_error.hpp"
 
@@ -138,7 +138,7 @@ VerifiedPackage::~VerifiedPackage() {
     if (folder_.empty()) return;
     std::error_code ec;
     fs::remove_all(folder_, ec);
-    if (ec) spdlog::warn("could not remove {}: {}", folder_.string(), ec.message());
+    if (ec) updater_log()->warn("could not remove {}: {}", folder_.string(), ec.message());
 }
 
 Updater::Updater(UpdaterSettings settings, UpdaterEnvironment environment)
@@ -165,14 +165,14 @@ std::optional<Update> Updater::check(const HttpHeaders& headers) const {
             }
             auto release = ReleaseDocument::parse(response.body);
             if (release.version <= current_version_) {
-                spdlog::info("release {} is not newer than the running version {}",
-                             release.version.to_string(), current_version_.to_string());
+                updater_log()->info("release {} is not newer than the running version {}",
+                                    release.version.to_string(), current_version_.to_string());
                 return std::nullopt;
             }
             return Update{release.version, current_version_,       release.date,
                           release.notes,   std::move(release.raw), release.package_for(platform_)};
         } catch (const UpdateError& e) {
-            spdlog::warn("update check failed: {}", e.what());
+            updater_log()->warn("update check failed: {}", e.what());
             last_error = e;
         }
     }

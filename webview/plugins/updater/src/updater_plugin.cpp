@@ -1,7 +1,6 @@
 #include "updater/updater_plugin.hpp"
 
-#include <spdlog/spdlog.h>
-
+#include <atomic>
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <map>
@@ -9,6 +8,7 @@
 #include <optional>
 
 #include "plugins/args.hpp"
+#include "updater/log.hpp"
 #include "updater/update_error.hpp"
 #include "updater/updater.hpp"
 #include "webview/channel.hpp"
@@ -48,8 +48,12 @@ fs::path executable_folder() {
 class UpdaterPlugin final : public webview::Plugin {
   public:
     explicit UpdaterPlugin(UpdaterPluginOptions options) : options_(std::move(options)) {}
-    // Waits for the commands still running; they refer to this plug-in.
-    ~UpdaterPlugin() override { pool_.join(); }
+    // Stops a running download at its next chunk and waits for the commands
+    // still running; they refer to this plug-in.
+    ~UpdaterPlugin() override {
+        stopping_ = true;
+        pool_.join();
+    }
 
     std::string name() const override { return "updater"; }
 
@@ -196,7 +200,7 @@ class UpdaterPlugin final : public webview::Plugin {
             try {
                 responder.resolve(work());
             } catch (const std::exception& e) {
-                spdlog::warn("updater: {}", e.what());
+                updater_log()->warn("update command failed: {}", e.what());
                 responder.reject(e.what());
             }
         });
@@ -207,6 +211,7 @@ class UpdaterPlugin final : public webview::Plugin {
     std::mutex mutex_;
     std::uint64_t next_rid_ = 1;
     std::map<std::uint64_t, std::shared_ptr<Pending>> pending_;
+    std::atomic<bool> stopping_{false};
     boost::asio::thread_pool pool_{kWorkers};
 };
 
