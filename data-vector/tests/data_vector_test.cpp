@@ -101,6 +101,7 @@ struct PointJsonCase {
     double x;
     LocalDateTime y;
     const char* expected;
+    friend void PrintTo(const PointJsonCase& c, std::ostream* os) { *os << c.expected; }
 };
 
 class DataPointJsonTest : public ::testing::TestWithParam<PointJsonCase> {};

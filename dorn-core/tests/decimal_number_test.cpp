@@ -6,12 +6,15 @@
 #include <limits>
 #include <optional>
 
+#include "case_label.hpp"
+
 namespace vaskor {
 namespace {
 
 struct NumberCase {
     const char* text;
     std::optional<double> expected;
+    friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << case_label(c.text); }
 };
 
 class ReadDecimalNumberTest : public ::testing::TestWithParam<NumberCase> {};
@@ -51,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct UnsignedCase {
     const char* text;
     std::optional<std::uint64_t> expected;
+    friend void PrintTo(const UnsignedCase& c, std::ostream* os) { *os << case_label(c.text); }
 };
 
 class ReadUnsigned64Test : public ::testing::TestWithParam<UnsignedCase> {};

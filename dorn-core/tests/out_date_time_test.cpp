@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "case_label.hpp"
+
 namespace vaskor {
 namespace {
 
 struct DateCase {
     const char* text;
     std::optional<std::string> expected;  // as written in JSON
+    friend void PrintTo(const DateCase& c, std::ostream* os) { *os << case_label(c.text); }
 };
 
 class ReadOutDateTimeTest : public ::testing::TestWithParam<DateCase> {};

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "case_label.hpp"
+
 namespace vaskor {
 namespace {
 
@@ -63,6 +65,7 @@ std::string expected_json(const std::string& start, const std::string& end,
 struct FixtureCase {
     const char* file;
     std::string expected;
+    friend void PrintTo(const FixtureCase& c, std::ostream* os) { *os << case_label(c.file); }
 };
 
 class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};

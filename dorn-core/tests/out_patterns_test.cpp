@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "case_label.hpp"
+
 namespace vaskor {
 namespace {
 
 struct StepCase {
     std::string line;
     std::optional<std::pair<std::string, std::string>> expected;  // time_step, date_string
+    friend void PrintTo(const StepCase& c, std::ostream* os) { *os << case_label(c.line); }
 };
 
 class StepPatternTest : public ::testing::TestWithParam<StepCase> {
@@ -63,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct SizeCase {
     std::string line;
     std::optional<std::pair<std::string, std::string>> expected;  // step_size, total_time
+    friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << case_label(c.line); }
 };
 
 class SizePatternTest : public ::testing::TestWithParam<SizeCase> {

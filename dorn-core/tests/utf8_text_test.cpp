@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "case_label.hpp"
+
 namespace vaskor {
 namespace {
 
 struct ValidityCase {
     std::string bytes;
     bool valid;
+    friend void PrintTo(const ValidityCase& c, std::ostream* os) { *os << case_label(c.bytes); }
 };
 
 class Utf8ValidityTest : public ::testing::TestWithParam<ValidityCase> {};
@@ -35,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TrimCase {
     std::string text;
     std::string expected;
+    friend void PrintTo(const TrimCase& c, std::ostream* os) { *os << case_label(c.text); }
 };
 
 class TrimWhiteSpaceTest : public ::testing::TestWithParam<TrimCase> {};
