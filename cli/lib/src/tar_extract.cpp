@@ -187,12 +187,16 @@ Result<void, ExtractFailure> extract_archive(
     {
         std::error_code ec;
         auto length = fs::file_size(archive_path, ec);
-        if (ec) return unexpected(failure(ExtractFailure::Kind::Untar, ec.message()));
+        if (ec) return unexpected(failure(ExtractFailure::Kind::Io, ec.message()));
         totals.archive_length = length;
     }
+    // A file that cannot be opened is an I/O failure; one that opens but is
+    // no tar stream is Untar.
+    FileDescriptor file(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
     ArchiveReader reader;
     archive* a = reader.get();
-    if (archive_read_open_filename(a, archive_path.c_str(), 1 << 20) != ARCHIVE_OK) {
+    if (archive_read_open_fd(a, file.get(), 1 << 20) != ARCHIVE_OK) {
         return unexpected(failure(ExtractFailure::Kind::Untar, reader.error()));
     }
     for (;;) {

@@ -23,7 +23,15 @@ class HostileArchive {
     fs::path dir() const { return sandbox_.path() / "dir"; }
     fs::path outside() const { return sandbox_.path() / "outside"; }
 
-    Result<void, ExtractFailure> extract(const std::vector<TarEntry>& entries) {
+    // "{OUTSIDE}" in an entry's path or link target stands for outside().
+    Result<void, ExtractFailure> extract(std::vector<TarEntry> entries) {
+        for (auto& e : entries) {
+            for (auto* text : {&e.path, &e.link_target}) {
+                if (auto at = text->find("{OUTSIDE}"); at != std::string::npos) {
+                    text->replace(at, 9, outside().string());
+                }
+            }
+        }
         testing::write_file(sandbox_.path() / "archive.tar", testing::make_tar(entries));
         return extract_archive(sandbox_.path() / "archive.tar", dir(), dir() / ".vaskor", nullptr);
     }
@@ -88,7 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"parent", {file("../outside/victim")}, true, nullptr},
         HostileCase{"parent_new_file", {file("../planted")}, true, nullptr},
         HostileCase{"parent_inside_path", {file("a/../../outside/victim")}, true, nullptr},
-        HostileCase{"absolute", {file("/tmp/vaskor-absolute-entry")}, true, nullptr},
+        HostileCase{"absolute", {file("{OUTSIDE}/victim")}, true, nullptr},
+        HostileCase{"absolute_new_file", {file("{OUTSIDE}/planted")}, true, nullptr},
+        HostileCase{"symlink_entry_absolute_then_file",
+                    {{"abs", "", TarEntry::Type::Symlink, "{OUTSIDE}"}, file("abs/victim")},
+                    false,
+                    nullptr},
         HostileCase{
             "through_planted_folder_link", {file("escape/victim")}, true, plant_folder_link},
         HostileCase{"onto_planted_file_link", {file("victim_link")}, true, plant_file_link},
