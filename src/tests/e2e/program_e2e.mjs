@@ -1,0 +1,178 @@
+// End-to-end test of the real program under X (Xvfb), driven through
+// WebKitGTK's WebDriver. The program allows automation only when started
+// with VASKOR_AUTOMATION=1.
+//   node program_e2e.mjs <program> <artifacts dir>
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, existsSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createServer } from 'node:net';
+
+const [program, artifacts] = process.argv.slice(2);
+if (!program || !artifacts) {
+  console.error('usage: program_e2e.mjs <program> <artifacts dir>');
+  process.exit(2);
+}
+
+const failures = [];
+let passed = 0;
+function check(name, ok, detail) {
+  if (ok) {
+    passed += 1;
+    console.log(`ok   ${name}`);
+  } else {
+    failures.push(name);
+    console.log(`FAIL ${name}: ${detail}`);
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const home = mkdtempSync(join(tmpdir(), 'vaskor-e2e-home-'));
+const port = await freePort();
+const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+  env: {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    VASKOR_AUTOMATION: '1',
+    VASKOR_LOG: 'info',
+    ASAN_OPTIONS: 'detect_leaks=0',
+  },
+  stdio: ['ignore', 'inherit', 'inherit'],
+});
+const base = `http://127.0.0.1:${port}`;
+
+async function wd(method, path, body) {
+  const response = await fetch(base + path, {
+    method,
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await response.json();
+  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(json.value)}`);
+  return json.value;
+}
+
+let session;
+try {
+  // The driver takes a moment to listen.
+  for (let i = 0; ; i += 1) {
+    try {
+      await wd('GET', '/status');
+      break;
+    } catch (e) {
+      if (i > 100) throw e;
+      await sleep(100);
+    }
+  }
+  const created = await wd('POST', '/session', {
+    capabilities: {
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: [] } },
+    },
+  });
+  session = created.sessionId;
+  const s = `/session/${session}`;
+  const run = (script, args = []) => wd('POST', `${s}/execute/sync`, { script, args });
+  const runAsync = (script, args = []) => wd('POST', `${s}/execute/async`, { script, args });
+
+  // Wait for the page's load event.
+  let state = '';
+  for (let i = 0; i < 200 && state !== 'complete'; i += 1) {
+    state = await run('return document.readyState;').catch(() => '');
+    if (state !== 'complete') await sleep(100);
+  }
+  const url = await wd('GET', `${s}/url`);
+  check('window shows the embedded index.html', url === 'vaskor://localhost/index.html', url);
+  check('page title', (await wd('GET', `${s}/title`)) === 'Vaskor Client', 'title');
+  const agent = await run('return navigator.userAgent;');
+  check('user agent', agent === 'VaskorClient/0.14.1', agent);
+  check('page API injected', (await run('return typeof window.__VASKOR__.invoke;')) === 'function', 'no __VASKOR__');
+  const handles = await wd('GET', `${s}/window/handles`);
+  check('one window', handles.length === 1, JSON.stringify(handles));
+  check('root element', (await run("return document.getElementById('root') !== null;")) === true, 'no #root');
+
+  const call = (cmd, args) =>
+    runAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__VASKOR__.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+      [cmd, args ?? {}],
+    );
+
+  const title = await call('plugin:window|title');
+  check('native window title', title.ok && title.value === 'Vaskor Client', JSON.stringify(title));
+  const size = await call('plugin:window|inner_size');
+  check(
+    'window is 1600 by 1000',
+    size.ok && size.value.width === 1600 && size.value.height === 1000,
+    JSON.stringify(size),
+  );
+  const version = await call('plugin:app|version');
+  check('app version', version.ok && version.value === '0.14.1', JSON.stringify(version));
+  const print = await call('print', { msg: 'hello from the e2e test' });
+  check('command print answers null', print.ok && print.value === null, JSON.stringify(print));
+  const unknown = await call('no_such_command', {});
+  check(
+    'unknown command rejected',
+    !unknown.ok && unknown.error === 'Command no_such_command not found',
+    JSON.stringify(unknown),
+  );
+  const refused = await call('plugin:window|set_size', { value: { width: 10, height: 10 } });
+  check('command outside the permissions refused', !refused.ok && /not allowed/.test(refused.error), JSON.stringify(refused));
+
+  const event = await runAsync(
+    `const done = arguments[arguments.length - 1];
+     window.__VASKOR__.listen('e2e-ping', (e) => done({ event: e.event, payload: e.payload }))
+       .then(() => window.__VASKOR__.invoke('plugin:event|emit', { event: 'e2e-ping', payload: { n: 42 } }))
+       .catch((error) => done({ error }));`,
+  );
+  check('event received', event.event === 'e2e-ping' && event.payload?.n === 42, JSON.stringify(event));
+
+  const write = await call('plugin:fs|write_text_file', {
+    path: 'localReps.json',
+    data: '{"CHID": "/models/x"}',
+    options: { baseDir: 'AppLocalData' },
+  });
+  const written = join(home, 'data', 'com.vaskor.client', 'localReps.json');
+  check(
+    'app-data file written',
+    write.ok && existsSync(written) && readFileSync(written, 'utf8') === '{"CHID": "/models/x"}',
+    JSON.stringify(write),
+  );
+  const cookies = await call('plugin:fs|read_dir', { path: 'EBWebView', options: { baseDir: 'AppLocalData' } });
+  check('web view data folder refused', !cookies.ok && /forbidden path/.test(cookies.error), JSON.stringify(cookies));
+  check(
+    'web view data lives in the app folder',
+    existsSync(join(home, 'data', 'com.vaskor.client', 'EBWebView')),
+    'no EBWebView folder',
+  );
+
+  const shot = await wd('GET', `${s}/screenshot`);
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(join(artifacts, 'program-e2e.png'), Buffer.from(shot, 'base64'));
+  check('screenshot kept', shot.length > 1000, 'empty screenshot');
+} catch (error) {
+  failures.push(String(error));
+  console.log(`FAIL ${error}`);
+} finally {
+  if (session) await wd('DELETE', `/session/${session}`).catch(() => {});
+  driver.kill();
+  rmSync(home, { recursive: true, force: true });
+}
+
+console.log(`${passed} passed, ${failures.length} failed`);
+process.exit(failures.length === 0 ? 0 : 1);
