@@ -188,6 +188,52 @@ TEST(DownloadRun, WholeAnswerToARangeRestartsThePartialFile) {
     EXPECT_EQ(downloads.front().total_bytes, archive.size());
 }
 
+struct ServedRangeCase {
+    const char* name;
+    // Content-Range of the answer to "bytes=1000-", with {last} and {length}
+    // standing for the archive's last byte and length; empty: none sent.
+    std::string content_range;
+    bool sends_rest;  // the body is the rest from 1000, else the whole archive
+};
+
+class ServedRangeTest : public ::testing::TestWithParam<ServedRangeCase> {};
+
+TEST_P(ServedRangeTest, ResumedArchiveEndsWhole) {
+    const auto& c = GetParam();
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive, [&](const RawRequest&, const std::string& whole) {
+        std::string range = c.content_range;
+        for (auto [key, value] :
+             {std::pair<std::string, std::string>{"{last}", std::to_string(whole.size() - 1)},
+              {"{length}", std::to_string(whole.size())}}) {
+            if (auto at = range.find(key); at != std::string::npos)
+                range.replace(at, key.size(), value);
+        }
+        const std::string body = c.sends_rest ? whole.substr(1000) : whole;
+        std::vector<std::pair<std::string, std::string>> headers{
+            {"Content-Length", std::to_string(body.size())}};
+        if (!range.empty()) headers.emplace_back("Content-Range", range);
+        return RawReply{http_answer(c.sends_rest ? "206 Partial Content" : "200 OK", headers, body),
+                        std::nullopt};
+    });
+    TempFolder dir;
+    testing::write_file(archive_path(dir.path()).string() + ".part",
+                        archive.substr(0, 1000) + "tail to drop");
+    auto run = download(client_for(service), dir.path());
+    ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
+    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+    EXPECT_EQ(testing::read_file(dir.path() / "model/out/model.out"), kEntries[1].content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServedRangeTest,
+    ::testing::Values(ServedRangeCase{"bytes", "bytes 1000-{last}/{length}", true},
+                      ServedRangeCase{"unbound", "bytes 1000-{last}/*", true},
+                      ServedRangeCase{"unsatisfied", "bytes */{length}", false},
+                      ServedRangeCase{"malformed", "bytes 1000-999/{length}", false},
+                      ServedRangeCase{"none", "", false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(DownloadRun, UnknownLengthSendsNoDownloadMessages) {
     const std::string archive = testing::make_tar(kEntries);
     FakeService service(archive, [](const RawRequest&, const std::string& whole) {
