@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the strict record reader as each document the
 // client reads: the run lookup, the latest-snapshot lookup and both error
 // documents. Whatever the reader accepts must be valid JSON, and an error
-// body must survive a write and a re-read unchanged.
+// body must survive a write and a re-read unchanged. The same bytes go to
+// the value parsers the records use, whose printed forms must read back.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,5 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(again.has_value() && *again == *body);
     }
     if (accepted) check(nlohmann::json::accept(text));
+
+    (void)parse_rfc3339(text);
+    if (auto uuid = parse_uuid(text)) {
+        auto again = parse_uuid(to_string(*uuid));
+        check(again.has_value() && *again == *uuid);
+    }
+    if (auto address = parse_ip_address(text)) {
+        auto again = parse_ip_address(to_string(*address));
+        check(again.has_value() && *again == *address);
+    }
+    if (auto version = parse_semver(text)) check(to_string(*version) == text);
     return 0;
 }
