@@ -27,7 +27,7 @@ class TempDir {
 
 struct RunResult {
     int status = -1;
-    std::string output;  // standard output and standard error
+    std::string output;  // standard output; standard error goes to the test's
 };
 
 // Runs a program with arguments (no shell) and waits for it.

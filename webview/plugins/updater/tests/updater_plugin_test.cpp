@@ -184,6 +184,21 @@ TEST_F(UpdaterPluginTest, AFailedSignatureCheckReachesThePageAsText) {
     EXPECT_TRUE(fs::is_empty(root_ / "downloads"));
 }
 
+// The whole road as the page takes it: check, download_and_install, then the
+// process plug-in's restart, which starts the program now at the old path.
+TEST_F(UpdaterPluginTest, TheRestartedProgramReportsTheNewVersion) {
+    const auto program = install_dir_ / "vaskor-client";
+    fs::copy_file(RESTART_PROBE, program, fs::copy_options::overwrite_existing);
+    fs::permissions(program, fs::perms::owner_all);
+    const auto result = run(
+        {program.string(), server_.url("/client/releases/{{target}}/{{arch}}/{{current_version}}"),
+         key_->pubkey_config(), (root_ / "downloads").string()});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "0.14.1\n0.15.0\n");
+    EXPECT_EQ(installed_version(), "0.15.0\n");
+    EXPECT_TRUE(fs::is_empty(root_ / "downloads"));
+}
+
 struct BadCall {
     const char* name;
     const char* command;
