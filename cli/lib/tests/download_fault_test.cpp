@@ -61,6 +61,11 @@ TEST(DownloadFault, RandomCutsResumeToTheSourceTree) {
     }
     ASSERT_TRUE(result.has_value()) << format_client_error(result.error());
     EXPECT_GT(cuts, 5u);
+    std::size_t resumed = 0;
+    for (const auto& request : service.requests()) {
+        if (request.target == service.archive_target() && request.headers.count("range")) ++resumed;
+    }
+    EXPECT_GT(resumed, 3u);
 
     auto tree = testing::snapshot_tree(dir);
     std::map<std::string, std::string> files;
