@@ -235,6 +235,13 @@ Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,
     fmt::print(stderr, "\nDownloaded {:.0f} MiB over {:.0f} s, average of {:.1f} Mbps\n",
                static_cast<double>(done) / kMiB, seconds,
                static_cast<double>(done) * 8.0 / 1000000.0 / seconds);
+    // A body that ends short of the length its answer announced (possible
+    // when the end of the connection delimits it) is not a whole archive:
+    // keep it as a partial file to resume instead.
+    if (total && done < *total) {
+        return unexpected(
+            ReceiveError{fmt::format("unexpected end of body: {} of {} bytes", done, *total)});
+    }
     return {};
 }
 

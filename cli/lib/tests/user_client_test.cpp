@@ -282,6 +282,33 @@ TEST(DownloadRun, CutTransferKeepsThePartAndTheNextRunResumes) {
     EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
 }
 
+TEST(DownloadRun, BodyEndingShortOfItsRangeIsNotTakenForTheArchive) {
+    const std::string archive = testing::make_tar(kEntries);
+    bool short_body = true;
+    FakeService service(archive, [&](const RawRequest& request, const std::string& whole) {
+        if (!short_body) return FakeService::honest_reply()(request, whole);
+        short_body = false;
+        // No Content-Length: the end of the connection ends the body.
+        return RawReply{
+            http_answer("206 Partial Content",
+                        {{"Content-Range", "bytes 0-" + std::to_string(whole.size() - 1) + "/" +
+                                               std::to_string(whole.size())}},
+                        whole.substr(0, 20000)),
+            std::nullopt};
+    });
+    TempFolder dir;
+    auto first = download(client_for(service), dir.path());
+    ASSERT_FALSE(first.result.has_value());
+    EXPECT_EQ(format_client_error(first.result.error()),
+              "unexpected end of body: 20000 of " + std::to_string(archive.size()) + " bytes");
+    EXPECT_FALSE(fs::exists(archive_path(dir.path())));
+    EXPECT_EQ(fs::file_size(archive_path(dir.path()).string() + ".part"), 20000u);
+
+    auto second = download(client_for(service), dir.path());
+    ASSERT_TRUE(second.result.has_value()) << format_client_error(second.result.error());
+    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+}
+
 TEST(DownloadRun, ServiceErrorsEndTheDownloadWithTheirText) {
     FakeService service("x", [](const RawRequest&, const std::string&) {
         const std::string doc = testing::error_document("\"410\"", "RunArchived");
