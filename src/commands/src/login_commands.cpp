@@ -1,0 +1,57 @@
+#include "commands/login_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+namespace vaskor::commands {
+
+namespace {
+
+LoginResponse failure(cli::ServiceErrorCode code, const std::string& message) {
+    fmt::print(stderr, "vk_login failed: {}\n", message);
+    return {false, std::nullopt, cli::new_error_body(code, message)};
+}
+
+LoginResponse signed_in(const CommandHost& host, const std::string& token) {
+    host.store_session(token);
+    return login_success(token);
+}
+
+}  // namespace
+
+LoginResponse vk_login(const CommandHost& host, const CommandSettings& settings) {
+    fmt::print(stderr, "vk_login\n");
+    auto microsoft = auth::microsoft_sign_in(settings.microsoft_client_id, settings.sign_in);
+    if (!microsoft) {
+        return failure(cli::ServiceErrorCode::Other,
+                       fmt::format("Microsoft sign-in failed: {}", microsoft.error()));
+    }
+    fmt::print(stderr, "received ms id token: {}\n", microsoft->id_token.has_value());
+    host.emit(kLoginProgressEvent, "finishing");
+    if (!microsoft->id_token) {
+        return failure(cli::ServiceErrorCode::NotAuthorized,
+                       "Microsoft sign-in did not return an ID token");
+    }
+    auto reply = exchange_id_token(*microsoft->id_token, settings.api_base);
+    if (!reply) {
+        return failure(cli::ServiceErrorCode::SendRequestError,
+                       fmt::format("Vaskor login failed: {}", reply.error()));
+    }
+    auto token = reply->service_token();
+    if (!token) return failure(cli::ServiceErrorCode::Other, "Vaskor login did not return a token");
+    return signed_in(host, *token);
+}
+
+LoginResponse vk_password_login(const CommandHost& host, const CommandSettings& settings) {
+    fmt::print(stderr, "vk_password_login\n");
+    auto token = auth::browser_sign_in(settings.sign_in);
+    if (!token) {
+        return failure(cli::ServiceErrorCode::Other,
+                       fmt::format("Password sign-in failed: {}", token.error()));
+    }
+    host.emit(kLoginProgressEvent, "finishing");
+    return signed_in(host, *token);
+}
+
+}  // namespace vaskor::commands
