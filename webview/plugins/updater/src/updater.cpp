@@ -84,7 +84,11 @@ UpdaterSettings UpdaterSettings::from_json(const nlohmann::json& settings) {
         if (!windows->is_object()) throw invalid("`windows` must be an object");
         if (const auto mode = windows->find("installMode"); mode != windows->end()) {
             if (!mode->is_string()) throw invalid("`windows.installMode` must be a text");
-            out.windows_install_mode = parse_windows_install_mode(mode->get<std::string>());
+            try {
+                out.windows_install_mode = parse_windows_install_mode(mode->get<std::string>());
+            } catch (const UpdateError& e) {
+                throw invalid(e.what());
+            }
         }
     }
     return out;
