@@ -52,6 +52,9 @@ OutFileInfo parse_out_file(OutFile file) {
     if (!file) return OutLineRules{}.finish();
     std::FILE* const handle = file.get();
     return parse_out_stream([handle](std::span<char> buffer) -> std::optional<std::size_t> {
+        // A read that failed after handing over some bytes leaves the error flag set; the
+        // reading ends there even if the device would deliver more.
+        if (std::ferror(handle) != 0) return std::nullopt;
         const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), handle);
         if (got == 0 && std::ferror(handle) != 0) return std::nullopt;
         return got;

@@ -110,6 +110,65 @@ TEST(ParseOutFileTest, UnreadableFileGivesEmptyResult) {
     EXPECT_EQ(json_of(parse_out_file(OutFile{})), expected_json("null", "null", ""));
 }
 
+// A file whose reads hand out the given pieces in turn; an absent piece is a failing read.
+struct ScriptedReads {
+    std::vector<std::optional<std::string>> pieces;
+    std::size_t next = 0;
+
+    static ssize_t read(void* cookie, char* buffer, std::size_t size) {
+        auto& self = *static_cast<ScriptedReads*>(cookie);
+        if (self.next == self.pieces.size()) return 0;
+        const auto& piece = self.pieces[self.next++];
+        if (!piece) {
+            errno = EIO;
+            return -1;
+        }
+        const std::size_t n = std::min(size, piece->size());
+        std::memcpy(buffer, piece->data(), n);
+        return static_cast<ssize_t>(n);
+    }
+};
+
+struct ReadErrorCase {
+    const char* label;
+    std::vector<std::optional<std::string>> pieces;
+    std::string values;
+    friend void PrintTo(const ReadErrorCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class FileReadErrorTest : public ::testing::TestWithParam<ReadErrorCase> {};
+
+TEST_P(FileReadErrorTest, ReadingEndsAtTheFirstFailure) {
+    ScriptedReads reads{GetParam().pieces};
+    const cookie_io_functions_t functions{&ScriptedReads::read, nullptr, nullptr, nullptr};
+    OutFile file{::fopencookie(&reads, "r", functions)};
+    ASSERT_TRUE(file);
+    EXPECT_EQ(json_of(parse_out_file(std::move(file))),
+              expected_json("null", "null", GetParam().values));
+}
+
+const std::string kFirstStep =
+    "Time Step 1   March 20, 2024  11:53:22\nStep Size: 0.1 s, Total Time: 1.0 s\n";
+const std::string kSecondStep =
+    "Time Step 2   March 20, 2024  11:53:23\nStep Size: 0.1 s, Total Time: 2.0 s\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileReadErrorTest,
+    ::testing::Values(
+        ReadErrorCase{"no_failure",
+                      {kFirstStep, kSecondStep},
+                      R"({"x":1.0,"y":"2024-03-20T11:53:22"},{"x":2.0,"y":"2024-03-20T11:53:23"})"},
+        // The device recovers after the failure; what follows it is not read.
+        ReadErrorCase{"failure_between_blocks",
+                      {kFirstStep, std::nullopt, kSecondStep},
+                      R"({"x":1.0,"y":"2024-03-20T11:53:22"})"},
+        ReadErrorCase{"failure_inside_a_line",
+                      {kFirstStep + "Time Step 2   March 20, 2024  11:53:23\nStep Size: 0.1 s, To",
+                       std::nullopt, "tal Time: 2.0 s\n"},
+                      R"({"x":1.0,"y":"2024-03-20T11:53:22"})"},
+        ReadErrorCase{"failure_at_once", {std::nullopt, kFirstStep}, ""}),
+    [](const auto& param_info) { return std::string{param_info.param.label}; });
+
 TEST(ParseOutStreamTest, PieceSizesDoNotChangeTheResult) {
     const std::string text = read_fixture("room_fire.out");
     const OutFileInfo whole = parse_text(text);
