@@ -131,8 +131,10 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
     expect(download.events.every((e) => Object.values(e)[0].transaction_id === transactionId)).toBe(
       true,
     );
-    // a 12 MiB archive takes well over 400 reads: the first read and every 400th report
-    expect(transfer.length).toBeGreaterThanOrEqual(2);
+    // the first read of the body reports, then every 400th (how many bytes a
+    // read brings depends on the connection)
+    expect(transfer.length).toBeGreaterThanOrEqual(1);
+    expect(transfer[0].current_bytes).toBeGreaterThan(0);
     const snapshotId = (
       (await (
         await fetch(`${service.origin}/v5/runs/${run.run_id}/snapshots/latest/id`, {
