@@ -1,9 +1,7 @@
 #include "out_date_time.hpp"
 
 #include <array>
-#include <locale>
-#include <sstream>
-#include <string>
+#include <cctype>
 
 namespace vaskor {
 namespace {
@@ -35,6 +33,18 @@ class Cursor {
         }
         return false;
     }
+    // The word in any letter case.
+    bool take_ignoring_case(std::string_view word) {
+        if (text_.size() - at_ < word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(text_[at_ + i])) !=
+                std::tolower(static_cast<unsigned char>(word[i]))) {
+                return false;
+            }
+        }
+        at_ += word.size();
+        return true;
+    }
     std::size_t take_blanks() {
         const std::size_t start = at_;
         while (at_ < text_.size() && text_[at_] == ' ') ++at_;
@@ -59,6 +69,16 @@ class Cursor {
     std::size_t at_ = 0;
 };
 
+// The date and time, when they name a real one.
+std::optional<LocalDateTime> compose(unsigned year, unsigned month, unsigned day, unsigned hour,
+                                     unsigned minute, unsigned second) {
+    const date::year_month_day ymd{date::year{static_cast<int>(year)}, date::month{month},
+                                   date::day{day}};
+    if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    return date::local_days{ymd} + std::chrono::hours{hour} + std::chrono::minutes{minute} +
+           std::chrono::seconds{second};
+}
+
 }  // namespace
 
 std::optional<LocalDateTime> read_usual_out_date_time(std::string_view text) {
@@ -67,40 +87,46 @@ std::optional<LocalDateTime> read_usual_out_date_time(std::string_view text) {
     for (std::size_t i = 0; i < kMonths.size() && month == 0; ++i) {
         if (in.take(kMonths[i])) month = static_cast<unsigned>(i + 1);
     }
-    if (month == 0 || in.take_blanks() == 0) return std::nullopt;
+    // One blank, and one more where the day is padded.
+    const std::size_t day_gap = in.take_blanks();
+    if (month == 0 || day_gap == 0 || day_gap > 2) return std::nullopt;
     const auto day = in.take_number(1, 2);
     if (!day || in.next_is_digit() || !in.take(", ")) return std::nullopt;
     const auto year = in.take_number(4, 4);
-    if (!year || in.take_blanks() == 0) return std::nullopt;
+    if (!year || in.take_blanks() != 2) return std::nullopt;
     const auto hour = in.take_number(2, 2);
     if (!hour || !in.take(':')) return std::nullopt;
     const auto minute = in.take_number(2, 2);
     if (!minute || !in.take(':')) return std::nullopt;
     const auto second = in.take_number(2, 2);
     if (!second || !in.done()) return std::nullopt;
-    const date::year_month_day ymd{date::year{static_cast<int>(*year)}, date::month{month},
-                                   date::day{*day}};
-    if (!ymd.ok() || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-    return date::local_days{ymd} + std::chrono::hours{*hour} + std::chrono::minutes{*minute} +
-           std::chrono::seconds{*second};
+    return compose(*year, month, *day, *hour, *minute, *second);
 }
 
 std::optional<LocalDateTime> read_out_date_time_by_pattern(std::string_view text) {
-    // The seconds are read here rather than by the date library, whose seconds field goes
-    // through a floating-point value that is left unset when no digit follows.
-    const auto colon = text.rfind(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    Cursor tail{text.substr(colon + 1)};
-    const auto second = tail.take_number(1, 2);
-    if (!second || !tail.done() || *second > 59) return std::nullopt;
-
-    std::istringstream in{std::string{text.substr(0, colon)}};
-    in.imbue(std::locale::classic());
-    date::local_time<std::chrono::minutes> minute{};
-    in >> date::parse("%B %e, %Y  %H:%M", minute);
-    if (in.fail()) return std::nullopt;
-    if (in.peek() != std::char_traits<char>::eof()) return std::nullopt;
-    return LocalDateTime{minute} + std::chrono::seconds{*second};
+    Cursor in{text};
+    // "%B": the whole name or its first three letters, in any letter case.
+    unsigned month = 0;
+    for (std::size_t i = 0; i < kMonths.size() && month == 0; ++i) {
+        if (in.take_ignoring_case(kMonths[i].substr(0, 3))) {
+            in.take_ignoring_case(kMonths[i].substr(3));
+            month = static_cast<unsigned>(i + 1);
+        }
+    }
+    if (month == 0 || !in.take(' ')) return std::nullopt;
+    // "%e": the day, which may carry a padding blank.
+    in.take(' ');
+    const auto day = in.take_number(1, 2);
+    if (!day || !in.take(", ")) return std::nullopt;
+    const auto year = in.take_number(4, 4);
+    if (!year || !in.take("  ")) return std::nullopt;
+    const auto hour = in.take_number(1, 2);
+    if (!hour || !in.take(':')) return std::nullopt;
+    const auto minute = in.take_number(1, 2);
+    if (!minute || !in.take(':')) return std::nullopt;
+    const auto second = in.take_number(1, 2);
+    if (!second || !in.done()) return std::nullopt;
+    return compose(*year, month, *day, *hour, *minute, *second);
 }
 
 std::optional<LocalDateTime> read_out_date_time(std::string_view text) {

@@ -42,10 +42,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"February 29, 2024  00:00:00", "2024-02-29T00:00:00"},
                       DateCase{"May  1, 2024  07:05:09", "2024-05-01T07:05:09"},
                       DateCase{"September 30, 2023  12:00:00", "2023-09-30T12:00:00"},
-                      // spellings the general parser still takes
+                      // spellings the general reading still takes
                       DateCase{"Mar 20, 2024  11:53:22", "2024-03-20T11:53:22"},
-                      DateCase{"March 20, 2024 11:53:22", "2024-03-20T11:53:22"},
+                      DateCase{"MARCH 20, 2024  11:53:22", "2024-03-20T11:53:22"},
+                      DateCase{"sep 30, 2023  12:00:00", "2023-09-30T12:00:00"},
+                      DateCase{"March  20, 2024  11:53:22", "2024-03-20T11:53:22"},
+                      DateCase{"March 09, 2024  11:53:22", "2024-03-09T11:53:22"},
                       DateCase{"March 20, 2024  1:53:22", "2024-03-20T01:53:22"},
+                      DateCase{"March 20, 2024  11:5:2", "2024-03-20T11:05:02"},
+                      // blanks other than the layout's
+                      DateCase{"March 20, 2024 11:53:22", std::nullopt},
+                      DateCase{"March 20, 2024   11:53:22", std::nullopt},
+                      DateCase{"March 20, 2024\t 11:53:22", std::nullopt},
+                      DateCase{"March 20, 202411:53:22", std::nullopt},
+                      DateCase{"March20, 2024  11:53:22", std::nullopt},
+                      DateCase{"March   9, 2024  11:53:22", std::nullopt},
+                      DateCase{"March 20,2024  11:53:22", std::nullopt},
+                      DateCase{"March 20 , 2024  11:53:22", std::nullopt},
+                      // years that are not four digits
+                      DateCase{"March 20, 24  11:53:22", std::nullopt},
+                      DateCase{"March 20, -2024  11:53:22", std::nullopt},
+                      DateCase{"March 20, +2024  11:53:22", std::nullopt},
+                      DateCase{"March 20, 12024  11:53:22", std::nullopt},
+                      // month names cut elsewhere
+                      DateCase{"Marc 20, 2024  11:53:22", std::nullopt},
+                      DateCase{"Sept 20, 2024  11:53:22", std::nullopt},
+                      DateCase{"Marchy 20, 2024  11:53:22", std::nullopt},
                       // refused
                       DateCase{"Foo 20, 2024  11:53:22", std::nullopt},
                       DateCase{"February 30, 2024  11:53:22", std::nullopt},
