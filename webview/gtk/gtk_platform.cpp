@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "log.hpp"
+
 namespace webview {
 
 namespace {
@@ -121,6 +123,14 @@ struct GtkPlatform::Impl {
         g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), data);
     }
 
+    static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+        if (event != WEBKIT_LOAD_FINISHED) return;
+        auto* self = static_cast<Impl*>(data);
+        for (const auto& [label, window] : self->windows) {
+            if (window.view == view) runtime_log()->info("window {}: page loaded", label);
+        }
+    }
+
     static void window_destroyed(GtkWidget* widget, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         for (auto it = self->windows.begin(); it != self->windows.end(); ++it) {
@@ -226,6 +236,7 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(&Impl::window_destroyed), impl_.get());
+    g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::load_changed), impl_.get());
     impl_->windows[c.label] = Window{c.label, window, view};
     webkit_web_view_load_uri(view, spec.url.c_str());
     if (c.visible) gtk_widget_show_all(window);
