@@ -178,6 +178,9 @@ class UpdaterPlugin final : public webview::Plugin {
                 } release{this, pending.get()};
                 if (download) {
                     *package = updater_->download(pending->update, [&](const DownloadEvent& event) {
+                        if (stopping_) {
+                            throw UpdateError("the download stopped: the program is ending");
+                        }
                         if (channel) channel->send(event.to_json());
                     });
                 }

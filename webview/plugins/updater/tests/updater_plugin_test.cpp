@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "test_support.hpp"
 #include "webview/testing/headless_app.hpp"
@@ -48,6 +51,22 @@ class UpdaterPluginTest : public ::testing::Test {
                            [this](const httplib::Request&, httplib::Response& res) {
                                res.set_content(package_, "application/octet-stream");
                            });
+        // A package that takes long to arrive: 16 KiB a millisecond, 64 MiB.
+        server_.http().Get(
+            "/endless.tar.gz", [this](const httplib::Request&, httplib::Response& res) {
+                res.set_chunked_content_provider(
+                    "application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                        static const std::string chunk(16 * 1024, 'e');
+                        if (endless_sent_ >= kEndlessBytes) {
+                            sink.done();
+                            return true;
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        if (!sink.write(chunk.data(), chunk.size())) return false;
+                        endless_sent_ += chunk.size();
+                        return true;
+                    });
+            });
         server_.start();
         publish(key_->sign(root_ / "package.tar.gz"));
     }
@@ -107,6 +126,8 @@ class UpdaterPluginTest : public ::testing::Test {
     std::mutex mutex_;
     std::string release_;
     std::vector<std::string> account_headers_;
+    static constexpr std::size_t kEndlessBytes = 64 * 1024 * 1024;
+    std::atomic<std::size_t> endless_sent_{0};
     LocalServer server_;
 };
 
@@ -197,6 +218,30 @@ TEST_F(UpdaterPluginTest, TheRestartedProgramReportsTheNewVersion) {
     EXPECT_EQ(result.output, "0.14.1\n0.15.0\n");
     EXPECT_EQ(installed_version(), "0.15.0\n");
     EXPECT_TRUE(fs::is_empty(root_ / "downloads"));
+}
+
+// The program ends while a download without progress channel is running:
+// the plug-in stops it instead of waiting for the whole package.
+TEST_F(UpdaterPluginTest, EndingTheProgramStopsARunningDownload) {
+    {
+        std::lock_guard lock(mutex_);
+        auto release = nlohmann::json::parse(release_);
+        for (auto& [platform, package] : release["platforms"].items()) {
+            package["url"] = server_.url("/endless.tar.gz");
+        }
+        release_ = release.dump();
+    }
+    auto a = app();
+    const auto offer = a->call("plugin:updater|check");
+    ASSERT_TRUE(offer && offer->ok);
+    const nlohmann::json call{
+        {"id", 900}, {"cmd", "plugin:updater|download"}, {"args", {{"rid", offer->value["rid"]}}}};
+    a->platform().hooks.on_message("main", call.dump());
+    ASSERT_TRUE(a->pump_until([&] { return endless_sent_ > 0; }));
+    a.reset();
+    EXPECT_LT(endless_sent_, kEndlessBytes);
+    EXPECT_TRUE(fs::is_empty(root_ / "downloads"));
+    program_.expect_unchanged();
 }
 
 struct BadCall {
