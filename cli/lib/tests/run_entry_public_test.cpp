@@ -23,6 +23,13 @@ const std::string kRunParams =
     R"({"instance_type": "cores16", "model": "fds", "fds_version": "6.8.0",
         "core_count": 16, "mem_gb": 32})";
 
+// The 20 fields of a run entry in declared order.
+const std::vector<std::string> kFieldOrder{
+    "run_id",     "sim_id",     "open_time",     "close_time",     "update_time",
+    "archived",   "username",   "project_id",    "project_number", "location",
+    "open",       "version",    "manual_upload", "running",        "stored",
+    "no_archive", "deprecated", "run_params",    "cost",           "title"};
+
 // The nine required members of a run entry.
 Members required_members() {
     return {
@@ -137,13 +144,8 @@ TEST(RunEntryPublic, ReadsEveryMember) {
     EXPECT_EQ(entry->run_params.n_threads, std::optional<std::uint32_t>(2));
 
     // The same entry as an array of the 20 values in declared order.
-    const std::vector<std::string> order{"run_id",         "sim_id",     "open_time", "close_time",
-                                         "update_time",    "archived",   "username",  "project_id",
-                                         "project_number", "location",   "open",      "version",
-                                         "manual_upload",  "running",    "stored",    "no_archive",
-                                         "deprecated",     "run_params", "cost",      "title"};
     std::string array = "[";
-    for (const auto& name : order) {
+    for (const auto& name : kFieldOrder) {
         for (const auto& [key, value] : members) {
             if (key == name) array += (array.size() > 1 ? ", " : "") + value;
         }
@@ -153,6 +155,77 @@ TEST(RunEntryPublic, ReadsEveryMember) {
     ASSERT_TRUE(from_array.has_value()) << from_array.error().to_string();
     EXPECT_EQ(*from_array, *entry);
 }
+
+TEST(RunEntryPublic, NullOptionalMembersReadLikeMissingOnesInBothForms) {
+    const std::vector<std::string> optional{
+        "close_time",     "update_time", "archived",   "username", "project_id",
+        "project_number", "location",    "deprecated", "cost",     "title"};
+    auto bare = parse_json<RunEntryPublic>(object_of(required_members()));
+    ASSERT_TRUE(bare.has_value()) << bare.error().to_string();
+
+    Members with_nulls = required_members();
+    for (const auto& name : optional) with_nulls = with(with_nulls, name, "null");
+    auto from_object = parse_json<RunEntryPublic>(object_of(with_nulls));
+    ASSERT_TRUE(from_object.has_value()) << from_object.error().to_string();
+    EXPECT_EQ(*from_object, *bare);
+
+    // Array form: null in every optional place, false for no_archive.
+    const auto value_of = [](const std::string& name) {
+        for (const auto& [key, value] : required_members()) {
+            if (key == name) return value;
+        }
+        return std::string(name == "no_archive" ? "false" : "null");
+    };
+    std::string array = "[";
+    for (const auto& name : kFieldOrder) array += (array.size() > 1 ? ", " : "") + value_of(name);
+    auto from_array = parse_json<RunEntryPublic>(array + "]");
+    ASSERT_TRUE(from_array.has_value()) << from_array.error().to_string();
+    EXPECT_EQ(*from_array, *bare);
+
+    // null in the place of a required field or of no_archive is refused.
+    for (const std::string field : {"open", "no_archive"}) {
+        std::string refused = "[";
+        for (const auto& name : kFieldOrder) {
+            refused += (refused.size() > 1 ? ", " : "") + (name == field ? "null" : value_of(name));
+        }
+        auto entry = parse_json<RunEntryPublic>(refused + "]");
+        ASSERT_FALSE(entry.has_value()) << field;
+        EXPECT_EQ(entry.error().message, "invalid type: null, expected a boolean") << field;
+    }
+}
+
+struct LocationCase {
+    std::string text;
+    std::size_t kind;                  // 0 Hetzner, 1 Static, 2 Nodes
+    std::vector<std::string> payload;  // the address text, or the node names
+    friend void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.text; }
+};
+
+class RunLocationCases : public testing::TestWithParam<LocationCase> {};
+
+TEST_P(RunLocationCases, ReadsTheCaseWithItsPayload) {
+    const auto& c = GetParam();
+    auto location = parse_json<RunLocation>(c.text);
+    ASSERT_TRUE(location.has_value()) << location.error().to_string();
+    ASSERT_EQ(location->value.index(), c.kind);
+    if (const auto* nodes = std::get_if<RunLocation::Nodes>(&location->value)) {
+        EXPECT_EQ(nodes->names, c.payload);
+    } else if (const auto* hetzner = std::get_if<RunLocation::Hetzner>(&location->value)) {
+        EXPECT_EQ(std::vector<std::string>{to_string(hetzner->address)}, c.payload);
+    } else {
+        const auto& address = std::get<RunLocation::Static>(location->value).address;
+        EXPECT_EQ(std::vector<std::string>{to_string(address)}, c.payload);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLocationCases,
+    testing::Values(LocationCase{R"({"Hetzner": "2a01:4f8::1"})", 0, {"2a01:4f8::1"}},
+                    LocationCase{R"({"Hetzner": "10.0.0.9"})", 0, {"10.0.0.9"}},
+                    LocationCase{R"({"Static": "192.168.1.20"})", 1, {"192.168.1.20"}},
+                    LocationCase{R"({"Nodes": []})", 2, {}},
+                    LocationCase{
+                        R"( { "Nodes" : ["node-2", "node-1"] } )", 2, {"node-2", "node-1"}}));
 
 struct EntryCase {
     std::string name;
@@ -238,6 +311,20 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"location_nodes_not_texts",
                   with(required_members(), "location", R"({"Nodes": [1]})"),
                   "invalid type: integer `1`, expected a string"},
+        EntryCase{"location_case_differs",
+                  with(required_members(), "location", R"({"static": "10.0.0.1"})"),
+                  "unknown variant `static`, expected one of `Hetzner`, `Static`, `Nodes`"},
+        EntryCase{"location_no_member", with(required_members(), "location", "{}"),
+                  "expected value"},
+        EntryCase{"cost_currency_case_differs", with(required_members(), "cost", R"(["gbp", 250])"),
+                  "unknown variant `gbp`, expected one of `Aud`, `Usd`, `Gbp`"},
+        EntryCase{
+            "key_case_differs",
+            with(without(required_members(), "run_id"), "Run_id", R"("vkr-00000000000000ff")"),
+            "missing field `run_id`"},
+        EntryCase{"running_absent_bad_wall",
+                  with(required_members(), "running", R"({"present": false, "wall": 5})"),
+                  "invalid type: integer `5`, expected struct WallProgress"},
         EntryCase{"running_absent", with(required_members(), "running", R"({"present": false})"),
                   ""},
         EntryCase{"running_absent_bad_sim",
