@@ -194,6 +194,32 @@ TEST(RunEntryPublic, NullOptionalMembersReadLikeMissingOnesInBothForms) {
     }
 }
 
+struct PresenceCase {
+    std::string text;
+    std::size_t kind;  // 0 Absent, 1 Present, 2 WithProgress
+    friend void PrintTo(const PresenceCase& c, std::ostream* os) { *os << c.text; }
+};
+
+class PresenceProgressCases : public testing::TestWithParam<PresenceCase> {};
+
+TEST_P(PresenceProgressCases, ReadsTheValueThePresentFlagAndSimGive) {
+    auto progress = parse_json<PresenceProgress>(GetParam().text);
+    ASSERT_TRUE(progress.has_value()) << progress.error().to_string();
+    EXPECT_EQ(progress->value.index(), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresenceProgressCases,
+    testing::Values(PresenceCase{R"({"present": false})", 0},
+                    PresenceCase{R"({"sim": )" + kSimProgress + R"(, "present": false, "wall": )" +
+                                     kWallProgress + "}",
+                                 0},
+                    PresenceCase{R"({"present": true})", 1},
+                    PresenceCase{R"({"present": true, "wall": )" + kWallProgress + "}", 1},
+                    PresenceCase{R"({"wall": )" + kWallProgress + R"(, "sim": )" + kSimProgress +
+                                     R"(, "present": true})",
+                                 2}));
+
 struct LocationCase {
     std::string text;
     std::size_t kind;                  // 0 Hetzner, 1 Static, 2 Nodes
