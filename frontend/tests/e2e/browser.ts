@@ -34,6 +34,31 @@ export async function buildPage(pageDir: string, origin: string): Promise<string
   return outDir;
 }
 
+// Builds `entry` into one classic script (no imports) for injection into a page.
+export async function buildScript(entry: string, origin: string): Promise<string> {
+  const outDir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-script-'));
+  try {
+    await build({
+      configFile: false,
+      logLevel: 'warn',
+      define: {
+        'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
+        'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
+      },
+      build: {
+        outDir,
+        emptyOutDir: true,
+        target: 'es2022',
+        minify: false,
+        lib: { entry, formats: ['iife'], name: 'vaskorCoreScript', fileName: () => 'core.js' },
+      },
+    });
+    return await readFile(join(outDir, 'core.js'), 'utf8');
+  } finally {
+    await rm(outDir, { recursive: true, force: true });
+  }
+}
+
 const types: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',

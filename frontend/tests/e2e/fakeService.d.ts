@@ -6,6 +6,8 @@ declare module '*/fake-service/src/service.mjs' {
     run_id: string;
     account_id: string;
     chid: string;
+    end_time: number;
+    snapshots: { id: string; time_ms: number }[];
     // Set on the one run whose snapshot holds a large slice file.
     largeFileBytes?: number;
   }

@@ -1,6 +1,8 @@
-// The real program under Xvfb against the fake service: the service's
-// browser sign-in (the "system browser" is headless Chromium), then a run
-// download whose progress events reach the page, and the files on disk.
+// The real program under Xvfb against the fake service, with the front-end
+// core injected into its page: the service's browser sign-in (the "system
+// browser" is headless Chromium), then a run download through the download
+// manager whose progress events reach the page, the files on disk, and the
+// downloaded copy recorded as a local model with the progress of its .out file.
 // Runs when VASKOR_E2E_PROGRAM names a program built with its service
 // addresses at http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
 import { chmod, mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
@@ -11,7 +13,7 @@ import {
   startFakeService,
   type RunningFakeService,
 } from '../../../testing/fake-service/src/service.mjs';
-import { launchChromium, type Browser } from './browser';
+import { buildScript, launchChromium, type Browser } from './browser';
 import { signInInBrowser } from './signInBrowser';
 import { startProgram, startXvfb, type Driver } from './webdriver';
 
@@ -19,9 +21,22 @@ const program = process.env.VASKOR_E2E_PROGRAM;
 const servicePort = Number(process.env.VASKOR_E2E_SERVICE_PORT ?? 0);
 const password = 'e2e-password';
 
+interface SignInAnswer {
+  thrown?: string;
+  success?: boolean;
+  id?: string;
+  credentials?: { type: string; token: string; account_id?: string };
+  stages: string[];
+}
+
 interface DownloadAnswer {
-  error?: string;
-  answer?: unknown;
+  thrown?: string;
+  started: boolean;
+  busy: boolean;
+  busyAfter: boolean;
+  stages: string[];
+  entry: { status: string; dir: string; error?: string };
+  model?: { dir: string; sim: { start_time: number; last_time: number; end_time: number } };
   events: Record<
     string,
     { transaction_id: string; current_bytes: number; total_bytes: number | null }
@@ -38,6 +53,7 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
 
   beforeAll(async () => {
     service = await startFakeService({ port: servicePort, password });
+    const core = await buildScript(join(import.meta.dirname, 'program', 'core.ts'), service.origin);
     browser = await launchChromium();
     work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-program-'));
     // The program opens the sign-in page with xdg-open; this one notes the URL.
@@ -54,13 +70,19 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
       HOME: join(work, 'home'),
       DISPLAY: xvfb.display,
       WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+      LANG: 'C.UTF-8',
       // the program allows automation only when started for it
       VASKOR_AUTOMATION: '1',
-      LANG: 'C.UTF-8',
     };
     await mkdir(env.HOME!);
     driver = await startProgram(program!, [], env, (line) => log.push(line));
     await driver.session.setScriptTimeout(180_000);
+    for (let i = 0; i < 100; i++) {
+      if ((await driver.session.execute<string>('return document.readyState')) === 'complete')
+        break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await driver.session.execute(`${core}\nreturn typeof window.vaskorCore;`);
   });
 
   afterAll(async () => {
@@ -80,17 +102,15 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
     throw new Error('the program did not open the sign-in page');
   }
 
-  it('signs in through the browser and downloads a run with progress events reaching the page', async () => {
-    const signIn = driver.session.executeAsync<{
-      error?: string;
-      answer?: Record<string, unknown>;
-      stages: unknown[];
-    }>(`
+  it('signs in with the password page in the browser', async () => {
+    const signIn = driver.session.executeAsync<SignInAnswer>(`
       const done = arguments[arguments.length - 1];
       const stages = [];
-      window.__VASKOR__.listen('vk-login-progress', (e) => stages.push(e.payload))
-        .then(() => window.__VASKOR__.invoke('vk_password_login'))
-        .then((answer) => done({ answer, stages }), (error) => done({ error: String(error), stages }));
+      window.vaskorCore.signInWithPassword((stage) => stages.push(stage)).then(
+        (result) => done(result.success
+          ? { success: true, id: result.data.id, credentials: result.data.credentials, stages }
+          : { success: false, stages }),
+        (error) => done({ thrown: String(error), stages }));
     `);
     const url = await nextSignInUrl();
     expect(url.startsWith(`${service.origin}/login?redirect_uri=http%3A%2F%2Flocalhost%3A`)).toBe(
@@ -102,54 +122,92 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
       password,
     });
     expect(received).toContain('Sign-in received');
-    const login = await signIn;
-    expect(login.error).toBeUndefined();
-    expect(login.answer).toMatchObject({ success: true, data: { type: 'vaskor' }, error: null });
-    expect(Object.keys(login.answer!.data as object)).toEqual(['type', 'token']);
-    expect(login.stages).toEqual(['finishing']);
+    const result = await signIn;
+    expect(result.thrown).toBeUndefined();
+    expect(result.success).toBe(true);
+    expect(result.stages).toEqual(['browser', 'finishing']);
+    const { account_id } = service.state.org;
+    expect(result.credentials).toMatchObject({ type: 'vaskor', account_id });
+    expect(result.id).toMatch(new RegExp(`^vaskor\\.${account_id}\\.[0-9a-f-]{36}$`));
+  });
 
+  it('downloads a run into the recorded directory with progress reaching the page', async () => {
     const run = service.state.runs.find((r) => r.largeFileBytes)!;
     const dir = join(work, 'models', run.chid);
-    const transactionId = 'e2e-download-1';
     const download = await driver.session.executeAsync<DownloadAnswer>(
       `
-      const [runId, dir, transactionId] = arguments;
+      const [runId, chid, dir] = arguments;
       const done = arguments[arguments.length - 1];
-      const events = [];
-      window.__VASKOR__.listen('download-progress', (e) => events.push(e.payload))
-        .then(() => window.__VASKOR__.invoke('download', { runId, dir, transactionId }))
+      const core = window.vaskorCore;
+      const host = core.desktopAdapter;
+      (async () => {
+        const events = [];
+        await window.__VASKOR__.listen('download-progress', (e) => events.push(e.payload));
+        const db = await core.openDatabase('vaskor.e2e');
+        await core.putLocalModel(db, host, chid, dir);
+        const stages = new Set();
+        let busy = false;
+        let finished;
+        const ended = new Promise((resolve) => (finished = resolve));
+        core.onDownloadsChanged(() => {
+          const entry = core.listDownloads().find((e) => e.chid === chid);
+          stages.add(entry.progress.stage);
+          if (entry.progress.stage === 'downloading') busy = busy || core.downloadsInProgress();
+          if (entry.status !== 'running') finished(entry);
+        });
+        const started = await core.startDownload(db, host, { runId, chid });
+        const entry = await ended;
+        const model = await core.getLocalModel(db, chid);
         // the last events may follow the answer
-        .then((answer) => setTimeout(() => done({ answer, events }), 1000),
-              (error) => done({ error: String(error), events }));
+        await new Promise((r) => setTimeout(r, 500));
+        return {
+          started, busy, busyAfter: core.downloadsInProgress(), stages: [...stages], events,
+          entry: { status: entry.status, dir: entry.dir, error: entry.error },
+          model: model && { dir: model.dir, sim: model.progress && model.progress.sim },
+        };
+      })().then(done, (error) => done({ thrown: String(error) }));
     `,
-      [run.run_id, dir, transactionId],
+      [run.run_id, run.chid, dir],
     );
-    expect(download.error).toBeUndefined();
-    expect(download.answer).toBeNull();
+    expect(download.thrown).toBeUndefined();
+    expect(download).toMatchObject({ started: true, busy: true, busyAfter: false });
+    // (WebDriver hands an absent error back as null)
+    expect(download.entry).toEqual({ status: 'done', dir, error: null });
+    // the extraction events may follow the command's answer, after which the
+    // download's own subscription has ended
+    expect(download.stages).toEqual(expect.arrayContaining(['preparing', 'downloading']));
+
+    // every event of this download carries the transaction id the page chose
+    const ids = new Set(download.events.map((e) => Object.values(e)[0].transaction_id));
+    expect(ids.size).toBe(1);
+    expect([...ids][0]).toMatch(
+      /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/,
+    );
     const transfer = download.events.filter((e) => e.Download).map((e) => e.Download);
-    const extraction = download.events.filter((e) => e.Extraction).map((e) => e.Extraction);
-    expect(download.events.every((e) => Object.values(e)[0].transaction_id === transactionId)).toBe(
-      true,
-    );
     // the first read of the body reports, then every 400th (how many bytes a
     // read brings depends on the connection)
     expect(transfer.length).toBeGreaterThanOrEqual(1);
-    expect(transfer[0].current_bytes).toBeGreaterThan(0);
-    const snapshotId = (
-      (await (
-        await fetch(`${service.origin}/v5/runs/${run.run_id}/snapshots/latest/id`, {
-          headers: { Authorization: `Bearer ${(login.answer!.data as { token: string }).token}` },
-        })
-      ).json()) as { data: string }
-    ).data;
+    expect(download.events.filter((e) => e.Extraction).length).toBeGreaterThanOrEqual(6);
+
+    const snapshotId = run.snapshots.at(-1)!.id;
     const archive = await stat(join(dir, '.vaskor', run.run_id, snapshotId));
     expect(transfer.every((t) => t.total_bytes === archive.size)).toBe(true);
-    expect(extraction.length).toBeGreaterThanOrEqual(6);
     for (const suffix of ['.fds', '.out', '_hrr.csv', '_devc.csv', '.smv']) {
       expect((await stat(join(dir, run.chid + suffix))).size).toBeGreaterThan(0);
     }
     expect((await stat(join(dir, 'slices', `${run.chid}_1_1.sf`))).size).toBe(12 * 1024 * 1024);
-    const out = await readFile(join(dir, `${run.chid}.out`), 'utf8');
-    expect(out).toMatch(/Simulation End Time \(s\)/);
+
+    // the copy is the model's local copy, its progress read from the .out file by the shell
+    expect(download.model).toEqual({
+      dir,
+      sim: { start_time: 0, last_time: run.end_time, end_time: run.end_time },
+    });
+    const reps = JSON.parse(
+      await readFile(
+        join(work, 'home', '.local', 'share', 'com.vaskor.client', 'localReps.json'),
+        'utf8',
+      ),
+    );
+    expect(reps).toEqual({ [run.chid]: dir });
   });
 });
