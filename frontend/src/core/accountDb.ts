@@ -4,19 +4,19 @@ import { wrap, type IDBPDatabase } from 'idb';
 
 export const accountDbVersion = 11;
 
-interface StoreSpec {
+interface StoreLayout {
   name: string;
   keyPath: string;
   indexes: string[];
 }
 
-const runsStore: StoreSpec = {
+const runsStore: StoreLayout = {
   name: 'runs',
   keyPath: 'run_id',
   indexes: ['run_id', 'chid', 'project_number', 'username', 'open_time'],
 };
 
-const otherStores: StoreSpec[] = [
+const otherStores: StoreLayout[] = [
   { name: 'projects', keyPath: 'id', indexes: ['number'] },
   { name: 'meta', keyPath: 'key', indexes: [] },
   { name: 'local', keyPath: 'chid', indexes: ['chid'] },
@@ -37,9 +37,9 @@ export function upgradeDatabase(db: IDBDatabase, transaction: IDBTransaction): v
     ? transaction.objectStore(runsStore.name)
     : db.createObjectStore(runsStore.name, { keyPath: runsStore.keyPath });
   createIndexes(runs, runsStore.indexes);
-  for (const spec of otherStores) {
-    if (db.objectStoreNames.contains(spec.name)) continue;
-    createIndexes(db.createObjectStore(spec.name, { keyPath: spec.keyPath }), spec.indexes);
+  for (const layout of otherStores) {
+    if (db.objectStoreNames.contains(layout.name)) continue;
+    createIndexes(db.createObjectStore(layout.name, { keyPath: layout.keyPath }), layout.indexes);
   }
 }
 
