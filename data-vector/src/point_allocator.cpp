@@ -20,8 +20,9 @@ std::size_t round_up_to_block(std::size_t bytes) {
 
 void* allocate_point_block(std::size_t bytes) {
     if (bytes < kLargeBlockBytes) return ::operator new(bytes);
+    // Rounding up and the extra block must not wrap around.
+    if (bytes > SIZE_MAX - 2 * kLargeBlockBytes) throw std::bad_alloc{};
     const std::size_t length = round_up_to_block(bytes);
-    if (length > SIZE_MAX - kLargeBlockBytes) throw std::bad_alloc{};
     // Map one block more than needed and give back the parts outside the aligned range.
     void* const mapped = ::mmap(nullptr, length + kLargeBlockBytes, PROT_READ | PROT_WRITE,
                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -77,6 +78,13 @@ TEST(DataVectorLong, KeepsEveryPointThroughLargeBlocks) {
     }
     const DataVector copy = series;
     EXPECT_EQ(copy, series);
+}
+
+TEST(DataVectorLong, BlockSizesNearTheAddressLimitAreRefused) {
+    for (const std::size_t bytes : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - kLargeBlockBytes,
+                                    SIZE_MAX - 2 * kLargeBlockBytes + 1}) {
+        EXPECT_THROW(free_point_block(allocate_point_block(bytes), bytes), std::bad_alloc) << bytes;
+    }
 }
 
 TEST(DataVectorJson, CompactWithKeysInFieldOrder) {
