@@ -164,3 +164,17 @@ test('the ID-token exchange answers a service token for a known account only', (
     assert.equal((await exchange(jwt)).status, 401);
     assert.equal((await exchange('')).status, 401);
   }));
+
+test('the sign-in page writes the request values as text, never as markup', () =>
+  withService(async (service) => {
+    const state = '"><script>alert(1)</script>';
+    const redirect = 'http://127.0.0.1:9/?a="b"&c=<d>';
+    const page = await (
+      await fetch(
+        `${service.origin}/login?redirect_uri=${encodeURIComponent(redirect)}&state=${encodeURIComponent(state)}`,
+      )
+    ).text();
+    assert.doesNotMatch(page, /<script>alert/);
+    assert.match(page, /value="&quot;&gt;&lt;script&gt;alert\(1\)&lt;\/script&gt;"/);
+    assert.match(page, /value="http:\/\/127\.0\.0\.1:9\/\?a=&quot;b&quot;&amp;c=&lt;d&gt;"/);
+  }));
