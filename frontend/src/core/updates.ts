@@ -53,7 +53,11 @@ export async function installUpdate(
         break;
     }
   });
-  await invokePlugin('updater', 'download_and_install', { rid: offer.rid, onEvent });
+  try {
+    await invokePlugin('updater', 'download_and_install', { rid: offer.rid, onEvent });
+  } finally {
+    (onEvent as { close?: () => void } | undefined)?.close?.();
+  }
   await invokePlugin('process', 'restart');
 }
 
