@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <future>
 #include <system_error>
 
 #include "auth/os_error.hpp"
@@ -137,21 +138,33 @@ Result<std::unique_ptr<SignInListener>, std::string> SignInListener::start() {
     auto server = std::make_shared<httplib::Server>();
     server->new_task_queue = [] { return new httplib::ThreadPool(1); };
     server->set_keep_alive_max_count(1);
+
+    // The thread is started before the port is bound: a server that was bound
+    // but never served would keep its socket open.
+    std::promise<bool> bound;
+    std::future<bool> go = bound.get_future();
+    std::thread thread;
+    try {
+        thread = std::thread([server, sender = std::move(sender), go = std::move(go)]() mutable {
+            if (go.get()) serve_sign_in_callback(server, std::move(sender));
+        });
+    } catch (const std::system_error&) {
+        return unexpected(std::string("failed to spawn thread"));
+    }
     errno = 0;
     const int port = server->bind_to_any_port("127.0.0.1");
     if (port <= 0) {
         const int code = errno;
+        bound.set_value(false);
+        thread.join();
         const std::string reason =
             code != 0 ? os_error_text(code) : std::string("could not bind 127.0.0.1:0");
         return unexpected(fmt::format("could not start the sign-in listener: {}", reason));
     }
     std::unique_ptr<SignInListener> listener(
         new SignInListener(server, static_cast<std::uint16_t>(port), std::move(receiver)));
-    try {
-        listener->thread_ = std::thread(serve_sign_in_callback, server, std::move(sender));
-    } catch (const std::system_error&) {
-        return unexpected(std::string("failed to spawn thread"));
-    }
+    listener->thread_ = std::move(thread);
+    bound.set_value(true);
     // stop() only reaches a server that is already listening: wait until it
     // is, or until the thread has given up.
     while (!server->is_running() && !listener->receiver_.closed()) {

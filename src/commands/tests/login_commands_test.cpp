@@ -41,6 +41,7 @@ class ExchangeEndpoint {
                          content_types_.push_back(req.get_header_value("Content-Type"));
                          bodies_.push_back(req.body);
                          res.status = status_;
+                         if (!location_.empty()) res.set_header("Location", location_);
                          res.set_content(reply_, "application/json");
                      });
         server_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
@@ -59,10 +60,11 @@ class ExchangeEndpoint {
     }
 
     std::string api_base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v5"; }
-    void reply(int status, std::string body) {
+    void reply(int status, std::string body, std::string location = {}) {
         std::lock_guard lock(mutex_);
         status_ = status;
         reply_ = std::move(body);
+        location_ = std::move(location);
     }
     std::vector<std::string> bodies() const {
         std::lock_guard lock(mutex_);
@@ -80,6 +82,7 @@ class ExchangeEndpoint {
     mutable std::mutex mutex_;
     int status_ = 200;
     std::string reply_;
+    std::string location_;
     std::vector<std::string> bodies_;
     std::vector<std::string> content_types_;
 };
@@ -226,6 +229,11 @@ TEST_F(LoginCommands, AnErrorStatusNamesTheStatus) {
     endpoint_.reply(500, R"({"jwt":"J"})");
     const json response = sign_in("vk_login", settings(id_token("x")));
     EXPECT_THAT(response.at("error").at("detail").get<std::string>(), HasSubstr("500"));
+}
+
+TEST_F(LoginCommands, TheExchangeFollowsARedirect) {
+    endpoint_.reply(302, "", "/moved");
+    expect_success(sign_in("vk_login", settings(id_token("x"))), "after-redirect");
 }
 
 TEST_F(LoginCommands, AnExchangeThatCannotConnectFails) {
