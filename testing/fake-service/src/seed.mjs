@@ -236,14 +236,12 @@ function makeRun({ random, now, org, users, projects, chid, title, phase, age })
   const user = random.pick(users);
   const project = random.pick(projects);
   const endTime = random.pick([300, 600, 900, 1200, 1800]);
-  const open = now - age * DAY - random.int(0, 12) * HOUR;
   const run = {
     run_id: runIdText(random),
     chid,
     title,
     account_id: org.account_id,
     phase,
-    open_ms: open,
     username: user.username,
     project_id: project.id,
     project_number: project.number,
@@ -257,73 +255,50 @@ function makeRun({ random, now, org, users, projects, chid, title, phase, age })
     snapshots: [],
     location: { Hetzner: `10.20.${random.int(0, 255)}.${random.int(1, 254)}` },
   };
-  let t = open;
-  const event = (name, step) => {
-    t += step;
-    run.events.push({ event: name, time: iso(t) });
-    return t;
-  };
-  event('created', 0);
-  event('input_uploaded', 40 * 1000);
-  event('pre_processed', 90 * 1000);
-  if (phase === 'queued') {
-    // Queued runs are recent and wait for a compute slot.
-    run.open_ms = now - 20 * 60 * 1000;
-    run.events = [
-      { event: 'created', time: iso(run.open_ms) },
-      { event: 'input_uploaded', time: iso(run.open_ms + 40000) },
-      { event: 'pre_processed', time: iso(run.open_ms + 130000) },
-      { event: 'queued', time: iso(run.open_ms + 140000) },
-    ];
-    return finish(run, now, random);
-  }
-  event('queued', 10 * 1000);
-  if (phase === 'starting' || phase === 'running') {
-    run.open_ms = now - (phase === 'starting' ? 6 : 90) * 60 * 1000;
-    run.events = [
-      { event: 'created', time: iso(run.open_ms) },
-      { event: 'input_uploaded', time: iso(run.open_ms + 40000) },
-      { event: 'pre_processed', time: iso(run.open_ms + 130000) },
-      { event: 'queued', time: iso(run.open_ms + 140000) },
-    ];
-    if (phase === 'running') {
-      run.started_ms = run.open_ms + 200000;
-      // About 40 % done now, reaching the end a couple of hours later.
-      run.speed = (run.end_time * 0.4) / ((now - run.started_ms) / 1000);
-      run.events.push({ event: 'started', time: iso(run.started_ms) });
-      run.snapshots.push(snapshot(run, run.started_ms + 30 * 60 * 1000, random));
-    }
-    return finish(run, now, random);
-  }
-  run.started_ms = event('started', 60 * 1000);
+  // How far the simulation got, and how long that took.
   const fraction = phase === 'failed' ? 0.2 + random.next() * 0.5 : phase === 'killed' ? 0.3 : 1;
-  const wallSeconds = (endTime * fraction) / run.speed;
-  run.last_sim = endTime * fraction;
-  run.last_wall_ms = run.started_ms + wallSeconds * 1000;
-  run.close_ms = event('stopped', wallSeconds * 1000 + 5000);
-  if (phase === 'killed') return finish(run, now, random);
-  event('storage_started', 20 * 1000);
-  if (phase === 'storing') {
-    run.close_ms = now - 3 * 60 * 1000;
-    run.events = run.events.filter((e) => e.event !== 'storage_started' && e.event !== 'stopped');
-    run.events.push({ event: 'stopped', time: iso(run.close_ms - 60000) });
-    run.events.push({ event: 'storage_started', time: iso(run.close_ms) });
-    run.started_ms = run.close_ms - 60000 - wallSeconds * 1000;
-    run.last_wall_ms = run.close_ms - 65000;
-    run.open_ms = run.started_ms - 200000;
-    run.events = run.events.map((e) =>
-      e.event === 'started' ? { ...e, time: iso(run.started_ms) } : e,
-    );
-    run.events = run.events.filter(
-      (e) => Date.parse(e.time) >= run.open_ms || e.event !== 'created',
-    );
+  const wallMs = ((endTime * fraction) / run.speed) * 1000;
+  const preparation = 200 * 1000; // created to started
+  // Live phases sit just before now; finished ones `age` days back.
+  const openedAgo = {
+    queued: 20 * 60 * 1000,
+    starting: 6 * 60 * 1000,
+    running: 90 * 60 * 1000,
+    storing: preparation + wallMs + 4 * 60 * 1000,
+  }[phase];
+  run.open_ms =
+    openedAgo !== undefined ? now - openedAgo : now - age * DAY - random.int(0, 12) * HOUR;
+  const at = (offset) => run.open_ms + offset;
+  const event = (name, time) => run.events.push({ event: name, time: iso(time) });
+  event('created', at(0));
+  event('input_uploaded', at(40 * 1000));
+  event('pre_processed', at(130 * 1000));
+  event('queued', at(140 * 1000));
+  if (phase === 'queued' || phase === 'starting') return finish(run, now, random);
+
+  run.started_ms = at(preparation);
+  event('started', run.started_ms);
+  if (phase === 'running') {
+    // About 40 % done now, reaching the end a couple of hours later.
+    run.speed = (endTime * 0.4) / ((now - run.started_ms) / 1000);
+    run.snapshots.push(snapshot(run, run.started_ms + 30 * 60 * 1000, random));
     return finish(run, now, random);
   }
-  const stored = event('storage_ended', 5 * 60 * 1000);
+  run.last_sim = endTime * fraction;
+  run.last_wall_ms = run.started_ms + wallMs;
+  run.close_ms = run.last_wall_ms + 5000;
+  event('stopped', run.close_ms);
+  if (phase === 'killed') return finish(run, now, random);
+  event('storage_started', run.close_ms + 20 * 1000);
+  if (phase === 'storing') return finish(run, now, random);
+  const stored = run.close_ms + 5 * 60 * 1000;
+  event('storage_ended', stored);
   run.snapshots.push(snapshot(run, stored, random));
-  if (phase === 'archived')
-    run.archived_ms = event('archive', 40 * DAY > now - t ? (now - t) / 2 : 40 * DAY);
-  if (phase === 'deprecated') run.deprecated_ms = t + 2 * DAY < now ? t + 2 * DAY : now - HOUR;
+  if (phase === 'archived') {
+    run.archived_ms = Math.min(stored + 40 * DAY, stored + (now - stored) / 2);
+    event('archive', run.archived_ms);
+  }
+  if (phase === 'deprecated') run.deprecated_ms = Math.min(stored + 2 * DAY, now - HOUR);
   return finish(run, now, random);
 }
 

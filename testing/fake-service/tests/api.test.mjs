@@ -45,6 +45,14 @@ test('runs are filtered by update time and CHID', () =>
 test('the organisation has runs in every phase, each with the presence records of its phase', () =>
   withService(async (service) => {
     const call = api(service, await login(service));
+    for (const run of service.state.runs) {
+      const times = run.events.map((e) => Date.parse(e.time));
+      assert.ok(
+        times.every((t, i) => t <= Date.now() && (i === 0 || t >= times[i - 1])),
+        `events of ${run.run_id} in order and past`,
+      );
+      assert.equal(run.events[0].event, 'created');
+    }
     const phases = new Set(service.state.runs.map((r) => r.phase));
     assert.deepEqual([...phases].sort(), [...PHASES].sort());
     const byPhase = (phase) => service.state.runs.find((r) => r.phase === phase).run_id;
