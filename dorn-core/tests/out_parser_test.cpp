@@ -136,9 +136,9 @@ struct ReadErrorCase {
     friend void PrintTo(const ReadErrorCase& c, std::ostream* os) { *os << c.label; }
 };
 
-class FileReadErrorTest : public ::testing::TestWithParam<ReadErrorCase> {};
+class ParseOutFileReadErrorTest : public ::testing::TestWithParam<ReadErrorCase> {};
 
-TEST_P(FileReadErrorTest, ReadingEndsAtTheFirstFailure) {
+TEST_P(ParseOutFileReadErrorTest, ReadingEndsAtTheFirstFailure) {
     ScriptedReads reads{GetParam().pieces};
     const cookie_io_functions_t functions{&ScriptedReads::read, nullptr, nullptr, nullptr};
     OutFile file{::fopencookie(&reads, "r", functions)};
@@ -153,7 +153,7 @@ const std::string kSecondStep =
     "Time Step 2   March 20, 2024  11:53:23\nStep Size: 0.1 s, Total Time: 2.0 s\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FileReadErrorTest,
+    Cases, ParseOutFileReadErrorTest,
     ::testing::Values(
         ReadErrorCase{"no_failure",
                       {kFirstStep, kSecondStep},
