@@ -18,7 +18,7 @@ la_ssize_t append(archive*, void* data, const void* buffer, std::size_t length) 
 std::string make_tar(const std::vector<TarEntry>& entries) {
     std::string out;
     archive* a = archive_write_new();
-    archive_write_set_format_pax_restricted(a);
+    archive_write_set_format_pax(a);
     archive_write_set_bytes_in_last_block(a, 1);
     if (archive_write_open(a, &out, nullptr, append, nullptr) != ARCHIVE_OK) {
         throw std::runtime_error(archive_error_string(a));
@@ -30,7 +30,13 @@ std::string make_tar(const std::vector<TarEntry>& entries) {
         switch (e.type) {
             case TarEntry::Type::File:
                 archive_entry_set_filetype(entry, AE_IFREG);
-                archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
+                archive_entry_set_size(entry,
+                                       static_cast<la_int64_t>(e.content.size()) + e.hole_after);
+                if (e.hole_after > 0) {
+                    const auto data = static_cast<la_int64_t>(e.content.size());
+                    archive_entry_sparse_add_entry(entry, 0, data);
+                    archive_entry_sparse_add_entry(entry, data + e.hole_after, 0);
+                }
                 break;
             case TarEntry::Type::Folder:
                 archive_entry_set_filetype(entry, AE_IFDIR);

@@ -161,6 +161,19 @@ TEST(ExtractArchive, ReportsTotalsAfterEveryEntry) {
     EXPECT_EQ(testing::read_file(folder.path() / "out/b"), "678");
 }
 
+TEST(ExtractArchive, SparseEntryEndingInAHoleGetsItsFullSize) {
+    TempFolder folder;
+    TarEntry sparse{"sparse.bin", "abc", TarEntry::Type::File, ""};
+    sparse.hole_after = 5000;
+    testing::write_file(folder.path() / "a.tar", testing::make_tar({sparse}));
+    fs::create_directories(folder.path() / "out/.vaskor");
+    auto result = extract_archive(folder.path() / "a.tar", folder.path() / "out",
+                                  folder.path() / "out/.vaskor", nullptr);
+    ASSERT_TRUE(result.has_value()) << result.error().text;
+    EXPECT_EQ(testing::read_file(folder.path() / "out/sparse.bin"),
+              "abc" + std::string(5000, '\0'));
+}
+
 TEST(ExtractArchive, FileOverAFolderCannotBePersisted) {
     TempFolder folder;
     testing::write_file(folder.path() / "a.tar",
