@@ -2,14 +2,34 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace vaskor::commands {
 
 namespace {
 
+// The JSON reader quotes the text values it refuses ("invalid type: string
+// \"...\", expected ..."); a refused value of the exchange's reply may be a
+// token, so the console copy of a message shows *** in its place.
+std::string without_quoted_values(const std::string& message) {
+    static constexpr std::string_view kMarker = "string \"";
+    std::string out;
+    std::size_t from = 0;
+    while (true) {
+        const auto start = message.find(kMarker, from);
+        if (start == std::string::npos) break;
+        out.append(message, from, start - from).append(kMarker).append("***");
+        std::size_t end = start + kMarker.size();
+        while (end < message.size() && message[end] != '"') end += message[end] == '\\' ? 2 : 1;
+        from = std::min(end, message.size());
+    }
+    return out.append(message, from, std::string::npos);
+}
+
 LoginResponse failure(cli::ServiceErrorCode code, const std::string& message) {
-    fmt::print(stderr, "vk_login failed: {}\n", message);
+    fmt::print(stderr, "vk_login failed: {}\n", without_quoted_values(message));
     return {false, std::nullopt, cli::new_error_body(code, message)};
 }
 

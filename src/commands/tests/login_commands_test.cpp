@@ -336,6 +336,19 @@ TEST_F(LoginCommands, NoTokenOrCallbackValueReachesTheConsoleOrTheLog) {
     EXPECT_THAT(text, Not(HasSubstr("SECRET")));
 }
 
+TEST_F(LoginCommands, AReplyValueTheReaderRefusesIsNotWrittenToTheConsole) {
+    endpoint_.reply(200, R"({"tokens":"REFUSED\"SECRET"})");
+    testing::CapturedOutput err(STDERR_FILENO);
+    const json response = sign_in("vk_login", settings(id_token("x")));
+    const std::string written = err.finish();
+    const std::string detail = response.at("error").at("detail").get<std::string>();
+    EXPECT_THAT(detail,
+                HasSubstr("invalid type: string \"REFUSED\\\"SECRET\", expected struct Tokens"));
+    EXPECT_THAT(written, HasSubstr("vk_login failed: Vaskor login failed: invalid type: string "
+                                   "\"***\", expected struct Tokens"));
+    EXPECT_THAT(written, Not(HasSubstr("SECRET")));
+}
+
 TEST(LoginResponseJson, IsCompactWithTheKeysInOrder) {
     EXPECT_EQ(to_ordered_json(login_success("t")).dump(),
               R"({"success":true,"data":{"type":"vaskor","token":"t"},"error":null})");
