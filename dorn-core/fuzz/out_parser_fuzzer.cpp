@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the .out reader in pieces and checks what must hold for any input:
-// the piece size does not change the result, the series stays in order, the JSON reads back,
-// and the quick line readings agree with the regular expressions and the date pattern.
+// the piece size does not change the result, handing every line to the rules one by one gives
+// the same result (so the 64-byte line scan passes over no line that counts), the series stays
+// in order, the JSON reads back, and the quick line readings agree with the regular expressions
+// and the date pattern.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "out_date_time.hpp"
+#include "out_line_rules.hpp"
 #include "out_parser.hpp"
 #include "out_patterns.hpp"
 #include "utf8_text.hpp"
@@ -65,12 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(nlohmann::ordered_json::parse(json).dump() == json);
 
     static OutPatterns patterns;
+    OutLineRules every_line;
     std::size_t begin = 0;
     while (begin <= text.size()) {
         std::size_t end = text.find('\n', begin);
         if (end == std::string_view::npos) end = text.size();
         check_line(patterns, text.substr(begin, end - begin));
+        every_line.take_line(text.substr(begin, end - begin));
         begin = end + 1;
     }
+    check(to_json_text(std::move(every_line).finish()) == json);
     return 0;
 }
