@@ -2,7 +2,7 @@
 // WebKitGTK's WebDriver. The program allows automation only when started
 // with VASKOR_AUTOMATION=1.
 //   node program_e2e.mjs <program> <artifacts dir>
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, existsSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -38,6 +38,20 @@ function freePort() {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Without a display the application cannot be built: status 101 and the
+// message on standard error.
+{
+  const env = { ...process.env, ASAN_OPTIONS: 'detect_leaks=0' };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const run = spawnSync(program, [], { env, encoding: 'utf8', timeout: 60000 });
+  check(
+    'no display: exit status 101 with the error',
+    run.status === 101 && /error while running the application: cannot open the display/.test(run.stderr),
+    `status ${run.status}, stderr ${run.stderr}`,
+  );
+}
 
 const home = mkdtempSync(join(tmpdir(), 'vaskor-e2e-home-'));
 const port = await freePort();
