@@ -12,7 +12,12 @@ std::shared_ptr<spdlog::logger> log_target(const std::string& target) {
     std::lock_guard lock(creating);
     if (auto existing = spdlog::get(target)) return existing;
     auto logger = spdlog::default_logger()->clone(target);
-    spdlog::initialize_logger(logger);
+    try {
+        spdlog::initialize_logger(logger);
+    } catch (const spdlog::spdlog_ex&) {
+        // Registered by other code in the meantime: use that one.
+        if (auto existing = spdlog::get(target)) return existing;
+    }
     return logger;
 }
 
