@@ -35,12 +35,18 @@ bool stdout_is_console() {
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
+// Console output never fails a download: a closed stream is ignored.
+void write_line(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
 // A progress line: on a console it overwrites the previous one.
 void progress_line(bool console, const std::string& text) {
     if (console) {
-        fmt::print(stderr, "\r{}", text);
+        write_line(stderr, "\r" + text);
     } else {
-        fmt::print(stderr, "{}\n", text);
+        write_line(stderr, text + "\n");
     }
 }
 
@@ -100,7 +106,7 @@ ClientError from_extract_failure(ExtractFailure failure) {
 Result<void, ClientError> extract(const fs::path& archive, const fs::path& dir,
                                   const fs::path& temp_dir, const ProgressHandle& progress,
                                   bool quiet) {
-    fmt::print(stderr, "Extracting...\n");
+    write_line(stderr, "Extracting...\n");
     const bool console = stdout_is_console();
     auto result = extract_archive(archive, dir, temp_dir, [&](const ExtractTotals& totals) {
         if (!quiet) {
@@ -161,14 +167,13 @@ Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run
 
     auto request = client.get("runs/" + run_text + "/snapshots/" + snapshot_text);
     if (held > 0) {
-        fmt::print(stderr, "file of size {} exists\n", held);
+        write_line(stderr, fmt::format("file of size {} exists\n", held));
         request.header("Range", fmt::format("bytes={}-", held));
     }
     auto response = request.call();
     if (!response) return unexpected(other(format_client_error(response.error())));
     log->info("Request succeeded");
-    fmt::print(stdout, "Downloading to {} ...\n", part.string());
-    std::fflush(stdout);
+    write_line(stdout, fmt::format("Downloading to {} ...\n", part.string()));
 
     if (auto received = receive_body(*response, file.get(), progress, client.quiet()); !received) {
         return unexpected(other(std::move(received).error().text));
@@ -188,7 +193,7 @@ Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,
     }
     std::optional<ContentRange> range;
     if (auto value = visible_header(response, "content-range")) range = parse_content_range(*value);
-    fmt::print(stderr, "content_range: {}\n", content_range_debug(range));
+    write_line(stderr, fmt::format("content_range: {}\n", content_range_debug(range)));
 
     std::uint64_t done = 0;
     std::uint64_t offset = 0;
@@ -232,9 +237,10 @@ Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,
     }
 
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    fmt::print(stderr, "\nDownloaded {:.0f} MiB over {:.0f} s, average of {:.1f} Mbps\n",
-               static_cast<double>(done) / kMiB, seconds,
-               static_cast<double>(done) * 8.0 / 1000000.0 / seconds);
+    write_line(stderr,
+               fmt::format("\nDownloaded {:.0f} MiB over {:.0f} s, average of {:.1f} Mbps\n",
+                           static_cast<double>(done) / kMiB, seconds,
+                           static_cast<double>(done) * 8.0 / 1000000.0 / seconds));
     // A body that ends short of the length its answer announced (possible
     // when the end of the connection delimits it) is not a whole archive:
     // keep it as a partial file to resume instead.
