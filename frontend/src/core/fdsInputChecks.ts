@@ -4,7 +4,7 @@ import { baseName, dirName } from './paths';
 export type ChidCheck = { ok: true; chid: string } | { ok: false; chid?: string; errors: string[] };
 
 export type FdsInputCheck =
-  { ok: true; chid: string; dir: string } | { ok: false; chid?: string; errors: string[] };
+  { ok: true; chid: string; dir: string } | { ok: false; errors: string[] };
 
 const chidPattern = /CHID\s*=\s*'([A-Za-z0-9_-]+)'/;
 
@@ -31,6 +31,6 @@ export function checkFdsInputFile(path: string, text: string): FdsInputCheck {
   const errors: string[] = [];
   if (name.slice(0, dot) !== chid) errors.push(`The file name does not match the CHID (${chid}).`);
   if (!chidCheck.ok) errors.push(...chidCheck.errors);
-  if (errors.length > 0) return { ok: false, chid, errors };
+  if (errors.length > 0) return { ok: false, errors };
   return { ok: true, chid, dir: dirName(path) };
 }

@@ -60,7 +60,8 @@ export class RunRecord {
     this.runId = entry.run_id;
     this.accountId = entry.sim_id.account_id;
     this.chid = entry.sim_id.chid;
-    this.openTime = new Date(entry.open_time as string);
+    // null would make the epoch; like a missing time it gives an invalid date
+    this.openTime = new Date(entry.open_time ?? NaN);
     this.closeTime = optionalDate(entry.close_time);
     this.archived = optionalDate(entry.archived);
     this.updateTime = optionalDate(entry.update_time);

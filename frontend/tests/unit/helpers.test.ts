@@ -95,7 +95,7 @@ describe('checkFdsInputFile', () => {
     [
       'C:\\models\\room.fds',
       "CHID='hall'",
-      { ok: false, chid: 'hall', errors: ['The file name does not match the CHID (hall).'] },
+      { ok: false, errors: ['The file name does not match the CHID (hall).'] },
     ],
     ['/home/u/room.fds', "CHID='room'", { ok: true, chid: 'room', dir: '/home/u' }],
     ['room.fds', "CHID='room'", { ok: true, chid: 'room', dir: '' }],
@@ -109,7 +109,6 @@ describe('checkFdsInputFile', () => {
       `CHID='${'a'.repeat(41)}'`,
       {
         ok: false,
-        chid: 'a'.repeat(41),
         errors: [
           `The file name does not match the CHID (${'a'.repeat(41)}).`,
           'The CHID is longer than 40 characters.',

@@ -134,6 +134,7 @@ describe('RunRecord', () => {
 
   it.each([
     ['a missing open time', { open_time: undefined }],
+    ['a null open time', { open_time: null }],
     ['an unreadable close time', { close_time: 'yesterday' }],
   ])('cannot be written back with %s', (_, overrides) => {
     expect(() => runEntry(new RunRecord(wireRun(overrides)))).toThrow(RangeError);
