@@ -119,7 +119,8 @@ export function downloadProgressLabel(progress: DownloadStageProgress): string {
   const label = stageLabels[progress.stage];
   const { currentBytes, totalBytes } = progress;
   if (currentBytes !== undefined && totalBytes !== undefined && totalBytes !== 0) {
-    const percent = Math.floor((currentBytes / totalBytes) * 100);
+    // Multiplying first keeps whole percentages exact: 0.29 * 100 is just below 29.
+    const percent = Math.floor((currentBytes * 100) / totalBytes);
     return `${label} ${percent}% (${megabytes(currentBytes)}/${megabytes(totalBytes)} MB)`;
   }
   if (currentBytes === undefined) return `${label}…`;

@@ -275,6 +275,19 @@ describe('localReps.json backup', () => {
     expect(warn).toHaveBeenCalledWith('localReps.json could not be read; replacing it');
   });
 
+  it.each(['null', '[["other", "/o"]]', '"/o"'])(
+    'replaces %j, which holds no map of CHIDs, with the current rows',
+    async (text) => {
+      const db = await open();
+      const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+      const { host, appData } = fakeHost();
+      appData.set('localReps.json', text);
+      await putLocalModel(db, host, 'room', '/a');
+      expect(appData.get('localReps.json')).toBe('{\n  "room": "/a"\n}');
+      expect(warn).toHaveBeenCalledWith('localReps.json could not be read; replacing it');
+    },
+  );
+
   it('loses a forgotten CHID until another account that holds it backs up again', async () => {
     const first = await open();
     const second = await open();

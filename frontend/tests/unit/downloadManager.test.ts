@@ -51,6 +51,10 @@ describe('download labels', () => {
       { stage: 'downloading', currentBytes: 12_345_678, totalBytes: 98_765_432 },
       'Downloading 12% (12/99 MB)',
     ],
+    [
+      { stage: 'downloading', currentBytes: 29_000_000, totalBytes: 100_000_000 },
+      'Downloading 29% (29/100 MB)',
+    ],
     [{ stage: 'extracting', currentBytes: 5_000_000 }, 'Extracting 5 MB'],
     [{ stage: 'preparing' }, 'Preparing…'],
     [{ stage: 'downloading', currentBytes: 0, totalBytes: 0 }, 'Downloading 0 MB'],

@@ -65,6 +65,12 @@ describe('installUpdate', () => {
     const fractions: unknown[] = [];
     await installUpdate(offer, (f) => fractions.push(f));
     expect(fractions).toEqual([0, 0.25, 1, 1]);
+    expect(vi.mocked(console.log).mock.calls).toEqual([
+      ['started downloading 200 bytes'],
+      ['downloaded 50 from 200'],
+      ['downloaded 200 from 200'],
+      ['download finished'],
+    ]);
     expect(shell.calls.map((c) => c.command)).toEqual([
       'plugin:updater|download_and_install',
       'plugin:process|restart',
