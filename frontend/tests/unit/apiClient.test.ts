@@ -340,6 +340,165 @@ describe('endpoint methods', () => {
   });
 });
 
+describe('endpoint table', () => {
+  type Call = (client: ApiClient) => Promise<unknown>;
+  const acct = '/orgs/12345678';
+  it.each<[string, Call, string, string, string | undefined]>([
+    ['me', (c) => c.me(), 'GET', '/me', undefined],
+    ['orgLogos', (c) => c.orgLogos(), 'GET', '/me/logos', undefined],
+    ['workspaceTabs', (c) => c.workspaceTabs(), 'GET', '/me/workspace_tabs', undefined],
+    [
+      'setWorkspaceTabs',
+      (c) => c.setWorkspaceTabs([{ kind: 'project', id: 'p' }]),
+      'PUT',
+      '/me/workspace_tabs',
+      '{"tabs":[{"kind":"project","id":"p"}]}',
+    ],
+    ['users', (c) => c.users(), 'GET', `${acct}/users`, undefined],
+    ['load', (c) => c.load(), 'GET', `${acct}/load`, undefined],
+    ['billingRate', (c) => c.billingRate(), 'GET', `${acct}/billing/rate`, undefined],
+    [
+      'billingRate of another',
+      (c) => c.billingRate('777'),
+      'GET',
+      '/orgs/777/billing/rate',
+      undefined,
+    ],
+    ['getInvoices', (c) => c.getInvoices('777'), 'GET', '/orgs/777/invoices', undefined],
+    ['run', (c) => c.run('vkr-1'), 'GET', '/runs/vkr-1', undefined],
+    ['events', (c) => c.events('vkr-1'), 'GET', '/runs/vkr-1/events', undefined],
+    ['progress', (c) => c.progress('vkr-1'), 'GET', '/runs/vkr-1/progress', undefined],
+    ['takeSnapshot', (c) => c.takeSnapshot('vkr-1'), 'POST', '/runs/vkr-1/uploads', undefined],
+    [
+      'latestSnapshot',
+      (c) => c.latestSnapshot('vkr-1'),
+      'GET',
+      '/runs/vkr-1/snapshots/latest/id',
+      undefined,
+    ],
+    [
+      'snapshotContents',
+      (c) => c.snapshotContents('vkr-1', 's1'),
+      'GET',
+      '/runs/vkr-1/snapshots/s1/contents',
+      undefined,
+    ],
+    [
+      'snapshotFile',
+      (c) => c.snapshotFile('vkr-1', 's1', 'room.out'),
+      'GET',
+      '/runs/vkr-1/snapshots/s1/contents/room.out',
+      undefined,
+    ],
+    ['diskLog', (c) => c.diskLog('vkr-1'), 'GET', '/runs/vkr-1/log/disk', undefined],
+    [
+      'data',
+      (c) => c.data('vkr-1', 'running', 'hrr', 'HRR'),
+      'GET',
+      '/runs/vkr-1/data?phase=running&csvtype=hrr&value=HRR',
+      undefined,
+    ],
+    ['runData', (c) => c.runData('vkr-1'), 'GET', '/runs/vkr-1/data/run', undefined],
+    [
+      'runData of a phase',
+      (c) => c.runData('vkr-1', 'stored'),
+      'GET',
+      '/runs/vkr-1/data/run?phase=stored',
+      undefined,
+    ],
+    ['stop', (c) => c.stop('vkr-1'), 'PUT', '/runs/vkr-1/stop', undefined],
+    ['kill', (c) => c.kill('vkr-1'), 'PUT', '/runs/vkr-1/kill', undefined],
+    ['deprecate', (c) => c.deprecate('vkr-1'), 'PUT', '/runs/vkr-1/deprecate', undefined],
+    [
+      'setRunProject',
+      (c) => c.setRunProject('vkr-1', '10042'),
+      'PUT',
+      '/runs/vkr-1/project',
+      '10042',
+    ],
+    [
+      'setSimulationTitle',
+      (c) => c.setSimulationTitle('room fire', 'Big room'),
+      'PUT',
+      `${acct}/simulations/room%20fire/title`,
+      'Big room',
+    ],
+    ['workspaces', (c) => c.workspaces(), 'GET', `${acct}/workspaces`, undefined],
+    [
+      'createWorkspace',
+      (c) => c.createWorkspace('{"name":"W"}'),
+      'POST',
+      `${acct}/workspaces`,
+      '{"name":"W"}',
+    ],
+    ['workspace', (c) => c.workspace('w/1'), 'GET', `${acct}/workspaces/w%2F1`, undefined],
+    [
+      'renameWorkspace',
+      (c) => c.renameWorkspace('w/1', 'New'),
+      'PUT',
+      `${acct}/workspaces/w%2F1/name`,
+      'New',
+    ],
+    [
+      'deleteWorkspace',
+      (c) => c.deleteWorkspace('w/1'),
+      'DELETE',
+      `${acct}/workspaces/w%2F1`,
+      undefined,
+    ],
+    [
+      'setWorkspaceProject included',
+      (c) => c.setWorkspaceProject('w', '10042', true),
+      'PUT',
+      `${acct}/workspaces/w/projects/10042`,
+      undefined,
+    ],
+    [
+      'deleteProject',
+      (c) => c.deleteProject('10042'),
+      'DELETE',
+      `${acct}/projects/10042`,
+      undefined,
+    ],
+    [
+      'setProjectTitle',
+      (c) => c.setProjectTitle('10042', 'Tunnel'),
+      'PUT',
+      `${acct}/projects/10042/title`,
+      'Tunnel',
+    ],
+    [
+      'setProjectProjectBudget',
+      (c) => c.setProjectProjectBudget('10042', { softLimit: 100, hardLimit: null }),
+      'PUT',
+      `${acct}/projects/10042/budget`,
+      '{"soft_limit":100,"hard_limit":null}',
+    ],
+  ])('%s: method, address and body', async (_, call, method, path, body) => {
+    const requests = fakeFetch((request) =>
+      request.url.endsWith('/me')
+        ? { body: me }
+        : { body: { data: { values: [], events: [], files: [] } } },
+    );
+    await call(new ApiClient(new BearerTokenProvider('t'), { api_endpoint: base }));
+    const sent = requests.at(-1)!;
+    expect([sent.method, sent.url, sent.body]).toEqual([method, `${base}${path}`, body]);
+  });
+
+  it.each([
+    [
+      'invoiceLink',
+      (c: ApiClient) => c.invoiceLink('777', 'in_1', 'pdf'),
+      '/orgs/777/invoices/in_1/pdf',
+    ],
+    ['manageLink', (c: ApiClient) => c.manageLink('777'), '/orgs/777/billing/manage'],
+  ])('%s answers the address without a request', (_, link, path) => {
+    const requests = fakeFetch(() => ({ body: me }));
+    expect(link(new ApiClient(undefined, { api_endpoint: base }))).toBe(`${base}${path}`);
+    expect(requests).toHaveLength(0);
+  });
+});
+
 describe('token providers', () => {
   it('signs the id key with the secret key (HMAC-SHA-256, standard Base64)', async () => {
     const idKey = btoa('vaskor-id-key-1');
