@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "auth/sign_in_page.hpp"
@@ -20,6 +21,11 @@ struct FormCase {
     std::string body;
     CallbackFields expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParseCallbackForm : public ::testing::TestWithParam<FormCase> {};
 
@@ -61,6 +67,11 @@ struct RequestCase {
     std::string body;
     std::optional<CallbackFields> fields;
 };
+
+// Names the case in test listings.
+void PrintTo(const RequestCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandleCallbackRequest : public ::testing::TestWithParam<RequestCase> {};
 

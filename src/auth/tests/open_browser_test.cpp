@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -82,6 +83,11 @@ struct WideCase {
     std::string text;
     std::vector<char16_t> expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const WideCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.text);
+}
 
 class ToWideString : public ::testing::TestWithParam<WideCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace vaskor::auth {
@@ -12,6 +13,11 @@ struct EncodeCase {
     std::string input;
     std::string expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.input);
+}
 
 class PercentEncode : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -32,6 +38,11 @@ struct DecodeBytesCase {
     std::string input;
     std::string expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const DecodeBytesCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.input);
+}
 
 class PercentDecodeBytes : public ::testing::TestWithParam<DecodeBytesCase> {};
 
@@ -57,6 +68,11 @@ struct FormValueCase {
     std::string input;
     std::string expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const FormValueCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.input);
+}
 
 class DecodeFormValue : public ::testing::TestWithParam<FormValueCase> {};
 

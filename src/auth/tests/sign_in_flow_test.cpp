@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +137,11 @@ struct RefusalCase {
     std::string error;
 };
 
+// Names the case in test listings.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BrowserSignInRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(BrowserSignInRefusal, EndsWithTheCheckThatFailed) {
@@ -250,6 +256,11 @@ struct IdTokenCase {
     std::string body;
     std::optional<std::string> id_token;
 };
+
+// Names the case in test listings.
+void PrintTo(const IdTokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MicrosoftCallback : public ::testing::TestWithParam<IdTokenCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace vaskor::auth {
@@ -12,6 +13,11 @@ struct Utf8Case {
     std::string bytes;
     std::optional<Utf8Error> expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const Utf8Case& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.bytes);
+}
 
 class CheckUtf8 : public ::testing::TestWithParam<Utf8Case> {};
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <ostream>
 #include <thread>
 
 #include "command_test_support.hpp"
@@ -23,6 +24,11 @@ struct InlineCase {
     std::string command;
     json args;
 };
+
+// Names the case in test listings.
+void PrintTo(const InlineCase& c, std::ostream* os) {
+    *os << c.command << " " << c.args.dump();
+}
 
 class InlineCommands : public ::testing::TestWithParam<InlineCase> {};
 

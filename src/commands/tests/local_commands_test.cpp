@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <thread>
 
 #include "command_test_support.hpp"
@@ -64,6 +65,11 @@ struct ArgCase {
     json args;
     std::string error;
 };
+
+// Names the case in test listings.
+void PrintTo(const ArgCase& c, std::ostream* os) {
+    *os << c.command << " " << c.args.dump();
+}
 
 class ArgumentErrors : public LocalCommands, public ::testing::WithParamInterface<ArgCase> {};
 
@@ -146,6 +152,11 @@ struct FileCase {
     bool ok;
     std::string expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GetFile : public LocalCommands, public ::testing::WithParamInterface<FileCase> {};
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 #include "auth/percent_codec.hpp"
@@ -167,6 +168,11 @@ struct ExchangeCase {
     std::string message_start;
 };
 
+// Names the case in test listings.
+void PrintTo(const ExchangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VkLoginExchange : public LoginCommands, public ::testing::WithParamInterface<ExchangeCase> {};
 
 TEST_P(VkLoginExchange, AnswersByTheReplyOfTheExchange) {
@@ -279,6 +285,11 @@ struct TimeoutCase {
     std::string command;
     std::string prefix;
 };
+
+// Names the case in test listings.
+void PrintTo(const TimeoutCase& c, std::ostream* os) {
+    *os << c.command;
+}
 
 class SignInTimeout : public LoginCommands, public ::testing::WithParamInterface<TimeoutCase> {};
 
