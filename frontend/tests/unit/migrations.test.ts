@@ -65,6 +65,22 @@ describe('copyLocalModels', () => {
   });
 });
 
+describe('a browser that cannot list its databases', () => {
+  it('copies from a named database but migrates no earlier ones', async () => {
+    const db = await target();
+    (await database('src.b', [{ chid: 'room', dir: '/r' }])).close();
+    (await database(`${db.name}.old`, [{ chid: 'hall', dir: '/h' }])).close();
+    Object.defineProperty(indexedDB, 'databases', { value: undefined, configurable: true });
+    try {
+      expect(await migrateAccountDatabases(db.name, db)).toBe(0);
+      expect(await copyLocalModels('src.b', db)).toBe(1);
+    } finally {
+      delete (indexedDB as { databases?: unknown }).databases;
+    }
+    expect((await localRows(db)).map((r: { chid: string }) => r.chid)).toEqual(['room']);
+  });
+});
+
 describe('migrateAccountDatabases', () => {
   it('copies each earlier database of the account once, also an empty one', async () => {
     const db = await target();

@@ -133,6 +133,22 @@ describe('offerUpdate', () => {
     expect(shell.commandCalls('plugin:dialog|message')).toHaveLength(2);
   });
 
+  it('does not offer a version again after its installation failed', async () => {
+    const { offerUpdate } = await updates();
+    shell.on('plugin:updater|check', () => offer);
+    shell.on('plugin:dialog|message', () => 'Yes');
+    shell.on('plugin:updater|download_and_install', () =>
+      Promise.reject('the update signature does not match the downloaded file'),
+    );
+    shell.on('plugin:process|restart', () => null);
+    await expect(offerUpdate()).rejects.toBe(
+      'the update signature does not match the downloaded file',
+    );
+    await offerUpdate();
+    expect(shell.commandCalls('plugin:dialog|message')).toHaveLength(1);
+    expect(shell.commandCalls('plugin:process|restart')).toHaveLength(0);
+  });
+
   it('asks nothing without an update', async () => {
     const { offerUpdate } = await updates();
     shell.on('plugin:updater|check', () => null);
