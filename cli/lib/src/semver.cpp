@@ -1,5 +1,7 @@
 #include "semver.hpp"
 
+#include <algorithm>
+
 namespace vaskor::cli {
 
 namespace {
@@ -92,6 +94,31 @@ class Parser {
     std::size_t at_ = 0;
 };
 
+bool all_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), is_digit);
+}
+
+// The next dot-separated identifier of `rest`, which loses it and its dot.
+std::string_view next_identifier(std::string_view& rest) {
+    const auto dot = rest.find('.');
+    const auto identifier = rest.substr(0, dot);
+    rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    return identifier;
+}
+
+std::weak_ordering compare_identifier(std::string_view a, std::string_view b) {
+    const bool a_number = all_digits(a);
+    const bool b_number = all_digits(b);
+    if (a_number && b_number) {
+        // Without leading zeros the longer number is the larger one, at any size.
+        if (a.size() != b.size()) return a.size() <=> b.size();
+        return a.compare(b) <=> 0;
+    }
+    if (a_number != b_number)
+        return a_number ? std::weak_ordering::less : std::weak_ordering::greater;
+    return a.compare(b) <=> 0;
+}
+
 }  // namespace
 
 Result<SemVer, std::string> parse_semver(std::string_view text) {
@@ -135,6 +162,24 @@ std::string to_string(const SemVer& version) {
     if (!version.pre.empty()) out += "-" + version.pre;
     if (!version.build.empty()) out += "+" + version.build;
     return out;
+}
+
+std::weak_ordering compare_precedence(const SemVer& a, const SemVer& b) {
+    if (auto c = a.major <=> b.major; c != 0) return c;
+    if (auto c = a.minor <=> b.minor; c != 0) return c;
+    if (auto c = a.patch <=> b.patch; c != 0) return c;
+    if (a.pre.empty() || b.pre.empty()) {
+        // The release itself ranks above every pre-release leading up to it.
+        return a.pre.empty() <=> b.pre.empty();
+    }
+    std::string_view rest_a = a.pre;
+    std::string_view rest_b = b.pre;
+    while (!rest_a.empty() && !rest_b.empty()) {
+        if (auto c = compare_identifier(next_identifier(rest_a), next_identifier(rest_b)); c != 0) {
+            return c;
+        }
+    }
+    return !rest_a.empty() <=> !rest_b.empty();
 }
 
 }  // namespace vaskor::cli

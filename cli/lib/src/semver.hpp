@@ -1,6 +1,7 @@
 #pragma once
 // Semantic versions (SemVer 2.0): MAJOR.MINOR.PATCH[-PRE][+BUILD].
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,5 +25,13 @@ struct SemVer {
 Result<SemVer, std::string> parse_semver(std::string_view text);
 
 std::string to_string(const SemVer& version);
+
+// Precedence: major, minor and patch numerically; a pre-release is lower than
+// its release; pre-release identifiers compare numerically when both are
+// numbers, otherwise as ASCII text, a number lower than text; with an equal
+// prefix the shorter list is lower. Build metadata is ignored, so versions
+// that differ only in it are equivalent (while `==` still tells them apart).
+// Expects identifiers as parse_semver accepts them (no leading zeros).
+std::weak_ordering compare_precedence(const SemVer& a, const SemVer& b);
 
 }  // namespace vaskor::cli
