@@ -147,15 +147,14 @@ void AppCore::on_ready() {
 }
 
 Responder AppCore::responder_for(const std::string& window_label, std::uint64_t id,
-                                 const std::string& command) {
+                                 const std::string& page, const std::string& command) {
     std::weak_ptr<AppCore> weak = weak_from_this();
     return Responder(
-        [weak, window_label, id](Answer answer) {
+        [weak, window_label, id, page](Answer answer) {
             auto core = weak.lock();
             if (!core) return;
-            core->post([weak, window_label, id, answer = std::move(answer)] {
-                if (auto c = weak.lock())
-                    c->platform_->evaluate_script(window_label, answer_script(id, answer));
+            core->post([weak, window_label, script = answer_script(id, page, answer)] {
+                if (auto c = weak.lock()) c->platform_->evaluate_script(window_label, script);
             });
         },
         command);
@@ -169,7 +168,7 @@ void AppCore::on_page_message(const std::string& window_label, const std::string
         return;
     }
     bridge_log()->debug("call {} from window {}", call->command, window_label);
-    Responder responder = responder_for(window_label, call->id, call->command);
+    Responder responder = responder_for(window_label, call->id, call->page, call->command);
     dispatch(Invocation{std::move(call->command), std::move(call->args), window_label, handle(),
                         std::move(responder)});
 }
@@ -224,9 +223,9 @@ bool AppCore::emit(const std::string* window_label, std::string_view event,
 }
 
 bool AppCore::send_channel(const std::string& window_label, std::uint64_t channel,
-                           const nlohmann::json& message) {
+                           const std::string& page, const nlohmann::json& message) {
     std::weak_ptr<AppCore> weak = weak_from_this();
-    return post([weak, window_label, script = channel_script(channel, message)] {
+    return post([weak, window_label, script = channel_script(channel, page, message)] {
         if (auto core = weak.lock()) core->platform_->evaluate_script(window_label, script);
     });
 }

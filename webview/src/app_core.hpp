@@ -52,7 +52,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     bool emit(const std::string* window_label, std::string_view event,
               const nlohmann::json& payload);
     bool send_channel(const std::string& window_label, std::uint64_t channel,
-                      const nlohmann::json& message);
+                      const std::string& page, const nlohmann::json& message);
 
     Status create_window(const WindowConfig& config, const std::string& user_agent);
 
@@ -68,7 +68,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   private:
     AppHandle handle() { return AppHandle(shared_from_this()); }
     Responder responder_for(const std::string& window_label, std::uint64_t id,
-                            const std::string& command);
+                            const std::string& page, const std::string& command);
 
     Context context_;
     AppDirs dirs_;

@@ -58,8 +58,11 @@ std::shared_ptr<void> AppHandle::state_of(std::type_index type) const {
     return alive()->state_of(type);
 }
 
-Channel::Channel(AppHandle app, std::string window_label, std::uint64_t id)
-    : app_(std::move(app)), window_label_(std::move(window_label)), id_(id) {}
+Channel::Channel(AppHandle app, std::string window_label, std::uint64_t id, std::string page)
+    : app_(std::move(app)),
+      window_label_(std::move(window_label)),
+      id_(id),
+      page_(std::move(page)) {}
 
 std::optional<Channel> Channel::from_arg(const AppHandle& app, const std::string& window_label,
                                          const nlohmann::json& args, std::string_view key) {
@@ -68,12 +71,15 @@ std::optional<Channel> Channel::from_arg(const AppHandle& app, const std::string
     if (it == args.end() || !it->is_object()) return std::nullopt;
     const auto id = it->find("__channel");
     if (id == it->end() || !id->is_number_unsigned()) return std::nullopt;
-    return Channel(app, window_label, id->get<std::uint64_t>());
+    std::string page;
+    if (const auto p = it->find("__page"); p != it->end() && p->is_string())
+        page = p->get<std::string>();
+    return Channel(app, window_label, id->get<std::uint64_t>(), std::move(page));
 }
 
 bool Channel::send(const nlohmann::json& message) const {
     auto core = app_.core();
-    return core && core->send_channel(window_label_, id_, message);
+    return core && core->send_channel(window_label_, id_, page_, message);
 }
 
 }  // namespace webview

@@ -18,6 +18,9 @@ Expected<BridgeCall> parse_bridge_call(std::string_view message) {
         return Error{"bridge message has no command name"};
     }
     call.command = cmd->get<std::string>();
+    if (const auto page = doc.find("page"); page != doc.end() && page->is_string()) {
+        call.page = page->get<std::string>();
+    }
     const auto args = doc.find("args");
     if (args == doc.end() || args->is_null()) {
         call.args = nlohmann::json::object();
@@ -45,9 +48,10 @@ std::string to_script_literal(const nlohmann::json& value) {
     return out;
 }
 
-std::string answer_script(std::uint64_t id, const Answer& answer) {
+std::string answer_script(std::uint64_t id, std::string_view page, const Answer& answer) {
     return "window.__VASKOR__&&window.__VASKOR__.__answer(" + std::to_string(id) + "," +
-           (answer.ok ? "true" : "false") + "," + to_script_literal(answer.value) + ")";
+           (answer.ok ? "true" : "false") + "," + to_script_literal(answer.value) + "," +
+           to_script_literal(nlohmann::json(std::string(page))) + ")";
 }
 
 std::string event_script(std::string_view event, const nlohmann::json& payload) {
@@ -56,9 +60,11 @@ std::string event_script(std::string_view event, const nlohmann::json& payload) 
            to_script_literal(payload) + ")";
 }
 
-std::string channel_script(std::uint64_t channel, const nlohmann::json& message) {
+std::string channel_script(std::uint64_t channel, std::string_view page,
+                           const nlohmann::json& message) {
     return "window.__VASKOR__&&window.__VASKOR__.__channel(" + std::to_string(channel) + "," +
-           to_script_literal(message) + ")";
+           to_script_literal(message) + "," + to_script_literal(nlohmann::json(std::string(page))) +
+           ")";
 }
 
 }  // namespace webview

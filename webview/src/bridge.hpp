@@ -13,11 +13,15 @@
 namespace webview {
 
 // One call posted by a page: {"id": <positive integer>, "cmd": <text>,
-// "args": <object, optional>}.
+// "args": <object, optional>, "page": <text, optional>}. `page` is a token
+// that the page API draws at each page load: answers and channel messages
+// carry it back, so that a page never takes another load's answer for its
+// own (call ids start again at every load).
 struct BridgeCall {
     std::uint64_t id = 0;
     std::string command;
     nlohmann::json args;
+    std::string page;
 };
 
 Expected<BridgeCall> parse_bridge_call(std::string_view message);
@@ -26,9 +30,10 @@ Expected<BridgeCall> parse_bridge_call(std::string_view message);
 std::string to_script_literal(const nlohmann::json& value);
 
 // Scripts run in a page to deliver an answer, an event, a channel message.
-std::string answer_script(std::uint64_t id, const Answer& answer);
+std::string answer_script(std::uint64_t id, std::string_view page, const Answer& answer);
 std::string event_script(std::string_view event, const nlohmann::json& payload);
-std::string channel_script(std::uint64_t channel, const nlohmann::json& message);
+std::string channel_script(std::uint64_t channel, std::string_view page,
+                           const nlohmann::json& message);
 
 // The page API, injected at document start (window.__VASKOR__).
 std::string page_api_script();

@@ -7,6 +7,10 @@ namespace webview {
 std::string page_api_script() {
     return R"JS((function () {
   if (window.__VASKOR__) return;
+  // A token of this page load; answers and channel messages meant for an
+  // earlier load of the window (call ids start again at each load) carry
+  // another token and are dropped.
+  var page = Math.random().toString(36).slice(2) + Date.now().toString(36);
   var nextId = 1;
   var pending = new Map();
   var listeners = new Map();
@@ -26,7 +30,7 @@ std::string page_api_script() {
       var id = nextId++;
       pending.set(id, { resolve: resolve, reject: reject });
       try {
-        post({ id: id, cmd: cmd, args: args === undefined ? {} : args });
+        post({ id: id, cmd: cmd, args: args === undefined ? {} : args, page: page });
       } catch (e) {
         pending.delete(id);
         reject(String(e && e.message ? e.message : e));
@@ -75,7 +79,7 @@ std::string page_api_script() {
   function channel(onMessage) {
     var id = nextId++;
     channels.set(id, onMessage);
-    return { __channel: id, close: function () { channels.delete(id); } };
+    return { __channel: id, __page: page, close: function () { channels.delete(id); } };
   }
   var api = {
     invoke: invoke,
@@ -83,7 +87,8 @@ std::string page_api_script() {
     once: once,
     emit: emit,
     channel: channel,
-    __answer: function (id, ok, value) {
+    __answer: function (id, ok, value, from) {
+      if (from !== page) return;
       var call = pending.get(id);
       if (!call) return;
       pending.delete(id);
@@ -100,7 +105,8 @@ std::string page_api_script() {
         }
       });
     },
-    __channel: function (id, message) {
+    __channel: function (id, message, from) {
+      if (from !== page) return;
       var cb = channels.get(id);
       if (cb) cb(message);
     }

@@ -41,6 +41,11 @@ TEST(BridgeTest, CallKeepsItsParts) {
     EXPECT_EQ(call->args, (nlohmann::json{{"path", "a"}}));
 }
 
+TEST(BridgeTest, PageTokenIsKeptAndOptional) {
+    EXPECT_EQ(parse_bridge_call(R"({"id":1,"cmd":"print","page":"k1"})")->page, "k1");
+    EXPECT_EQ(parse_bridge_call(R"({"id":1,"cmd":"print"})")->page, "");
+}
+
 TEST(BridgeTest, ScriptLiteralCannotCloseAScriptElementAndKeepsInvalidUtf8Safe) {
     const std::string literal = to_script_literal(nlohmann::json("</script><b>\xff"));
     EXPECT_EQ(literal.find('<'), std::string::npos);
@@ -49,10 +54,11 @@ TEST(BridgeTest, ScriptLiteralCannotCloseAScriptElementAndKeepsInvalidUtf8Safe) 
 }
 
 TEST(BridgeTest, AnswerScriptCarriesIdOutcomeAndValue) {
-    EXPECT_EQ(answer_script(5, Answer{true, {{"a", 1}}}),
-              R"(window.__VASKOR__&&window.__VASKOR__.__answer(5,true,{"a":1}))");
-    EXPECT_EQ(answer_script(6, Answer{false, "Command x not found"}),
-              R"(window.__VASKOR__&&window.__VASKOR__.__answer(6,false,"Command x not found"))");
+    EXPECT_EQ(answer_script(5, "p1", Answer{true, {{"a", 1}}}),
+              R"(window.__VASKOR__&&window.__VASKOR__.__answer(5,true,{"a":1},"p1"))");
+    EXPECT_EQ(
+        answer_script(6, "p2", Answer{false, "Command x not found"}),
+        R"(window.__VASKOR__&&window.__VASKOR__.__answer(6,false,"Command x not found","p2"))");
 }
 
 TEST(BridgeTest, EventScriptQuotesTheName) {

@@ -146,6 +146,17 @@ TEST_F(BridgeAnswerTest, WorkerAnswerArrivesThroughTheMainLoop) {
     EXPECT_EQ(answers[0].second.value, (nlohmann::json{{"done", true}}));
 }
 
+TEST_F(BridgeAnswerTest, AnswerCarriesThePageLoadTokenOfTheCall) {
+    testing::HeadlessApp app(context(), [](Builder& b) {
+        b.invoke_handler([](Invocation inv) { inv.responder.resolve(1); });
+    });
+    app.platform().hooks.on_message("main", R"({"id":3,"cmd":"print","page":"load-A"})");
+    app.pump();
+    ASSERT_FALSE(app.platform().scripts.empty());
+    EXPECT_TRUE(app.platform().scripts.back().ends_with(R"(__answer(3,true,1,"load-A"))"))
+        << app.platform().scripts.back();
+}
+
 TEST_F(BridgeAnswerTest, WithoutHandlerCommandsAreNotFound) {
     testing::HeadlessApp app(context());
     auto answer = app.call("nope");

@@ -13,12 +13,13 @@
 namespace webview {
 
 // The page creates a channel with `window.__VASKOR__.channel(callback)`,
-// which answers an object {"__channel": <id>} that it passes as an
+// which answers an object {"__channel": <id>, "__page": <page token>} that it passes as an
 // argument; native code takes it with Channel::from_arg() and sends any
 // number of messages, each delivered to the callback in order.
 class Channel {
   public:
-    Channel(AppHandle app, std::string window_label, std::uint64_t id);
+    // `page` is the page-load token of the page that made the channel.
+    Channel(AppHandle app, std::string window_label, std::uint64_t id, std::string page = {});
 
     // The channel passed under `key` in the invocation's args, or none when the
     // argument is missing or is not a channel.
@@ -34,6 +35,7 @@ class Channel {
     AppHandle app_;
     std::string window_label_;
     std::uint64_t id_;
+    std::string page_;
 };
 
 }  // namespace webview

@@ -77,13 +77,13 @@ bool HeadlessPlatform::evaluate_script(std::string_view label, const std::string
     std::lock_guard lock(shared_->mutex);
     if (!shared_->states.contains(std::string(label))) return false;
     shared_->scripts.push_back(script);
-    if (auto a = script_args(script, "__answer"); a && a->size() == 3) {
+    if (auto a = script_args(script, "__answer"); a && a->size() >= 3) {
         shared_->answers.emplace_back((*a)[0].get<std::uint64_t>(),
                                       PageAnswer{(*a)[1].get<bool>(), (*a)[2]});
     } else if (auto e = script_args(script, "__event"); e && e->size() == 2) {
         shared_->events.push_back(
             PageEvent{std::string(label), (*e)[0].get<std::string>(), (*e)[1]});
-    } else if (auto c = script_args(script, "__channel"); c && c->size() == 2) {
+    } else if (auto c = script_args(script, "__channel"); c && c->size() >= 2) {
         shared_->channel_messages[(*c)[0].get<std::uint64_t>()].push_back((*c)[1]);
     }
     return true;
