@@ -1,6 +1,7 @@
 #include "gtk_platform.hpp"
 
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
@@ -68,6 +69,10 @@ struct GtkPlatform::Impl {
         webkit_uri_scheme_response_set_status(response, static_cast<guint>(asset.status),
                                               asset.status == 200 ? "OK" : "Not Found");
         webkit_uri_scheme_response_set_content_type(response, asset.content_type.c_str());
+        // The header too: pages read it (fetch, WebAssembly streaming).
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_replace(headers, "Content-Type", asset.content_type.c_str());
+        webkit_uri_scheme_response_set_http_headers(response, headers);
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
         g_object_unref(stream);

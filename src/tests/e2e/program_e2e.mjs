@@ -119,6 +119,21 @@ try {
   check('one window', handles.length === 1, JSON.stringify(handles));
   check('root element', (await run("return document.getElementById('root') !== null;")) === true, 'no #root');
 
+  const secure = await run('return window.isSecureContext && !!crypto.subtle && !!window.indexedDB;');
+  check('pages are a secure context with WebCrypto and IndexedDB', secure === true, String(secure));
+  const served = await runAsync(
+    `const done = arguments[arguments.length - 1];
+     const script = document.querySelector('script[type="module"]').src;
+     Promise.all([fetch(script), fetch('/assets/missing-0000.js')]).then(
+       ([a, b]) => done({ type: a.headers.get('Content-Type'), status: a.status, missing: b.status }),
+       (e) => done({ error: String(e) }));`,
+  );
+  check(
+    'assets served with Content-Type, unknown paths 404',
+    served.status === 200 && /^text\/javascript/.test(served.type) && served.missing === 404,
+    JSON.stringify(served),
+  );
+
   const call = (cmd, args) =>
     runAsync(
       `const done = arguments[arguments.length - 1];
