@@ -77,9 +77,13 @@ ApiRequest& ApiRequest::header(std::string name, std::string value) {
 }
 
 Result<HttpResponse, ClientError> ApiRequest::call() const {
+    return map_response(send());
+}
+
+Result<HttpResponse, HttpError> ApiRequest::send() const {
     HeaderList headers(headers_.begin(), headers_.end());
     headers.emplace_back("Authorization", "Bearer " + credentials_.token);
-    return map_response(agent_.get(url_, headers));
+    return agent_.get(url_, headers);
 }
 
 UserClient::UserClient(Credentials credentials) : credentials_(std::move(credentials)) {}

@@ -39,6 +39,11 @@ class ApiRequest {
     // the answer (status 200-299, body unread) or the mapped error.
     Result<HttpResponse, ClientError> call() const;
 
+    // Sends it like call() but returns the answer whatever its status, for
+    // callers that read a status outside 200-299 themselves; map_response
+    // turns the outcome into call()'s result.
+    Result<HttpResponse, HttpError> send() const;
+
     const std::string& url() const { return url_; }
     bool quiet() const { return quiet_; }
 

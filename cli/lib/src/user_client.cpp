@@ -26,6 +26,7 @@ constexpr char kLogTarget[] = "vaskor_cli::user_client";
 constexpr std::size_t kTransferBuffer = 8388608;
 constexpr std::uint64_t kMessageEveryReads = 400;
 constexpr double kMiB = 1048576.0;
+constexpr int kRangeNotSatisfiable = 416;
 
 ClientError other(std::string text) {
     return ClientError(ClientError::Other{std::move(text)});
@@ -88,6 +89,42 @@ std::string download_line(std::uint64_t done, std::optional<std::uint64_t> total
                            static_cast<double>(done) / kMiB, static_cast<double>(*total) / kMiB);
     }
     return fmt::format("Downloaded {:.2f} MiB", static_cast<double>(done) / kMiB);
+}
+
+// Closes the partial file, which holds the whole archive, and gives it the
+// archive's name (replacing anything there).
+Result<void, ClientError> finish_part(FileDescriptor& file, const fs::path& part,
+                                      const fs::path& archive) {
+    if (auto closed = file.close(); !closed) return unexpected(other(std::move(closed).error()));
+    if (::rename(part.c_str(), archive.c_str()) != 0) return unexpected(other(errno_text(errno)));
+    return {};
+}
+
+// A 416 answer to "Range: bytes=<held>-" says the service has no byte at or
+// after `held`. When its Content-Range names the archive's length as
+// "bytes */<held>", the partial file already holds the whole archive: the
+// transfer ended and only the rename was missed.
+bool refusal_says_whole(const HttpResponse& response, std::uint64_t held) {
+    auto value = visible_header(response, "content-range");
+    if (!value) return false;
+    auto range = parse_content_range(*value);
+    const auto* unsatisfied = range ? std::get_if<ContentRangeUnsatisfied>(&*range) : nullptr;
+    return unsatisfied != nullptr && unsatisfied->complete_length == held;
+}
+
+// Any other 416 to a resumed request: the partial file does not fit the
+// archive the service holds (it is longer, or the lengths disagree), or the
+// answer names no length to check it against. The same range would be
+// refused on every later attempt, so the download could never finish.
+// Taking the file for the archive without a matching length could extract a
+// wrong or cut archive; fetching again at once without a Range would hide the
+// refusal. So the file is only removed: this attempt fails with the service's
+// answer as before, and the next one fetches the whole archive from its start.
+void discard_part(const fs::path& part) {
+    if (::unlink(part.c_str()) == 0 || errno == ENOENT) return;
+    const std::string reason = errno_text(errno);
+    log_target(kLogTarget)
+        ->warn("cannot remove refused partial file {}: {}", part.string(), reason);
 }
 
 ClientError from_extract_failure(ExtractFailure failure) {
@@ -170,7 +207,17 @@ Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run
         write_line(stderr, fmt::format("file of size {} exists\n", held));
         request.header("Range", fmt::format("bytes={}-", held));
     }
-    auto response = request.call();
+    auto outcome = request.send();
+    if (held > 0 && outcome && outcome->status() == kRangeNotSatisfiable) {
+        if (refusal_says_whole(*outcome, held)) {
+            if (auto finished = finish_part(file, part, archive); !finished) {
+                return unexpected(std::move(finished).error());
+            }
+            return archive;
+        }
+        discard_part(part);
+    }
+    auto response = map_response(std::move(outcome));
     if (!response) return unexpected(other(format_client_error(response.error())));
     log->info("Request succeeded");
     write_line(stdout, fmt::format("Downloading to {} ...\n", part.string()));
@@ -178,8 +225,9 @@ Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run
     if (auto received = receive_body(*response, file.get(), progress, client.quiet()); !received) {
         return unexpected(other(std::move(received).error().text));
     }
-    if (auto closed = file.close(); !closed) return unexpected(other(std::move(closed).error()));
-    if (::rename(part.c_str(), archive.c_str()) != 0) return unexpected(other(errno_text(errno)));
+    if (auto finished = finish_part(file, part, archive); !finished) {
+        return unexpected(std::move(finished).error());
+    }
     return archive;
 }
 

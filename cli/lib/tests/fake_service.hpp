@@ -13,7 +13,8 @@ namespace vaskor::cli::testing {
 
 class FakeService {
   public:
-    // Shapes the archive answer; the default honours "Range: bytes=N-".
+    // Shapes the archive answer; the default honours "Range: bytes=N-" and
+    // refuses a range that starts at or past the end with 416.
     using ArchiveReply = std::function<RawReply(const RawRequest&, const std::string& archive)>;
 
     explicit FakeService(std::string archive, ArchiveReply reply = honest_reply())
@@ -72,6 +73,12 @@ inline FakeService::ArchiveReply FakeService::honest_reply() {
                                 archive.substr(from)),
                     std::nullopt};
             }
+            return RawReply{
+                http_answer("416 Range Not Satisfiable",
+                            {{"Content-Length", "0"},
+                             {"Content-Range", "bytes */" + std::to_string(archive.size())}},
+                            ""),
+                std::nullopt};
         }
         return RawReply{
             http_answer("200 OK", {{"Content-Length", std::to_string(archive.size())}}, archive),

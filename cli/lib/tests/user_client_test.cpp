@@ -7,6 +7,8 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "fake_service.hpp"
 #include "tar_builder.hpp"
 #include "temp_folder.hpp"
@@ -232,6 +234,88 @@ INSTANTIATE_TEST_SUITE_P(
                       ServedRangeCase{"unsatisfied", "bytes */{length}", false},
                       ServedRangeCase{"malformed", "bytes 1000-999/{length}", false},
                       ServedRangeCase{"none", "", false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct RefusedRangeCase {
+    const char* name;
+    std::size_t held_past_end;  // bytes the partial file holds beyond the whole archive
+    // Content-Range of the 416 answer to a range from the archive's end or
+    // later, with {length}, {last} and {longer} standing for the archive's
+    // length, its last byte and its length + 1; empty: none sent.
+    std::string content_range;
+    bool taken_as_whole;  // the partial file becomes the archive at once
+};
+
+class RefusedRangeTest : public ::testing::TestWithParam<RefusedRangeCase> {};
+
+// The service keeps refusing any range that starts at or past the archive's
+// end, as a real one would, so a partial file that is resumed again and again
+// never completes.
+TEST_P(RefusedRangeTest, RefusedResumeEndsWithTheArchive) {
+    const auto& c = GetParam();
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive, [&](const RawRequest& request, const std::string& whole) {
+        auto range = request.headers.find("range");
+        if (range == request.headers.end() || std::stoull(range->second.substr(6)) < whole.size())
+            return FakeService::honest_reply()(request, whole);
+        std::string content_range = c.content_range;
+        for (auto [key, value] :
+             {std::pair<std::string, std::string>{"{length}", std::to_string(whole.size())},
+              {"{last}", std::to_string(whole.size() - 1)},
+              {"{longer}", std::to_string(whole.size() + 1)}}) {
+            if (auto at = content_range.find(key); at != std::string::npos)
+                content_range.replace(at, key.size(), value);
+        }
+        std::vector<std::pair<std::string, std::string>> headers{{"Content-Length", "0"}};
+        if (!content_range.empty()) headers.emplace_back("Content-Range", content_range);
+        return RawReply{http_answer("416 Range Not Satisfiable", headers, ""), std::nullopt};
+    });
+    TempFolder dir;
+    const fs::path part = archive_path(dir.path()).string() + ".part";
+    testing::write_file(part, archive + std::string(c.held_past_end, 'x'));
+
+    auto first = download(client_for(service), dir.path());
+    if (c.taken_as_whole) {
+        ASSERT_TRUE(first.result.has_value()) << format_client_error(first.result.error());
+        EXPECT_EQ(only<Extraction>(first.messages).size(), kEntries.size());
+        std::vector<std::string> ranges;
+        for (const auto& r : service.requests()) {
+            if (r.target == service.archive_target()) ranges.push_back(r.headers.at("range"));
+        }
+        EXPECT_EQ(ranges,
+                  std::vector<std::string>{"bytes=" + std::to_string(archive.size()) + "-"});
+    } else {
+        ASSERT_FALSE(first.result.has_value());
+        EXPECT_NE(first.result.error().get_if<ClientError::Other>(), nullptr);
+        EXPECT_NE(format_client_error(first.result.error()).find("416"), std::string::npos)
+            << format_client_error(first.result.error());
+        EXPECT_FALSE(fs::exists(archive_path(dir.path())));
+        EXPECT_FALSE(fs::exists(part));
+
+        auto second = download(client_for(service), dir.path());
+        ASSERT_TRUE(second.result.has_value()) << format_client_error(second.result.error());
+        const auto requests = service.requests();
+        const auto last = std::find_if(requests.rbegin(), requests.rend(), [&](const auto& r) {
+            return r.target == service.archive_target();
+        });
+        ASSERT_NE(last, requests.rend());
+        EXPECT_EQ(last->headers.count("range"), 0u);
+    }
+    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_EQ(testing::read_file(dir.path() / "model/out/model.out"), kEntries[1].content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRangeTest,
+    ::testing::Values(RefusedRangeCase{"length_of_the_part", 0, "bytes */{length}", true},
+                      RefusedRangeCase{"length_with_blanks", 0, "bytes *\t/ {length} ", true},
+                      RefusedRangeCase{"no_content_range", 0, "", false},
+                      RefusedRangeCase{"longer_than_the_part", 0, "bytes */{longer}", false},
+                      RefusedRangeCase{"part_past_the_end", 5, "bytes */{length}", false},
+                      RefusedRangeCase{"unreadable", 0, "bytes */*", false},
+                      RefusedRangeCase{"not_the_refusal_form", 0, "bytes 0-{last}/{length}",
+                                       false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(DownloadRun, UnknownLengthSendsNoDownloadMessages) {
