@@ -12,7 +12,8 @@ namespace vaskor {
 
 // One per process, registered as managed state. Readers share the lock, a
 // writer excludes everybody; the lock is held only to swap or copy the
-// value, never across network or disk work.
+// value, never across network or disk work. Nothing done under the write
+// lock can fail (a move and a drop), so the lock is never left "poisoned".
 class AppState {
   public:
     // Puts `client` in place of the installed one (which is dropped while the
