@@ -10,13 +10,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         const auto doc = vaskor::updater::ReleaseDocument::parse(text);
-        (void)doc.version.to_string();
+        (void)vaskor::cli::to_string(doc.version);
         (void)doc.package_for("linux-x86_64");
     } catch (const vaskor::updater::UpdateError&) {
     }
     try {
-        const auto version = vaskor::updater::Version::parse(text);
-        if (vaskor::updater::Version::parse(version.to_string()) != version) __builtin_trap();
+        const auto version = vaskor::updater::parse_version(text);
+        const auto again = vaskor::updater::parse_version(vaskor::cli::to_string(version));
+        if (again != version || vaskor::cli::compare_precedence(again, version) != 0) {
+            __builtin_trap();
+        }
     } catch (const vaskor::updater::UpdateError&) {
     }
     return 0;

@@ -26,6 +26,14 @@ std::optional<std::string> optional_text(const nlohmann::json& object, const cha
 
 }  // namespace
 
+cli::SemVer parse_version(std::string_view text) {
+    auto version = cli::parse_semver(text);
+    if (!version) {
+        throw UpdateError("invalid version \"" + std::string(text) + "\": " + version.error());
+    }
+    return *std::move(version);
+}
+
 ReleaseDocument ReleaseDocument::parse(std::string_view body) {
     ReleaseDocument doc;
     doc.raw = nlohmann::json::parse(body, nullptr, false);
@@ -34,7 +42,7 @@ ReleaseDocument ReleaseDocument::parse(std::string_view body) {
 
     const auto& version = required_text(doc.raw, "version", "");
     try {
-        doc.version = Version::parse(version);
+        doc.version = parse_version(version);
     } catch (const UpdateError& e) {
         invalid(e.what());
     }
@@ -56,7 +64,7 @@ ReleaseDocument ReleaseDocument::parse(std::string_view body) {
 const ReleasePackage& ReleaseDocument::package_for(const std::string& platform) const {
     const auto it = platforms.find(platform);
     if (it == platforms.end()) {
-        throw UpdateError("release " + version.to_string() + " has no package for " + platform);
+        throw UpdateError("release " + cli::to_string(version) + " has no package for " + platform);
     }
     return it->second;
 }

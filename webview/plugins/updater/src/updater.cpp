@@ -96,8 +96,8 @@ UpdaterSettings UpdaterSettings::from_json(const nlohmann::json& settings) {
 
 nlohmann::json Update::offer_json() const {
     nlohmann::json offer{
-        {"version", version.to_string()},
-        {"currentVersion", current_version.to_string()},
+        {"version", cli::to_string(version)},
+        {"currentVersion", cli::to_string(current_version)},
         {"body", body},
         {"rawJson", raw_json},
     };
@@ -148,7 +148,7 @@ VerifiedPackage::~VerifiedPackage() {
 Updater::Updater(UpdaterSettings settings, UpdaterEnvironment environment)
     : settings_(std::move(settings)),
       environment_(std::move(environment)),
-      current_version_(Version::parse(environment_.current_version)),
+      current_version_(parse_version(environment_.current_version)),
       http_(environment_.user_agent) {
     if (environment_.target.empty()) environment_.target = build_target();
     if (environment_.arch.empty()) environment_.arch = build_arch();
@@ -168,9 +168,10 @@ std::optional<Update> Updater::check(const HttpHeaders& headers) const {
                                   " for " + url);
             }
             auto release = ReleaseDocument::parse(response.body);
-            if (release.version <= current_version_) {
+            if (cli::compare_precedence(release.version, current_version_) <= 0) {
                 updater_log()->info("release {} is not newer than the running version {}",
-                                    release.version.to_string(), current_version_.to_string());
+                                    cli::to_string(release.version),
+                                    cli::to_string(current_version_));
                 return std::nullopt;
             }
             return Update{release.version, current_version_,       release.date,

@@ -14,7 +14,7 @@ TEST(ReleaseDocument, ReadsEveryMember) {
             "linux-x86_64": {"url": "https://h.example/a.tar.gz", "signature": "c2ln"},
             "windows-x86_64": {"url": "https://h.example/a.msi", "signature": "d2lu"}},
         "extra": 1})");
-    EXPECT_EQ(doc.version.to_string(), "0.15.0");
+    EXPECT_EQ(cli::to_string(doc.version), "0.15.0");
     EXPECT_EQ(doc.notes, "Faster downloads");
     EXPECT_EQ(doc.date, "2026-12-01T10:00:00Z");
     EXPECT_EQ(doc.package_for("linux-x86_64").url, "https://h.example/a.tar.gz");
@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocument{R"(["1.0.0"])", "not a JSON object"},
         BadDocument{R"({"platforms": {}})", "missing `version`"},
         BadDocument{R"({"version": 1, "platforms": {}})", "`version` is not a string"},
-        BadDocument{R"({"version": "1.0", "platforms": {}})", "invalid version \"1.0\""},
+        BadDocument{
+            R"({"version": "1.0", "platforms": {}})",
+            "invalid version \"1.0\": unexpected end of input while parsing patch version number"},
         BadDocument{R"({"version": "1.0.0"})", "missing `platforms`"},
         BadDocument{R"({"version": "1.0.0", "platforms": []})", "`platforms` is not an object"},
         BadDocument{R"({"version": "1.0.0", "notes": 3, "platforms": {}})",

@@ -230,6 +230,18 @@ TEST_F(UpdaterFlow, NoContentMeansNoUpdate) {
     EXPECT_FALSE(updater().check({}).has_value());
 }
 
+TEST_F(UpdaterFlow, ARunningVersionThatDoesNotReadIsRefused) {
+    try {
+        Updater(UpdaterSettings{{server_.url(kReleasePath)}, key_->pubkey_config()},
+                UpdaterEnvironment{"0.14", "", "", install_dir_, root_ / "downloads", "agent"});
+        FAIL() << "accepted 0.14";
+    } catch (const UpdateError& e) {
+        EXPECT_STREQ(e.what(),
+                     "invalid version \"0.14\": unexpected end of input while parsing patch "
+                     "version number");
+    }
+}
+
 class NotNewer : public UpdaterFlow, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(NotNewer, IsNotOffered) {
@@ -250,7 +262,7 @@ TEST_F(UpdaterFlow, TriesTheNextEndpointWhenOneFails) {
                                  server_.url("/missing/{{target}}"), server_.url(kReleasePath)})
                             .check({});
     ASSERT_TRUE(update.has_value());
-    EXPECT_EQ(update->version.to_string(), "0.15.0");
+    EXPECT_EQ(cli::to_string(update->version), "0.15.0");
 }
 
 struct CheckFailure {

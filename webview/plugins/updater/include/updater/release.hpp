@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "updater/semver.hpp"
+#include "semver.hpp"
 
 namespace vaskor::updater {
 
@@ -21,7 +21,7 @@ struct ReleasePackage {
 //    "platforms": {"linux-x86_64": {"url": "...", "signature": "..."}, ...}}
 // `notes` and `date` may be absent; `date` is passed on to the page as it is.
 struct ReleaseDocument {
-    Version version;
+    cli::SemVer version;
     std::string notes;
     std::optional<std::string> date;
     std::map<std::string, ReleasePackage> platforms;
@@ -34,5 +34,9 @@ struct ReleaseDocument {
     // has none.
     const ReleasePackage& package_for(const std::string& platform) const;
 };
+
+// Reads a semantic version; throws UpdateError "invalid version \"<text>\": <why>"
+// when `text` is not one.
+cli::SemVer parse_version(std::string_view text);
 
 }  // namespace vaskor::updater

@@ -10,7 +10,6 @@
 
 #include "updater/http.hpp"
 #include "updater/release.hpp"
-#include "updater/semver.hpp"
 #include "updater/windows_install.hpp"
 
 namespace vaskor::updater {
@@ -43,8 +42,8 @@ struct UpdaterEnvironment {
 
 // An offered update: a release newer than the running version.
 struct Update {
-    Version version;
-    Version current_version;
+    cli::SemVer version;
+    cli::SemVer current_version;
     std::optional<std::string> date;
     std::string body;
     nlohmann::json raw_json;
@@ -112,7 +111,7 @@ class Updater {
   private:
     UpdaterSettings settings_;
     UpdaterEnvironment environment_;
-    Version current_version_;
+    cli::SemVer current_version_;
     std::string platform_;
     HttpClient http_;
 };
