@@ -5,6 +5,8 @@
 namespace vaskor::cli {
 namespace {
 
+// The phrases of the HTTP status code registry, in RFC 9110's wording. The
+// reserved codes 306 and 418 have none.
 std::string_view reason_phrase(int status) {
     switch (status) {
         case 100:
@@ -22,7 +24,7 @@ std::string_view reason_phrase(int status) {
         case 202:
             return "Accepted";
         case 203:
-            return "Non Authoritative Information";
+            return "Non-Authoritative Information";
         case 204:
             return "No Content";
         case 205:
@@ -78,7 +80,7 @@ std::string_view reason_phrase(int status) {
         case 412:
             return "Precondition Failed";
         case 413:
-            return "Payload Too Large";
+            return "Content Too Large";
         case 414:
             return "URI Too Long";
         case 415:
@@ -87,16 +89,16 @@ std::string_view reason_phrase(int status) {
             return "Range Not Satisfiable";
         case 417:
             return "Expectation Failed";
-        case 418:
-            return "I'm a teapot";
         case 421:
             return "Misdirected Request";
         case 422:
-            return "Unprocessable Entity";
+            return "Unprocessable Content";
         case 423:
             return "Locked";
         case 424:
             return "Failed Dependency";
+        case 425:
+            return "Too Early";
         case 426:
             return "Upgrade Required";
         case 428:

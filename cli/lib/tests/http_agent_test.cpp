@@ -128,6 +128,19 @@ TEST(HttpAgent, RedirectWithoutUsableLocationIsTheAnswer) {
     EXPECT_EQ(answer->status(), 302);
 }
 
+TEST(HttpAgent, RedirectToAnUnusableAddressIsRedirectFailed) {
+    for (const char* location : {"ftp://127.0.0.1/file", "http://[::1/broken"}) {
+        LocalHttpServer local;
+        local.server.Get("/away", [&](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(location, 302);
+        });
+        auto answer = HttpAgent().get(local.origin() + "/away", {});
+        ASSERT_FALSE(answer.has_value()) << location;
+        EXPECT_EQ(answer.error().kind(), HttpError::Kind::RedirectFailed) << location;
+        EXPECT_EQ(answer.error().text(), "redirect failed") << location;
+    }
+}
+
 TEST(HttpAgent, RefusedConnectionIsConnectionFailed) {
     int port = 0;
     {

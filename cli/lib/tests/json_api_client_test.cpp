@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "local_http_server.hpp"
+#include "raw_http_server.hpp"
 #include "service_fixtures.hpp"
 
 namespace vaskor::cli {
@@ -114,7 +115,9 @@ struct AnswerCase {
     int status;
     std::string body;
     enum class Kind { Pass, Service, Deserialization, Other } kind;
-    std::string text;  // exact display text; "*" prefix means "contains"
+    // The exact display text, {BODY} and {URL} standing for the body and the
+    // answer's URL.
+    std::string text;
 };
 
 class MapResponseTest : public ::testing::TestWithParam<AnswerCase> {};
@@ -151,13 +154,13 @@ TEST_P(MapResponseTest, MapsStatusAndBody) {
     }
     std::string expected = c.text;
     const std::string shown = format_client_error(error);
-    if (expected.starts_with("*")) {
-        EXPECT_NE(shown.find(expected.substr(1)), std::string::npos) << shown;
-    } else {
-        size_t at = expected.find("{URL}");
-        if (at != std::string::npos) expected.replace(at, 5, url);
-        EXPECT_EQ(shown, expected);
+    if (size_t at = expected.find("{BODY}"); at != std::string::npos) {
+        expected.replace(at, 6, c.body);
     }
+    if (size_t at = expected.find("{URL}"); at != std::string::npos) {
+        expected.replace(at, 5, url);
+    }
+    EXPECT_EQ(shown, expected);
 }
 
 const std::string kEntry =
@@ -178,30 +181,53 @@ INSTANTIATE_TEST_SUITE_P(
             "not_authorized_object_form", 401,
             R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","code":{"NotAuthorized":null},"status":"401","title":"t","detail":"d"})",
             AnswerCase::Kind::Other, "not logged in code NotAuthorized"},
-        AnswerCase{
-            "plain_401", 401, "Unauthorized", AnswerCase::Kind::Deserialization,
-            "*Status: 401 Unauthorized Cloud not parse \"Unauthorized\" due to error: json: "},
+        AnswerCase{"plain_401", 401, "Unauthorized", AnswerCase::Kind::Deserialization,
+                   "Status: 401 Unauthorized Cloud not parse \"Unauthorized\" due to error: json: "
+                   "expected value at line 1 column 1 URL: {URL}"},
         AnswerCase{"not_found_text_status", 404, testing::error_document("\"404\"", "NoSuchRun"),
                    AnswerCase::Kind::Service, kEntry},
         AnswerCase{"not_found_number_status", 404, testing::error_document("404", "NoSuchRun"),
                    AnswerCase::Kind::Service, kEntry},
         AnswerCase{"two_digit_status", 404, testing::error_document("\"40\"", "NoSuchRun"),
-                   AnswerCase::Kind::Deserialization, "*Status: 404 Not Found Cloud not parse"},
+                   AnswerCase::Kind::Deserialization,
+                   "Status: 404 Not Found Cloud not parse \"{BODY}\" due to error: json: "
+                   "invalid value: string \"40\", expected a http status code at line 1 column 69 "
+                   "URL: {URL}"},
         AnswerCase{
             "missing_detail", 500,
             R"({"errors":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","status":500,"code":"Other","title":"t"}]})",
-            AnswerCase::Kind::Deserialization, "*missing field `detail`"},
+            AnswerCase::Kind::Deserialization,
+            "Status: 500 Internal Server Error Cloud not parse \"{BODY}\" due to error: json: "
+            "missing field `detail` at line 1 column 96 URL: {URL}"},
         AnswerCase{
             "extra_key", 400,
             R"({"errors":[{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","status":400,"code":"X","title":"t","detail":"d","source":{}}]})",
             AnswerCase::Kind::Service,
             R"(JsonApiErrorSerial { errors: [JsonApiErrorObject { id: 0f8fad5b-d9cb-469f-a165-70867728950e, status: 400, code: "X", title: "t", detail: "d" }] })"},
-        AnswerCase{
-            "unknown_status_code", 599, "{}", AnswerCase::Kind::Deserialization,
-            "*Status: 599 <unknown status code> Cloud not parse \"{}\" due to error: json: "},
+        AnswerCase{"unknown_status_code", 599, "{}", AnswerCase::Kind::Deserialization,
+                   "Status: 599 <unknown status code> Cloud not parse \"{}\" due to error: json: "
+                   "missing field `errors` at line 1 column 2 URL: {URL}"},
         AnswerCase{"not_utf8", 500, "\xff\xfe", AnswerCase::Kind::Deserialization,
                    "Status: 500 Internal Server Error Error: io: stream did not contain valid "
-                   "UTF-8 URL: {URL}"}),
+                   "UTF-8 URL: {URL}"},
+        AnswerCase{"unauthorized_not_utf8", 401, "Unauthorized\xff",
+                   AnswerCase::Kind::Deserialization,
+                   "Status: 401 Unauthorized Error: io: stream did not contain valid UTF-8 URL: "
+                   "{URL}"},
+        AnswerCase{"error_body_over_limit", 500, std::string(kBodyLimit + 1, 'x'),
+                   AnswerCase::Kind::Deserialization,
+                   "Status: 500 Internal Server Error Error: the response body is larger than "
+                   "request limit: 10485760 URL: {URL}"},
+        AnswerCase{"unauthorized_body_over_limit", 401, std::string(kBodyLimit + 1, 'x'),
+                   AnswerCase::Kind::Deserialization,
+                   "Status: 401 Unauthorized Error: the response body is larger than request "
+                   "limit: 10485760 URL: {URL}"},
+        AnswerCase{
+            "error_body_at_limit", 502,
+            testing::error_document("502", "Other") +
+                std::string(kBodyLimit - testing::error_document("502", "Other").size(), ' '),
+            AnswerCase::Kind::Service,
+            R"(JsonApiErrorSerial { errors: [JsonApiErrorObject { id: 0f8fad5b-d9cb-469f-a165-70867728950e, status: 502, code: "Other", title: "No run", detail: "no such run" }] })"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(MapResponse, DeserializationTextEndsWithTheUrl) {
@@ -215,6 +241,35 @@ TEST(MapResponse, DeserializationTextEndsWithTheUrl) {
     const std::string shown = format_client_error(answer.error());
     EXPECT_TRUE(shown.ends_with(" URL: " + local.origin() + "/v5/x")) << shown;
     EXPECT_NE(shown.find("line 1 column"), std::string::npos) << shown;
+}
+
+TEST(MapResponse, ErrorBodyCutShortIsDeserializationWithTheReadFailure) {
+    struct Case {
+        const char* status_line;
+        const char* shown_status;
+    };
+    for (const Case& c :
+         {Case{"401 Unauthorized", "401 Unauthorized"}, Case{"404 Not Found", "404 Not Found"}}) {
+        const std::string body = testing::error_document("404", "NoSuchRun");
+        // The answer announces its whole length but the connection ends after
+        // the head and a few bytes of the body.
+        testing::RawHttpServer cut([&](const testing::RawRequest&) {
+            std::string bytes = testing::http_answer(
+                c.status_line, {{"Content-Length", std::to_string(body.size())}}, body);
+            return testing::RawReply{bytes, bytes.size() - body.size() + 10};
+        });
+        UserClient client(Credentials{"tok"});
+        client.set_base_url(cut.base() + "/v5");
+        auto answer = client.get("x").call();
+        ASSERT_FALSE(answer.has_value());
+        const auto* failure = answer.error().get_if<ClientError::Deserialization>();
+        ASSERT_NE(failure, nullptr) << format_client_error(answer.error());
+        EXPECT_EQ(failure->body, std::nullopt);
+        const std::string shown = format_client_error(answer.error());
+        EXPECT_TRUE(shown.starts_with(std::string("Status: ") + c.shown_status + " Error: io: "))
+            << shown;
+        EXPECT_TRUE(shown.ends_with(" URL: " + cut.base() + "/v5/x")) << shown;
+    }
 }
 
 TEST(MapResponse, TransportErrorIsLoggedOnceAtWarn) {
@@ -286,6 +341,21 @@ TEST(DecodeData, BodyOverTheLimitFailsWithoutTheBody) {
             local.origin() + "/v5/s");
 }
 
+TEST(DecodeData, BodyOfExactlyTheLimitIsRead) {
+    LocalHttpServer local;
+    const std::string head = R"({"data":null,"pad":")";
+    const std::string full = head + std::string(kBodyLimit - head.size() - 2, 'p') + "\"}";
+    ASSERT_EQ(full.size(), kBodyLimit);
+    local.server.Get("/v5/s", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(full, "application/json");
+    });
+    auto answer = client_for(local).get("s").call();
+    ASSERT_TRUE(answer.has_value());
+    auto data = decode_data<std::optional<SnapshotId>>(*answer);
+    ASSERT_TRUE(data.has_value()) << format_client_error(data.error());
+    EXPECT_EQ(*data, std::nullopt);
+}
+
 TEST(DecodeData, BadRecordFailsWithTheReaderMessage) {
     LocalHttpServer local;
     local.server.Get(
@@ -298,14 +368,31 @@ TEST(DecodeData, BadRecordFailsWithTheReaderMessage) {
     EXPECT_TRUE(shown.starts_with("Status: 200 OK Error: json: missing field `sim_id`")) << shown;
 }
 
-TEST(StatusText, ReasonPhrases) {
-    EXPECT_EQ(
-        format_client_error(ClientError(ClientError::Deserialization{"u", 418, std::nullopt, "e"})),
-        "Status: 418 I'm a teapot Error: e URL: u");
-    EXPECT_EQ(
-        format_client_error(ClientError(ClientError::Deserialization{"u", 299, std::nullopt, "e"})),
-        "Status: 299 <unknown status code> Error: e URL: u");
+struct PhraseCase {
+    int status;
+    const char* shown;
+};
+
+class StatusTextTest : public ::testing::TestWithParam<PhraseCase> {};
+
+TEST_P(StatusTextTest, ShowsTheNumberAndTheRegisteredPhrase) {
+    const auto& c = GetParam();
+    EXPECT_EQ(format_client_error(
+                  ClientError(ClientError::Deserialization{"u", c.status, std::nullopt, "e"})),
+              std::string("Status: ") + c.shown + " Error: e URL: u");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusTextTest,
+    ::testing::Values(
+        PhraseCase{401, "401 Unauthorized"}, PhraseCase{404, "404 Not Found"},
+        PhraseCase{500, "500 Internal Server Error"},
+        PhraseCase{203, "203 Non-Authoritative Information"},
+        PhraseCase{413, "413 Content Too Large"}, PhraseCase{422, "422 Unprocessable Content"},
+        PhraseCase{425, "425 Too Early"}, PhraseCase{429, "429 Too Many Requests"},
+        PhraseCase{418, "418 <unknown status code>"}, PhraseCase{306, "306 <unknown status code>"},
+        PhraseCase{299, "299 <unknown status code>"}, PhraseCase{999, "999 <unknown status code>"}),
+    [](const auto& param_info) { return std::to_string(param_info.param.status); });
 
 }  // namespace
 }  // namespace vaskor::cli
