@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace vaskor::cli {
@@ -60,6 +62,36 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
                return std::tolower(static_cast<unsigned char>(a)) ==
                       std::tolower(static_cast<unsigned char>(b));
            });
+}
+
+// A header name must be an HTTP token.
+bool valid_header_name(std::string_view name) {
+    constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+    return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               kTokenMarks.find(c) != std::string_view::npos;
+    });
+}
+
+// A header value may hold any byte but the control characters other than tab
+// (a line break would end the header and start another).
+bool valid_header_value(std::string_view value) {
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+    });
+}
+
+std::optional<HttpError> invalid_header(const HeaderList& headers) {
+    for (const auto& [name, value] : headers) {
+        if (!valid_header_name(name)) {
+            return HttpError(HttpError::Kind::Http, "invalid HTTP header name");
+        }
+        if (!valid_header_value(value)) {
+            return HttpError(HttpError::Kind::Http, "failed to parse header value");
+        }
+    }
+    return std::nullopt;
 }
 
 // One GET on its own easy handle, driven by a multi handle of its own so that
@@ -352,6 +384,7 @@ HttpAgent::HttpAgent() : shared_(std::make_shared<Shared>()) {}
 
 Result<HttpResponse, HttpError> HttpAgent::get(const std::string& url,
                                                const HeaderList& headers) const {
+    if (auto invalid = invalid_header(headers)) return unexpected(std::move(*invalid));
     auto transfer = std::make_unique<CurlTransfer>(shared_);
     if (auto started = transfer->start(url, headers); !started) {
         return unexpected(std::move(started).error());

@@ -24,6 +24,8 @@ class HttpAgent {
     // Sends a GET of `url` with `headers` and returns once the head of the
     // final answer (after redirects) has arrived, whatever its status. An
     // "Authorization" header is sent on redirects to the same host only.
+    // A header whose name is not a token or whose value holds a control
+    // character other than tab is refused before anything is sent.
     Result<HttpResponse, HttpError> get(const std::string& url, const HeaderList& headers) const;
 
     // The connection cache and its locks (defined with the transfer code).

@@ -141,6 +141,40 @@ TEST(HttpAgent, RedirectToAnUnusableAddressIsRedirectFailed) {
     }
 }
 
+TEST(HttpAgent, HeaderThatWouldBreakTheRequestIsRefusedBeforeSending) {
+    struct Case {
+        std::string name;
+        std::string value;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"Authorization", "Bearer a\r\nX-Injected: 1", "http: failed to parse header value"},
+        {"Authorization", "Bearer a\nX-Injected: 1", "http: failed to parse header value"},
+        {"Range", std::string("bytes=1-\0", 9), "http: failed to parse header value"},
+        {"Range", "bytes=1-\x7f", "http: failed to parse header value"},
+        {"Bad Name", "v", "http: invalid HTTP header name"},
+        {"X-Evil:\r\nY", "v", "http: invalid HTTP header name"},
+        {"", "v", "http: invalid HTTP header name"},
+    };
+    LocalHttpServer local;
+    std::atomic<int> requests = 0;
+    local.server.Get("/h", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.status = 204;
+    });
+    for (const auto& c : cases) {
+        auto answer = HttpAgent().get(local.origin() + "/h", {{c.name, c.value}});
+        ASSERT_FALSE(answer.has_value()) << c.name;
+        EXPECT_EQ(answer.error().kind(), HttpError::Kind::Http) << c.name;
+        EXPECT_EQ(answer.error().text(), c.text) << c.name;
+    }
+    EXPECT_EQ(requests.load(), 0);
+    // Tabs, spaces and bytes above ASCII are values like any other.
+    auto answer = HttpAgent().get(local.origin() + "/h", {{"X-Fine", "a\tb c\xc3\xa9"}});
+    ASSERT_TRUE(answer.has_value()) << answer.error().text();
+    EXPECT_EQ(answer->status(), 204);
+}
+
 TEST(HttpAgent, RefusedConnectionIsConnectionFailed) {
     int port = 0;
     {

@@ -4,6 +4,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "local_http_server.hpp"
@@ -273,26 +274,47 @@ TEST(MapResponse, ErrorBodyCutShortIsDeserializationWithTheReadFailure) {
 }
 
 TEST(MapResponse, TransportErrorIsLoggedOnceAtWarn) {
-    int port = 0;
+    int closed_port = 0;
     {
         LocalHttpServer closed_soon;
-        port = closed_soon.port();
+        closed_port = closed_soon.port();
     }
-    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
-    spdlog::drop("vaskor_cli::json_api_client");
-    auto logger = std::make_shared<spdlog::logger>("vaskor_cli::json_api_client", sink);
-    logger->set_level(spdlog::level::trace);
-    logger->set_pattern("%l %n %v");
-    spdlog::register_logger(logger);
-    UserClient client(Credentials{"secret-token"});
-    client.set_base_url("http://127.0.0.1:" + std::to_string(port) + "/v5");
-    auto answer = client.get("runs").call();
-    spdlog::drop("vaskor_cli::json_api_client");
-    ASSERT_FALSE(answer.has_value());
-    ASSERT_NE(answer.error().get_if<ClientError::Transport>(), nullptr);
-    EXPECT_EQ(format_client_error(answer.error()), "connection failed");
-    EXPECT_EQ(sink->last_formatted(),
-              std::vector<std::string>{"warning vaskor_cli::json_api_client connection failed\n"});
+    LocalHttpServer live;
+    std::atomic<int> requests = 0;
+    live.server.Get("/v5/runs", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.status = 204;
+    });
+    struct Case {
+        std::string base;
+        std::string token;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:" + std::to_string(closed_port) + "/v5", "secret-token",
+         "connection failed"},
+        // A token that would end the header line and add one of its own.
+        {live.origin() + "/v5", "secret-token\r\nX-Injected: 1",
+         "http: failed to parse header value"},
+    };
+    for (const auto& c : cases) {
+        auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+        spdlog::drop("vaskor_cli::json_api_client");
+        auto logger = std::make_shared<spdlog::logger>("vaskor_cli::json_api_client", sink);
+        logger->set_level(spdlog::level::trace);
+        logger->set_pattern("%l %n %v");
+        spdlog::register_logger(logger);
+        UserClient client(Credentials{c.token});
+        client.set_base_url(c.base);
+        auto answer = client.get("runs").call();
+        spdlog::drop("vaskor_cli::json_api_client");
+        ASSERT_FALSE(answer.has_value()) << c.text;
+        ASSERT_NE(answer.error().get_if<ClientError::Transport>(), nullptr) << c.text;
+        EXPECT_EQ(format_client_error(answer.error()), c.text);
+        EXPECT_EQ(sink->last_formatted(),
+                  std::vector<std::string>{"warning vaskor_cli::json_api_client " + c.text + "\n"});
+    }
+    EXPECT_EQ(requests.load(), 0);
 }
 
 TEST(DecodeData, SnapshotDocuments) {
