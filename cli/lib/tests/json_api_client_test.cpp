@@ -135,6 +135,10 @@ TEST_P(MapResponseTest, MapsStatusAndBody) {
     if (c.kind == AnswerCase::Kind::Pass) {
         ASSERT_TRUE(answer.has_value()) << format_client_error(answer.error());
         EXPECT_EQ(answer->status(), c.status);
+        // The body is left for the caller.
+        auto body = answer->read_to_string(kBodyLimit);
+        ASSERT_TRUE(body.has_value()) << body.error().text();
+        EXPECT_EQ(*body, c.body);
         return;
     }
     ASSERT_FALSE(answer.has_value());
