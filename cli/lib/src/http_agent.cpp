@@ -238,6 +238,13 @@ class CurlTransfer final : public BodyReader {
                              : curl_message();
     }
 
+    // Whether a connection to the server was made.
+    bool connected() const {
+        char* ip = nullptr;
+        curl_easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &ip);
+        return ip != nullptr && ip[0] != '\0';
+    }
+
     HttpError transfer_error() const {
         using K = HttpError::Kind;
         if (header_too_big_) {
@@ -254,6 +261,8 @@ class CurlTransfer final : public BodyReader {
             case CURLE_URL_MALFORMAT:
             case CURLE_UNSUPPORTED_PROTOCOL:
                 if (saw_location_) return HttpError(K::RedirectFailed);
+                // A peer that answered with something other than HTTP.
+                if (connected()) return HttpError(K::Protocol, curl_message());
                 return HttpError(K::BadUri, curl_message());
             case CURLE_OPERATION_TIMEDOUT:
                 return HttpError(K::Timeout, curl_message());

@@ -193,6 +193,17 @@ TEST(HttpAgent, MalformedUrlIsBadUri) {
     EXPECT_TRUE(answer.error().text().starts_with("bad uri: ")) << answer.error().text();
 }
 
+TEST(HttpAgent, AnswerThatIsNotHttpIsAProtocolError) {
+    // The text after "protocol: " is libcurl's own.
+    for (const char* reply : {"hello there\r\n\r\n", "HTTP/1.1 abc\r\n\r\n"}) {
+        RawHttpServer raw([&](const RawRequest&) { return RawReply{reply, std::nullopt}; });
+        auto answer = HttpAgent().get(raw.base() + "/", {});
+        ASSERT_FALSE(answer.has_value()) << reply;
+        EXPECT_EQ(answer.error().kind(), HttpError::Kind::Protocol) << reply;
+        EXPECT_TRUE(answer.error().text().starts_with("protocol: ")) << answer.error().text();
+    }
+}
+
 TEST(HttpAgent, HeaderBlockOverTheLimitFails) {
     RawHttpServer raw([](const RawRequest&) {
         std::vector<std::pair<std::string, std::string>> headers;
