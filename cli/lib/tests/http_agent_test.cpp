@@ -175,6 +175,15 @@ TEST(HttpAgent, HeaderThatWouldBreakTheRequestIsRefusedBeforeSending) {
     EXPECT_EQ(answer->status(), 204);
 }
 
+TEST(HttpAgent, TlsFailureShowsTheTlsLayersOwnMessage) {
+    LocalHttpServer plain;
+    auto answer = HttpAgent().get("https://127.0.0.1:" + std::to_string(plain.port()) + "/", {});
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error().kind(), HttpError::Kind::Tls);
+    EXPECT_NE(answer.error().text().find("SSL"), std::string::npos) << answer.error().text();
+    EXPECT_FALSE(answer.error().text().starts_with("other: ")) << answer.error().text();
+}
+
 TEST(HttpAgent, RefusedConnectionIsConnectionFailed) {
     int port = 0;
     {
