@@ -97,7 +97,8 @@ struct GtkPlatform::Impl {
     }
 
     // One content manager per window, so that a message names its window.
-    WebKitUserContentManager* content_for(const std::string& label) {
+    WebKitUserContentManager* content_for(const std::string& label,
+                                          const std::string& init_script) {
         WebKitUserContentManager* manager = webkit_user_content_manager_new();
         g_signal_connect_data(
             manager, "script-message-received::vaskor", G_CALLBACK(&Impl::on_script_message),
@@ -105,7 +106,7 @@ struct GtkPlatform::Impl {
             +[](gpointer d, GClosure*) { delete static_cast<MessageSource*>(d); }, GConnectFlags{});
         webkit_user_content_manager_register_script_message_handler(manager, "vaskor");
         WebKitUserScript* script =
-            webkit_user_script_new(hooks.init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            webkit_user_script_new(init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
@@ -226,7 +227,7 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
     if (c.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
     if (c.visible_on_all_workspaces) gtk_window_stick(GTK_WINDOW(window));
 
-    WebKitUserContentManager* content = impl_->content_for(c.label);
+    WebKitUserContentManager* content = impl_->content_for(c.label, spec.init_script);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->context, "user-content-manager", content,
         "is-controlled-by-automation", impl_->hooks.automation ? TRUE : FALSE, nullptr));

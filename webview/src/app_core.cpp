@@ -92,9 +92,8 @@ Status AppCore::initialize(bool automation) {
     plugins_ = core_plugins();
     for (auto& plugin : registered) plugins_.push_back(std::move(plugin));
 
-    init_script_ = page_api_script();
     if (context_.global_api) {
-        for (const auto& plugin : plugins_) init_script_ += plugin->page_script();
+        for (const auto& plugin : plugins_) plugin_scripts_ += plugin->page_script();
     }
 
     PlatformHooks hooks;
@@ -106,7 +105,6 @@ Status AppCore::initialize(bool automation) {
         if (auto core = weak.lock()) return serve_asset(core->context_.assets, path);
         return AssetResponse{};
     };
-    hooks.init_script = init_script_;
     hooks.webview_data_dir = dirs_.webview_data().string();
     hooks.automation = automation;
     if (auto status = platform_->initialize(std::move(hooks))) return status;
@@ -165,6 +163,12 @@ void AppCore::on_page_message(const std::string& window_label, const std::string
     if (!call) {
         bridge_log()->warn("page message from window {} ignored: {}", window_label,
                            call.error().message);
+        return;
+    }
+    const auto key = bridge_keys_.find(window_label);
+    if (key == bridge_keys_.end() || call->key != key->second) {
+        bridge_log()->warn("page message from window {} without the window's bridge key ignored",
+                           window_label);
         return;
     }
     bridge_log()->debug("call {} from window {}", call->command, window_label);
@@ -235,9 +239,18 @@ Status AppCore::create_window(const WindowConfig& config, const std::string& use
         if (label == config.label)
             return Error{"a window with label `" + config.label + "` already exists"};
     }
-    WindowSpec spec{config, window_url(context_, config.url), user_agent};
+    const std::string key = new_bridge_key();
+    WindowSpec spec{config, window_url(context_, config.url), user_agent,
+                    page_api_script(key) + plugin_scripts_};
     runtime_log()->info("creating window {} at {}", config.label, spec.url);
-    return platform_->create_window(spec);
+    if (auto status = platform_->create_window(spec)) return status;
+    bridge_keys_[config.label] = key;
+    return std::nullopt;
+}
+
+std::string AppCore::bridge_key(const std::string& window_label) const {
+    const auto it = bridge_keys_.find(window_label);
+    return it == bridge_keys_.end() ? std::string() : it->second;
 }
 
 void AppCore::exit(int code) {

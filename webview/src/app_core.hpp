@@ -60,7 +60,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     [[nodiscard]] const Context& context() const { return context_; }
     [[nodiscard]] const AppDirs& dirs() const { return dirs_; }
     [[nodiscard]] Platform& platform() const { return *platform_; }
-    [[nodiscard]] const std::string& page_init_script() const { return init_script_; }
+    // The bridge key of a window's page API (empty for an unknown window).
+    [[nodiscard]] std::string bridge_key(const std::string& window_label) const;
 
     void exit(int code);
     Status restart();
@@ -75,7 +76,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     std::unique_ptr<Platform> platform_;
     PermissionCheck permissions_;
     std::filesystem::path executable_;
-    std::string init_script_;
+    std::string plugin_scripts_;
+    std::map<std::string, std::string> bridge_keys_;  // by window label; main thread
 
     std::map<std::type_index, std::shared_ptr<void>> states_;
     std::vector<std::unique_ptr<Plugin>> plugins_;

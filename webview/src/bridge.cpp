@@ -1,6 +1,8 @@
 #include "bridge.hpp"
 
+#include <array>
 #include <limits>
+#include <random>
 
 namespace webview {
 
@@ -21,6 +23,9 @@ Expected<BridgeCall> parse_bridge_call(std::string_view message) {
     if (const auto page = doc.find("page"); page != doc.end() && page->is_string()) {
         call.page = page->get<std::string>();
     }
+    if (const auto key = doc.find("key"); key != doc.end() && key->is_string()) {
+        call.key = key->get<std::string>();
+    }
     const auto args = doc.find("args");
     if (args == doc.end() || args->is_null()) {
         call.args = nlohmann::json::object();
@@ -30,6 +35,21 @@ Expected<BridgeCall> parse_bridge_call(std::string_view message) {
         return Error{"bridge message arguments are not a JSON object"};
     }
     return call;
+}
+
+std::string new_bridge_key() {
+    std::random_device device;
+    std::string key;
+    static constexpr std::array<char, 16> kHex{'0', '1', '2', '3', '4', '5', '6', '7',
+                                               '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t word = device();
+        for (int j = 0; j < 8; ++j) {
+            key.push_back(kHex[word & 0xF]);
+            word >>= 4;
+        }
+    }
+    return key;
 }
 
 std::string to_script_literal(const nlohmann::json& value) {

@@ -22,6 +22,7 @@ struct BridgeCall {
     std::string command;
     nlohmann::json args;
     std::string page;
+    std::string key;
 };
 
 Expected<BridgeCall> parse_bridge_call(std::string_view message);
@@ -35,7 +36,13 @@ std::string event_script(std::string_view event, const nlohmann::json& payload);
 std::string channel_script(std::uint64_t channel, std::string_view page,
                            const nlohmann::json& message);
 
-// The page API, injected at document start (window.__VASKOR__).
-std::string page_api_script();
+// The page API, injected at document start (window.__VASKOR__). `key` is
+// the window's bridge key: the API sends it with every call, and native
+// code drops messages without it. It lives in the API's closure, out of reach
+// of other frames (which can reach the message handler itself).
+std::string page_api_script(std::string_view key);
+
+// A fresh random bridge key (32 hexadecimal digits).
+std::string new_bridge_key();
 
 }  // namespace webview

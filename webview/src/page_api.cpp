@@ -4,8 +4,8 @@ namespace webview {
 
 // window.__VASKOR__: the page side of the bridge. Protocol in
 // webview/README.md.
-std::string page_api_script() {
-    return R"JS((function () {
+std::string page_api_script(std::string_view key) {
+    return "(function (key) {" + std::string(R"JS(
   if (window.__VASKOR__) return;
   // A token of this page load; answers and channel messages meant for an
   // earlier load of the window (call ids start again at each load) carry
@@ -30,7 +30,7 @@ std::string page_api_script() {
       var id = nextId++;
       pending.set(id, { resolve: resolve, reject: reject });
       try {
-        post({ id: id, cmd: cmd, args: args === undefined ? {} : args, page: page });
+        post({ id: id, cmd: cmd, args: args === undefined ? {} : args, page: page, key: key });
       } catch (e) {
         pending.delete(id);
         reject(String(e && e.message ? e.message : e));
@@ -112,8 +112,8 @@ std::string page_api_script() {
     }
   };
   Object.defineProperty(window, '__VASKOR__', { value: Object.freeze(api), enumerable: false });
-})();
-)JS";
+}))JS") + "(" +
+           to_script_literal(nlohmann::json(std::string(key))) + ");\n";
 }
 
 }  // namespace webview

@@ -134,8 +134,8 @@ TEST_F(BridgeAnswerTest, WorkerAnswerArrivesThroughTheMainLoop) {
             });
         });
     });
-    const std::string message = R"({"id":7,"cmd":"download","args":{}})";
-    app.platform().hooks.on_message("main", message);
+    const nlohmann::json message{{"id", 7}, {"cmd", "download"}, {"key", app.bridge_key()}};
+    app.platform().hooks.on_message("main", message.dump());
     worker.join();
     ASSERT_TRUE(answered);
     EXPECT_TRUE(app.answers().empty()) << "answered before the main loop ran";
@@ -150,11 +150,58 @@ TEST_F(BridgeAnswerTest, AnswerCarriesThePageLoadTokenOfTheCall) {
     testing::HeadlessApp app(context(), [](Builder& b) {
         b.invoke_handler([](Invocation inv) { inv.responder.resolve(1); });
     });
-    app.platform().hooks.on_message("main", R"({"id":3,"cmd":"print","page":"load-A"})");
+    const nlohmann::json message{
+        {"id", 3}, {"cmd", "print"}, {"page", "load-A"}, {"key", app.bridge_key()}};
+    app.platform().hooks.on_message("main", message.dump());
     app.pump();
     ASSERT_FALSE(app.platform().scripts.empty());
     EXPECT_TRUE(app.platform().scripts.back().ends_with(R"(__answer(3,true,1,"load-A"))"))
         << app.platform().scripts.back();
+}
+
+struct KeyCase {
+    const char* name;
+    std::optional<std::string> key;  // none: the window's own key
+    bool handled;
+};
+
+class BridgeKeyCases : public BridgeAnswerTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(BridgeKeyCases, OnlyMessagesWithTheWindowsKeyReachCommands) {
+    int calls = 0;
+    testing::HeadlessApp app(context(), [&](Builder& b) {
+        b.invoke_handler([&](Invocation inv) {
+            ++calls;
+            inv.responder.resolve(nullptr);
+        });
+    });
+    nlohmann::json message{{"id", 1}, {"cmd", "print"}};
+    const auto& c = GetParam();
+    const std::string key = c.key.value_or(app.bridge_key());
+    if (key != "-") message["key"] = key;
+    app.platform().raw_on_message("main", message.dump());
+    app.pump();
+    EXPECT_EQ(calls, c.handled ? 1 : 0);
+    EXPECT_EQ(app.answers().size(), c.handled ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BridgeKeyCases,
+    ::testing::Values(KeyCase{"own_key", std::nullopt, true},
+                      KeyCase{"no_key", std::string("-"), false},
+                      KeyCase{"empty_key", std::string(""), false},
+                      KeyCase{"wrong_key", std::string("0123456789abcdef0123456789abcdef"), false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(BridgeAnswerTest, EachWindowHasItsOwnRandomKey) {
+    testing::HeadlessApp app(context());
+    WindowConfig other;
+    other.label = "other";
+    ASSERT_FALSE(WindowBuilder(app.handle(), other).build().has_value());
+    EXPECT_EQ(app.bridge_key("main").size(), 32u);
+    EXPECT_NE(app.bridge_key("main"), app.bridge_key("other"));
+    EXPECT_NE(app.platform().windows.back().init_script.find(app.bridge_key("other")),
+              std::string::npos);
 }
 
 TEST_F(BridgeAnswerTest, WithoutHandlerCommandsAreNotFound) {

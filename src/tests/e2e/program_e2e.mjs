@@ -190,6 +190,21 @@ try {
     'no EBWebView folder',
   );
 
+  // Another frame reaches the message handler but not the page API's key:
+  // its messages run nothing.
+  await runAsync(
+    `const done = arguments[arguments.length - 1];
+     const f = document.createElement('iframe');
+     f.srcdoc = '<script>window.webkit.messageHandlers.vaskor.postMessage(JSON.stringify({id: 1, cmd: "plugin:fs|write_text_file", args: {path: "from-frame.txt", data: "x", options: {baseDir: "AppLocalData"}}}));<\\/script>';
+     f.onload = () => setTimeout(() => done(true), 500);
+     document.body.appendChild(f);`,
+  );
+  check(
+    'a frame without the bridge key runs no command',
+    !existsSync(join(home, 'data', 'com.vaskor.client', 'from-frame.txt')),
+    'the frame wrote a file',
+  );
+
   const shot = await wd('GET', `${s}/screenshot`);
   mkdirSync(artifacts, { recursive: true });
   writeFileSync(join(artifacts, 'program-e2e.png'), Buffer.from(shot, 'base64'));

@@ -33,8 +33,6 @@ struct PlatformHooks {
     std::function<void(const std::string& window_label, const std::string& message)> on_message;
     // Answers a request for an embedded page path such as "/index.html".
     std::function<AssetResponse(std::string_view path)> serve_asset;
-    // Script run in every page at document start, before the page's scripts.
-    std::string init_script;
     // The web view's own data folder.
     std::string webview_data_dir;
     // Turn on the web view's automation (WebDriver) support.
@@ -46,6 +44,9 @@ struct WindowSpec {
     WindowConfig config;
     std::string url;  // absolute
     std::string user_agent;
+    // Script run in the window's top-level page at document start, before
+    // the page's own scripts (the page API; it holds the window's bridge key).
+    std::string init_script;
 };
 
 struct Position {

@@ -183,6 +183,22 @@ HeadlessApp::HeadlessApp(Context context, const std::function<void(Builder&)>& c
         return;
     }
     app_.emplace(std::move(app.value()));
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->raw_on_message = shared_->hooks.on_message;
+        std::weak_ptr<detail::AppCore> weak = app_->handle().core();
+        shared_->hooks.on_message = [weak, raw = shared_->raw_on_message](const std::string& label,
+                                                                          const std::string& text) {
+            auto message = nlohmann::json::parse(text, nullptr, false);
+            auto core = weak.lock();
+            if (core && message.is_object() && !message.contains("key")) {
+                message["key"] = core->bridge_key(label);
+                raw(label, message.dump());
+            } else {
+                raw(label, text);
+            }
+        };
+    }
     auto core = app_->handle().core();
     core->on_ready();
     bool has_main = false;
@@ -229,7 +245,8 @@ std::optional<PageAnswer> HeadlessApp::call(const std::string& command, const nl
                                             const std::string& window_label,
                                             std::chrono::milliseconds timeout) {
     const std::uint64_t id = next_id_++;
-    const nlohmann::json message{{"id", id}, {"cmd", command}, {"args", args}};
+    const nlohmann::json message{
+        {"id", id}, {"cmd", command}, {"args", args}, {"key", bridge_key(window_label)}};
     std::function<void(const std::string&, const std::string&)> on_message;
     {
         std::lock_guard lock(shared_->mutex);
@@ -250,6 +267,10 @@ std::optional<PageAnswer> HeadlessApp::call(const std::string& command, const nl
         },
         timeout);
     return found;
+}
+
+std::string HeadlessApp::bridge_key(const std::string& window_label) const {
+    return app_->handle().core()->bridge_key(window_label);
 }
 
 std::vector<std::pair<std::uint64_t, PageAnswer>> HeadlessApp::answers() const {

@@ -70,7 +70,10 @@ class HeadlessPlatform : public Platform {
 struct HeadlessPlatform::Shared {
     mutable std::mutex mutex;
     std::deque<std::function<void()>> queue;
+    // hooks.on_message stands for the page API: it adds the window's bridge
+    // key to a message that has none. raw_on_message is the runtime's own.
     PlatformHooks hooks;
+    std::function<void(const std::string&, const std::string&)> raw_on_message;
     bool initialized = false;
     std::optional<int> quit_code;
     std::vector<WindowSpec> windows;
@@ -117,6 +120,10 @@ class HeadlessApp {
                                    const nlohmann::json& args = nlohmann::json::object(),
                                    const std::string& window_label = "main",
                                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // The bridge key of a window's page API; a page message must carry it
+    // as "key".
+    [[nodiscard]] std::string bridge_key(const std::string& window_label = "main") const;
 
     // Runs queued main-thread work; returns how many items ran.
     std::size_t pump();
