@@ -5,16 +5,36 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vaskor::cli {
 
+// Idle connections live in the connection caches of multi handles that are
+// kept here between transfers, one connection each. A multi handle, and with
+// it its connection, is used by one transfer (one thread) at a time: libcurl
+// does not support one connection cache used from several threads at once.
+// Only name lookups and TLS sessions go through the shared cache.
 struct HttpAgent::Shared {
+    using Clock = std::chrono::steady_clock;
+
+    struct Idle {
+        CURLM* multi;
+        std::string origin;  // "scheme://host:port" of the cached connection
+        std::string host;
+        Clock::time_point since;
+    };
+
     CURLSH* share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+    std::mutex pool_mutex;
+    std::vector<Idle> idle;  // oldest first
 
     Shared() {
         static std::once_flag global_init;
@@ -23,11 +43,13 @@ struct HttpAgent::Shared {
         curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Shared::lock);
         curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Shared::unlock);
         curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
-    ~Shared() { curl_share_cleanup(share); }
+    ~Shared() {
+        for (const Idle& entry : idle) curl_multi_cleanup(entry.multi);
+        curl_share_cleanup(share);
+    }
     Shared(const Shared&) = delete;
     Shared& operator=(const Shared&) = delete;
 
@@ -36,6 +58,55 @@ struct HttpAgent::Shared {
     }
     static void unlock(CURL*, curl_lock_data data, void* self) {
         static_cast<Shared*>(self)->locks.at(static_cast<std::size_t>(data)).unlock();
+    }
+
+    // The most recently kept multi handle with a connection to `origin`, or
+    // a new one. Connections idle for too long are closed on the way.
+    CURLM* take(const std::string& origin) {
+        std::vector<CURLM*> closing;
+        CURLM* found = nullptr;
+        {
+            std::lock_guard guard(pool_mutex);
+            const auto oldest = Clock::now() - std::chrono::seconds(kIdleSeconds);
+            std::erase_if(idle, [&](const Idle& entry) {
+                if (entry.since >= oldest) return false;
+                closing.push_back(entry.multi);
+                return true;
+            });
+            auto match = std::find_if(idle.rbegin(), idle.rend(),
+                                      [&](const Idle& entry) { return entry.origin == origin; });
+            if (!origin.empty() && match != idle.rend()) {
+                found = match->multi;
+                idle.erase(std::next(match).base());
+            }
+        }
+        // Closing a connection may talk to its server: never under the lock.
+        for (CURLM* multi : closing) curl_multi_cleanup(multi);
+        if (found) return found;
+        CURLM* multi = curl_multi_init();
+        if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+        return multi;
+    }
+
+    // Keeps `multi` with its connection to `origin`; the oldest connections
+    // beyond the limits (per host, in all) are closed.
+    void give_back(CURLM* multi, std::string origin, std::string host) {
+        std::vector<CURLM*> closing;
+        {
+            std::lock_guard guard(pool_mutex);
+            idle.push_back(Idle{multi, std::move(origin), host, Clock::now()});
+            auto same_host = [&](const Idle& entry) { return entry.host == host; };
+            while (std::count_if(idle.begin(), idle.end(), same_host) > kMaxIdlePerHost) {
+                auto oldest = std::find_if(idle.begin(), idle.end(), same_host);
+                closing.push_back(oldest->multi);
+                idle.erase(oldest);
+            }
+            while (idle.size() > static_cast<std::size_t>(kMaxIdleConnections)) {
+                closing.push_back(idle.front().multi);
+                idle.erase(idle.begin());
+            }
+        }
+        for (CURLM* closed : closing) curl_multi_cleanup(closed);
     }
 };
 
@@ -94,24 +165,58 @@ std::optional<HttpError> invalid_header(const HeaderList& headers) {
     return std::nullopt;
 }
 
-// One GET on its own easy handle, driven by a multi handle of its own so that
-// the body can be pulled piece by piece.
+// Where a connection for `url` goes: "scheme://host:port" and the host, or
+// nothing for a URL that cannot be read.
+struct Origin {
+    std::string origin;
+    std::string host;
+};
+
+std::optional<Origin> origin_of(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    auto part = [&](CURLUPart which, unsigned flags) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), which, &text, flags) != CURLUE_OK) return std::nullopt;
+        std::string copy(text);
+        curl_free(text);
+        return copy;
+    };
+    auto scheme = part(CURLUPART_SCHEME, 0);
+    auto host = part(CURLUPART_HOST, 0);
+    auto port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!scheme || !host || !port) return std::nullopt;
+    return Origin{*scheme + "://" + *host + ":" + *port, *host};
+}
+
+// One GET on its own easy handle, driven by a multi handle taken from the
+// agent's pool so that the body can be pulled piece by piece.
 class CurlTransfer final : public BodyReader {
   public:
     explicit CurlTransfer(std::shared_ptr<HttpAgent::Shared> shared) : shared_(std::move(shared)) {
         errbuf_[0] = '\0';
     }
     ~CurlTransfer() override {
+        // Only a transfer that ended well leaves a connection worth keeping.
+        std::optional<Origin> keep;
+        if (multi_ && easy_ && done_ && result_ == CURLE_OK) keep = origin_of(effective_url());
         if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
         if (easy_) curl_easy_cleanup(easy_);
-        if (multi_) curl_multi_cleanup(multi_);
+        if (multi_ && keep) {
+            shared_->give_back(multi_, std::move(keep->origin), std::move(keep->host));
+        } else if (multi_) {
+            curl_multi_cleanup(multi_);
+        }
         curl_slist_free_all(header_list_);
     }
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
 
     Result<void, HttpError> start(const std::string& url, const HeaderList& headers) {
-        multi_ = curl_multi_init();
+        auto origin = origin_of(url);
+        multi_ = shared_->take(origin ? origin->origin : std::string());
         easy_ = curl_easy_init();
         if (!multi_ || !easy_)
             return unexpected(HttpError(HttpError::Kind::Other, "out of memory"));
@@ -119,7 +224,6 @@ class CurlTransfer final : public BodyReader {
             std::string line = name + ": " + value;
             header_list_ = curl_slist_append(header_list_, line.c_str());
         }
-        curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, HttpAgent::kMaxIdleConnections);
         curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -130,7 +234,6 @@ class CurlTransfer final : public BodyReader {
         curl_easy_setopt(easy_, CURLOPT_UNRESTRICTED_AUTH, 0L);
         curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, HttpAgent::kBufferSize);
         curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, HttpAgent::kBufferSize);
-        curl_easy_setopt(easy_, CURLOPT_MAXCONNECTS, HttpAgent::kMaxIdleConnections);
         curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, HttpAgent::kIdleSeconds);
         curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kNoConnectLimitMs);
         curl_easy_setopt(easy_, CURLOPT_TIMEOUT, 0L);

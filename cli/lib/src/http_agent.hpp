@@ -17,6 +17,7 @@ class HttpAgent {
     static constexpr long kMaxHeaderBlock = 65536;
     static constexpr long kBufferSize = 131072;
     static constexpr long kMaxIdleConnections = 10;
+    static constexpr long kMaxIdlePerHost = 3;
     static constexpr long kIdleSeconds = 15;
 
     HttpAgent();

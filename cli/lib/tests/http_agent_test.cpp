@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <iterator>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -299,6 +303,46 @@ TEST(HttpAgent, CopiesShareIdleConnections) {
     ASSERT_TRUE(fresh.has_value());
     read_all(*fresh);
     EXPECT_EQ(client_ports.size(), 2u);
+}
+
+TEST(HttpAgent, KeepsAtMostThreeIdleConnectionsPerHost) {
+    // Each round sends five requests at once; the server answers none until
+    // all five have arrived, so every round needs five connections.
+    constexpr int kAtOnce = 5;
+    LocalHttpServer local;
+    std::mutex mutex;
+    std::condition_variable all_in;
+    int arrived = 0;
+    std::vector<int> ports;
+    local.server.Get("/held", [&](const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        ports.push_back(req.remote_port);
+        ++arrived;
+        all_in.notify_all();
+        all_in.wait_for(lock, std::chrono::seconds(10), [&] { return arrived % kAtOnce == 0; });
+        res.set_content("ok", "text/plain");
+    });
+    HttpAgent agent;
+    auto round = [&] {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kAtOnce; ++i) {
+            threads.emplace_back([copy = agent, &local] {
+                auto answer = copy.get(local.origin() + "/held", {});
+                if (answer) (void)answer->read_to_string(1 << 10);
+            });
+        }
+        for (auto& thread : threads) thread.join();
+    };
+    round();
+    round();
+    ASSERT_EQ(ports.size(), 2u * kAtOnce);
+    const std::set<int> first(ports.begin(), ports.begin() + kAtOnce);
+    const std::set<int> second(ports.begin() + kAtOnce, ports.end());
+    std::vector<int> reused;
+    std::set_intersection(first.begin(), first.end(), second.begin(), second.end(),
+                          std::back_inserter(reused));
+    EXPECT_EQ(first.size(), static_cast<std::size_t>(kAtOnce));
+    EXPECT_EQ(reused.size(), 3u);
 }
 
 TEST(HttpAgent, CopiesWorkFromManyThreadsAtOnce) {
