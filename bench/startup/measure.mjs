@@ -49,7 +49,12 @@ function once(binary, home) {
   return new Promise((resolve, reject) => {
     const start = process.hrtime.bigint();
     const child = spawn(binary, [], {
-      env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), VASKOR_LOG: 'webview::runtime=info' },
+      env: {
+        ...process.env,
+        HOME: home,
+        XDG_DATA_HOME: join(home, 'data'),
+        VASKOR_LOG: 'webview::runtime=info',
+      },
       stdio: ['ignore', 'ignore', 'pipe'],
     });
     let loadedMs = null;
@@ -88,7 +93,10 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-const homes = { program: mkdtempSync(join(tmpdir(), 'bench-program-')), anchor: mkdtempSync(join(tmpdir(), 'bench-anchor-')) };
+const homes = {
+  program: mkdtempSync(join(tmpdir(), 'bench-program-')),
+  anchor: mkdtempSync(join(tmpdir(), 'bench-anchor-')),
+};
 const results = { program: [], anchor: [] };
 try {
   for (let i = 0; i < warmup + runs; i += 1) {
@@ -107,7 +115,9 @@ try {
 const summary = (name, rs) => {
   const ms = median(rs.map((r) => r.ms));
   const mem = median(rs.map((r) => r.peakKiB)) / 1024;
-  console.log(`${name}: start to load event median ${ms.toFixed(1)} ms (min ${Math.min(...rs.map((r) => r.ms)).toFixed(1)}), peak memory median ${mem.toFixed(1)} MiB`);
+  console.log(
+    `${name}: start to load event median ${ms.toFixed(1)} ms (min ${Math.min(...rs.map((r) => r.ms)).toFixed(1)}), peak memory median ${mem.toFixed(1)} MiB`,
+  );
   return ms;
 };
 console.log(`${runs} runs each after ${warmup} warm-up runs, alternating, under Xvfb`);

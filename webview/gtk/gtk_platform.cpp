@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <filesystem>
 #include <utility>
 
@@ -33,6 +34,14 @@ struct Window {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
 };
+
+// "scheme://host[:port]" of a URL.
+std::string origin_of(const std::string& url) {
+    const auto scheme_end = url.find("://");
+    if (scheme_end == std::string::npos) return url;
+    const auto path = url.find('/', scheme_end + 3);
+    return path == std::string::npos ? url : url.substr(0, path);
+}
 
 GtkFileFilter* make_filter(const FileFilter& f) {
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -97,20 +106,45 @@ struct GtkPlatform::Impl {
     }
 
     // One content manager per window, so that a message names its window.
-    WebKitUserContentManager* content_for(const std::string& label,
-                                          const std::string& init_script) {
+    // `origin` limits the page API to the window's own pages (e.g.
+    // "vaskor://localhost"): a page of another site in the window gets none.
+    WebKitUserContentManager* content_for(const std::string& label, const std::string& init_script,
+                                          const std::string& origin) {
         WebKitUserContentManager* manager = webkit_user_content_manager_new();
         g_signal_connect_data(
             manager, "script-message-received::vaskor", G_CALLBACK(&Impl::on_script_message),
             new MessageSource{this, label},
             +[](gpointer d, GClosure*) { delete static_cast<MessageSource*>(d); }, GConnectFlags{});
         webkit_user_content_manager_register_script_message_handler(manager, "vaskor");
-        WebKitUserScript* script =
-            webkit_user_script_new(init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        const std::string pattern = origin + "/*";
+        const std::array<const gchar*, 2> allow{pattern.c_str(), nullptr};
+        WebKitUserScript* script = webkit_user_script_new(
+            init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
         webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
         return manager;
+    }
+
+    // window.open: a plain window of its own.
+    static void show_popup(WebKitWebView* popup, gpointer) {
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GdkRectangle geometry{0, 0, 0, 0};
+        webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup),
+                                              &geometry);
+        gtk_window_set_default_size(GTK_WINDOW(window), geometry.width > 0 ? geometry.width : 1024,
+                                    geometry.height > 0 ? geometry.height : 768);
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(popup));
+        g_signal_connect_swapped(popup, "close", G_CALLBACK(gtk_widget_destroy), window);
+        gtk_widget_show_all(window);
+    }
+
+    // A related view shares the opener's content manager, so only pages of
+    // the window's own origin get the page API (the allow list).
+    static GtkWidget* create_popup(WebKitWebView* related, WebKitNavigationAction*, gpointer) {
+        GtkWidget* popup = webkit_web_view_new_with_related_view(related);
+        g_signal_connect(popup, "ready-to-show", G_CALLBACK(&Impl::show_popup), nullptr);
+        return popup;
     }
 
     static WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
@@ -227,7 +261,8 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
     if (c.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window));
     if (c.visible_on_all_workspaces) gtk_window_stick(GTK_WINDOW(window));
 
-    WebKitUserContentManager* content = impl_->content_for(c.label, spec.init_script);
+    WebKitUserContentManager* content =
+        impl_->content_for(c.label, spec.init_script, origin_of(spec.url));
     auto* view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->context, "user-content-manager", content,
         "is-controlled-by-automation", impl_->hooks.automation ? TRUE : FALSE, nullptr));
@@ -243,6 +278,7 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(&Impl::window_destroyed), impl_.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::load_changed), impl_.get());
+    g_signal_connect(view, "create", G_CALLBACK(&Impl::create_popup), nullptr);
     impl_->windows[c.label] = Window{c.label, window, view};
     webkit_web_view_load_uri(view, spec.url.c_str());
     if (c.visible) gtk_widget_show_all(window);

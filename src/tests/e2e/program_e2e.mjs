@@ -48,7 +48,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const run = spawnSync(program, [], { env, encoding: 'utf8', timeout: 60000 });
   check(
     'no display: exit status 101 with the error',
-    run.status === 101 && /error while running the application: cannot open the display/.test(run.stderr),
+    run.status === 101 &&
+      /error while running the application: cannot open the display/.test(run.stderr),
     `status ${run.status}, stderr ${run.stderr}`,
   );
 }
@@ -95,7 +96,9 @@ try {
   }
   const created = await wd('POST', '/session', {
     capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: [] } },
+      alwaysMatch: {
+        'webkitgtk:browserOptions': { binary: program, args: [] },
+      },
     },
   });
   session = created.sessionId;
@@ -114,12 +117,37 @@ try {
   check('page title', (await wd('GET', `${s}/title`)) === 'Vaskor Client', 'title');
   const agent = await run('return navigator.userAgent;');
   check('user agent', agent === 'VaskorClient/0.14.1', agent);
-  check('page API injected', (await run('return typeof window.__VASKOR__.invoke;')) === 'function', 'no __VASKOR__');
+  check(
+    'page API injected',
+    (await run('return typeof window.__VASKOR__.invoke;')) === 'function',
+    'no __VASKOR__',
+  );
   const handles = await wd('GET', `${s}/window/handles`);
   check('one window', handles.length === 1, JSON.stringify(handles));
-  check('root element', (await run("return document.getElementById('root') !== null;")) === true, 'no #root');
+  check(
+    'root element',
+    (await run("return document.getElementById('root') !== null;")) === true,
+    'no #root',
+  );
 
-  const secure = await run('return window.isSecureContext && !!crypto.subtle && !!window.indexedDB;');
+  // The page as it opened (once its script has drawn into #root), before
+  // the checks below add anything to it.
+  let drawn = false;
+  for (let i = 0; i < 100 && !drawn; i += 1) {
+    drawn = await run("return document.getElementById('root').childElementCount > 0;");
+    if (!drawn) await sleep(100);
+  }
+  check('the page drew its interface', drawn === true, 'empty #root');
+  // Let the first frame paint.
+  await sleep(500);
+  const shot = await wd('GET', `${s}/screenshot`);
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(join(artifacts, 'program-e2e.png'), Buffer.from(shot, 'base64'));
+  check('screenshot kept', shot.length > 1000, 'empty screenshot');
+
+  const secure = await run(
+    'return window.isSecureContext && !!crypto.subtle && !!window.indexedDB;',
+  );
   check('pages are a secure context with WebCrypto and IndexedDB', secure === true, String(secure));
   const served = await runAsync(
     `const done = arguments[arguments.length - 1];
@@ -160,8 +188,14 @@ try {
     !unknown.ok && unknown.error === 'Command no_such_command not found',
     JSON.stringify(unknown),
   );
-  const refused = await call('plugin:window|set_size', { value: { width: 10, height: 10 } });
-  check('command outside the permissions refused', !refused.ok && /not allowed/.test(refused.error), JSON.stringify(refused));
+  const refused = await call('plugin:window|set_size', {
+    value: { width: 10, height: 10 },
+  });
+  check(
+    'command outside the permissions refused',
+    !refused.ok && /not allowed/.test(refused.error),
+    JSON.stringify(refused),
+  );
 
   const event = await runAsync(
     `const done = arguments[arguments.length - 1];
@@ -169,7 +203,11 @@ try {
        .then(() => window.__VASKOR__.invoke('plugin:event|emit', { event: 'e2e-ping', payload: { n: 42 } }))
        .catch((error) => done({ error }));`,
   );
-  check('event received', event.event === 'e2e-ping' && event.payload?.n === 42, JSON.stringify(event));
+  check(
+    'event received',
+    event.event === 'e2e-ping' && event.payload?.n === 42,
+    JSON.stringify(event),
+  );
 
   const write = await call('plugin:fs|write_text_file', {
     path: 'localReps.json',
@@ -182,8 +220,15 @@ try {
     write.ok && existsSync(written) && readFileSync(written, 'utf8') === '{"CHID": "/models/x"}',
     JSON.stringify(write),
   );
-  const cookies = await call('plugin:fs|read_dir', { path: 'EBWebView', options: { baseDir: 'AppLocalData' } });
-  check('web view data folder refused', !cookies.ok && /forbidden path/.test(cookies.error), JSON.stringify(cookies));
+  const cookies = await call('plugin:fs|read_dir', {
+    path: 'EBWebView',
+    options: { baseDir: 'AppLocalData' },
+  });
+  check(
+    'web view data folder refused',
+    !cookies.ok && /forbidden path/.test(cookies.error),
+    JSON.stringify(cookies),
+  );
   check(
     'web view data lives in the app folder',
     existsSync(join(home, 'data', 'com.vaskor.client', 'EBWebView')),
@@ -205,17 +250,53 @@ try {
     'the frame wrote a file',
   );
 
-  const shot = await wd('GET', `${s}/screenshot`);
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, 'program-e2e.png'), Buffer.from(shot, 'base64'));
-  check('screenshot kept', shot.length > 1000, 'empty screenshot');
+  // window.open from a click opens a window of its own.
+  await run(
+    `const b = document.createElement('button');
+     b.id = 'e2e-open';
+     b.textContent = 'open';
+     b.onclick = () => {
+       const w = window.open('/console.html', '_blank', 'width=800,height=600');
+       window.__e2ePopup = w ? 'opened' : 'blocked';
+       if (w) w.addEventListener('load', () => { window.__e2ePopup = 'loaded:' + w.document.title; });
+     };
+     document.body.appendChild(b);`,
+  );
+  const button = await wd('POST', `${s}/element`, {
+    using: 'css selector',
+    value: '#e2e-open',
+  });
+  await wd('POST', `${s}/element/${Object.values(button)[0]}/click`, {});
+  let popup = '';
+  for (let i = 0; i < 50 && !popup.startsWith('loaded'); i += 1) {
+    popup = String(await run('return window.__e2ePopup;'));
+    if (!popup.startsWith('loaded')) await sleep(100);
+  }
+  check('window.open opens and loads a window', popup === 'loaded:Vaskor Client', popup);
+  const allHandles = await wd('GET', `${s}/window/handles`);
+  check(
+    'the opened window is a second window',
+    allHandles.length === 2,
+    JSON.stringify(allHandles),
+  );
 } catch (error) {
   failures.push(String(error));
   console.log(`FAIL ${error}`);
 } finally {
   if (session) await wd('DELETE', `/session/${session}`).catch(() => {});
   driver.kill();
-  rmSync(home, { recursive: true, force: true });
+  // The web processes may still write into the folder for a moment.
+  await sleep(500);
+  try {
+    rmSync(home, {
+      recursive: true,
+      force: true,
+      maxRetries: 10,
+      retryDelay: 200,
+    });
+  } catch (error) {
+    console.log(`note: could not remove ${home}: ${error}`);
+  }
 }
 
 console.log(`${passed} passed, ${failures.length} failed`);
