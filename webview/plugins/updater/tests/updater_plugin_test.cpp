@@ -15,16 +15,8 @@ namespace fs = std::filesystem;
 namespace vaskor::updater {
 namespace {
 
-using testing::base64_encode;
-using testing::InstalledProgram;
-using testing::LocalServer;
-using testing::make_program_folder;
-using testing::make_tar_gz;
-using testing::MinisignKeyPair;
-using testing::read_file;
-using testing::run;
-using testing::snapshot;
-using testing::TempDir;
+// The helpers of test_support.hpp.
+using namespace testing;
 
 // The page calls the plug-in through the runtime, as the front end does:
 // check with {headers}, then download / install / download_and_install with

@@ -14,17 +14,8 @@ namespace fs = std::filesystem;
 namespace vaskor::updater {
 namespace {
 
-using testing::base64_encode;
-using testing::InstalledProgram;
-using testing::LocalServer;
-using testing::make_program_folder;
-using testing::make_tar_gz;
-using testing::MinisignKeyPair;
-using testing::read_file;
-using testing::run;
-using testing::snapshot;
-using testing::TempDir;
-using testing::write_file;
+// The helpers of test_support.hpp.
+using namespace testing;
 
 constexpr const char* kReleasePath = "/client/releases/{{target}}/{{arch}}/{{current_version}}";
 
