@@ -4,19 +4,9 @@ import { createServer, type Server } from 'node:http';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
-import { chromium, type BrowserContext } from 'playwright-core';
+import type { BrowserContext } from 'playwright-core';
 import { build } from 'vite';
-
-const chromiumFlags = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
+import { launchChromiumContext } from './chromium.mjs';
 
 // Builds the page folder with the service addresses pointing at `origin`.
 export async function buildPage(pageDir: string, origin: string): Promise<string> {
@@ -105,11 +95,7 @@ export interface Browser {
 // A fresh profile every time; nothing is downloaded.
 export async function launchChromium(): Promise<Browser> {
   const profile = await mkdtemp(join(tmpdir(), 'vaskor-e2e-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: chromiumFlags,
-  });
+  const context = await launchChromiumContext(profile);
   return {
     context,
     close: async () => {

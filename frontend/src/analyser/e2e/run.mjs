@@ -6,20 +6,10 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 import { build } from 'vite';
+import { launchChromiumContext } from '../../../tests/e2e/chromium.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
-const CHROMIUM_FLAGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
 /** An input like a real case: free text, comments, many groups, 10×10×10 meshes. */
@@ -106,11 +96,7 @@ try {
   });
   server = await serve(outDir);
   const { port } = server.address();
-  context = await chromium.launchPersistentContext(join(work, 'profile'), {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: CHROMIUM_FLAGS,
-  });
+  context = await launchChromiumContext(join(work, 'profile'));
   // Record how the page starts its workers.
   await context.addInitScript(() => {
     const Original = window.Worker;

@@ -1,0 +1,4 @@
+import type { BrowserContext } from 'playwright-core';
+
+export const CHROMIUM_FLAGS: readonly string[];
+export function launchChromiumContext(profileDir: string): Promise<BrowserContext>;
