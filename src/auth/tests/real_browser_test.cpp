@@ -47,16 +47,25 @@ class HeadlessChromium {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, kChromium, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        // Its own process group, so the browser's helper processes end with it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawn(&pid_, kChromium, &actions, &attributes, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     HeadlessChromium(const HeadlessChromium&) = delete;
     HeadlessChromium& operator=(const HeadlessChromium&) = delete;
     ~HeadlessChromium() {
         if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
+        ::kill(-pid_, SIGTERM);
         int status = 0;
         ::waitpid(pid_, &status, 0);
+        ::kill(-pid_, SIGKILL);  // helpers that outlived the browser
     }
     bool started() const { return pid_ > 0; }
 
@@ -89,7 +98,8 @@ TEST(RealBrowser, PostsTheCallbackFormThatEndsTheServiceSignIn) {
     };
     auto token = browser_sign_in(settings);
     browser.reset();
-    fs::remove_all(folder);
+    std::error_code ignored;  // leftovers in the temporary folder are harmless
+    fs::remove_all(folder, ignored);
     ASSERT_TRUE(token) << token.error();
     EXPECT_EQ(*token, "tok+en&=\xC3\xA9");
 }
