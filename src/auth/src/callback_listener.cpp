@@ -90,13 +90,13 @@ void serve_sign_in_callback(std::shared_ptr<httplib::Server> server, FieldsSende
     // Requests are served by the server's single worker, one at a time; the
     // flag turns away connections that were queued behind the callback.
     bool handed_over = false;
-    auto answer = [&](const httplib::Request& req, httplib::Response& res) {
+    auto reply_to = [&](const CallbackRequest& request, httplib::Response& res) {
         if (handed_over) {
             res.status = 404;
             res.set_content("Not Found", "text/plain; charset=UTF-8");
             return;
         }
-        CallbackReply reply = handle_callback_request(to_callback_request(req));
+        CallbackReply reply = handle_callback_request(request);
         res.status = reply.status;
         res.set_content(reply.body, reply.content_type);
         if (reply.fields) {
@@ -104,6 +104,9 @@ void serve_sign_in_callback(std::shared_ptr<httplib::Server> server, FieldsSende
             sender.send(std::move(*reply.fields));
             server->stop();
         }
+    };
+    auto answer = [&](const httplib::Request& req, httplib::Response& res) {
+        reply_to(to_callback_request(req), res);
     };
     // A request without a declared body length is answered before the server
     // tries to read a body that was never announced.
@@ -114,6 +117,20 @@ void serve_sign_in_callback(std::shared_ptr<httplib::Server> server, FieldsSende
         answer(req, res);
         return httplib::Server::HandlerResponse::Handled;
     });
+    // The server answers a body it could not read (cut short, broken chunks,
+    // an encoding it cannot undo) on its own, with an empty error page: such a
+    // request is answered as unreadable. Every answer of ours has a body, and
+    // a request whose first line could not be parsed has no method.
+    server->set_error_handler(httplib::Server::HandlerWithResponse(
+        [&](const httplib::Request& req, httplib::Response& res) {
+            if (req.method.empty() || !res.body.empty()) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            CallbackRequest request = to_callback_request(req);
+            request.read_error = "the request body could not be read";
+            reply_to(request, res);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     const std::string any = ".*";
     server->Get(any, answer);
     server->Post(any, answer);

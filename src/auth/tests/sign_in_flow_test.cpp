@@ -293,6 +293,84 @@ TEST(MicrosoftSignIn, TimesOutWithoutACallback) {
     EXPECT_EQ(result.error(), "timed out waiting for the browser sign-in");
 }
 
+struct RawRequestCase {
+    std::string name;
+    std::string request;
+    // The browser closes its sending side after the request; it then takes
+    // no answer, and none is checked.
+    bool cut_short;
+    int status;
+    std::string body;
+    // A line the listener writes to standard error for this request.
+    std::string console;
+};
+
+// Names the case in test listings.
+void PrintTo(const RawRequestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListenerRawRequest : public ::testing::TestWithParam<RawRequestCase> {};
+
+// A request that is not the callback is answered and the wait goes on: the
+// form post that follows it still ends the flow.
+TEST_P(ListenerRawRequest, IsAnsweredAndTheWaitGoesOn) {
+    const RawRequestCase& c = GetParam();
+    testing::ConsoleAndLogCapture capture;
+    std::string first;
+    std::thread browser;
+    SignInSettings settings;
+    settings.microsoft_host = "127.0.0.1:9";
+    settings.nonce = "4711";
+    settings.browser_wait = 20s;
+    settings.pause_before_browser = 0ms;
+    settings.open_browser = [&](const std::string& url) -> Result<bool, IoError> {
+        const std::uint16_t port = port_of(query_fields(url).at("redirect_uri"));
+        browser = std::thread([&c, &first, port] {
+            first = send_raw(port, c.request, c.cut_short);
+            send_raw(port, form_post("id_token=after"));
+        });
+        return true;
+    };
+    auto result = microsoft_sign_in("client", settings);
+    if (browser.joinable()) browser.join();
+    const std::string console = capture.finish();
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(result->id_token, std::optional<std::string>("after"));
+    EXPECT_THAT(console, HasSubstr(c.console));
+    if (c.cut_short) return;
+    EXPECT_EQ(status_of(first), c.status);
+    EXPECT_EQ(body_of(first), c.body);
+    EXPECT_THAT(first, HasSubstr("Content-Type: text/plain; charset=UTF-8\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListenerRawRequest,
+    ::testing::Values(
+        RawRequestCase{"body_cut_short",
+                       "POST /cb HTTP/1.1\r\nHost: localhost\r\nContent-Length: 40\r\n\r\n"
+                       "id_token=early",
+                       true, 400, "Bad Request",
+                       "received request! method: Post, url: /cb\n"
+                       "could not read sign-in callback: "},
+        // The server gives up on the missing bytes after its read time-out.
+        RawRequestCase{"body_stalls",
+                       "POST /cb HTTP/1.1\r\nHost: localhost\r\nContent-Length: 40\r\n\r\n"
+                       "id_token=early",
+                       false, 400, "Bad Request", "could not read sign-in callback: "},
+        RawRequestCase{"chunked_body_broken",
+                       "POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"
+                       "zz\r\n",
+                       false, 400, "Bad Request",
+                       "received request! method: Post, url: /\ncould not read sign-in callback: "},
+        RawRequestCase{"length_not_a_number",
+                       "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: none\r\n\r\n", false,
+                       404, "Not Found", "received request! method: Post, url: /\n"},
+        RawRequestCase{"get_without_length", "GET /favicon.ico HTTP/1.1\r\nHost: localhost\r\n\r\n",
+                       false, 404, "Not Found",
+                       "received request! method: Get, url: /favicon.ico\n"}),
+    [](const auto& param_info) { return param_info.param.name; });
+
 TEST(SignInConsole, NoTokenStateOrCallbackValueIsWrittenOrLogged) {
     testing::ConsoleAndLogCapture capture;
     std::string state_seen;

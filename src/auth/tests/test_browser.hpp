@@ -18,7 +18,9 @@ namespace vaskor::auth::testing {
 
 // Sends `request` as is to 127.0.0.1:`port` and answers everything the
 // server writes until it closes the connection; empty when nothing listens.
-inline std::string send_raw(std::uint16_t port, std::string_view request) {
+// With `cut_short` the sending side is closed after the request, as a
+// browser that gives up in the middle of a body does.
+inline std::string send_raw(std::uint16_t port, std::string_view request, bool cut_short = false) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return {};
     sockaddr_in address{};
@@ -35,6 +37,7 @@ inline std::string send_raw(std::uint16_t port, std::string_view request) {
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
+    if (cut_short) ::shutdown(fd, SHUT_WR);
     std::string response;
     char buffer[4096];
     while (true) {
