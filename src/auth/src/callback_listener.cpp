@@ -78,8 +78,11 @@ CallbackRequest to_callback_request(const httplib::Request& req) {
     // body of any other request stays unread.
     const bool body_read = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
                            req.method == "DELETE";
+    const auto& length = request.content_length;
     const bool declares_body =
-        request.transfer_encoding || (request.content_length && *request.content_length != "0");
+        request.transfer_encoding ||
+        (length && length->find_first_not_of("0123456789") == std::string::npos &&
+         length->find_first_not_of('0') != std::string::npos);
     if (!body_read && declares_body) request.read_error = "the request body could not be read";
     return request;
 }

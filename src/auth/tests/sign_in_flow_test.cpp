@@ -366,6 +366,11 @@ INSTANTIATE_TEST_SUITE_P(
         RawRequestCase{"length_not_a_number",
                        "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: none\r\n\r\n", false,
                        404, "Not Found", "received request! method: Post, url: /\n"},
+        // The server reads no body for a GET; a length that is no number
+        // announces none, so the request is only one without a body length.
+        RawRequestCase{"get_length_not_a_number",
+                       "GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: abc\r\n\r\n", false,
+                       404, "Not Found", "received request! method: Get, url: /\n"},
         RawRequestCase{"get_without_length", "GET /favicon.ico HTTP/1.1\r\nHost: localhost\r\n\r\n",
                        false, 404, "Not Found",
                        "received request! method: Get, url: /favicon.ico\n"}),
