@@ -12,6 +12,11 @@ struct Job {
     const std::function<void()>* fn;
 };
 
+// The system's text for an error number, with the number.
+std::string os_error(int rc) {
+    return std::string(std::strerror(rc)) + " (os error " + std::to_string(rc) + ")";
+}
+
 void* run_job(void* data) {
     auto* job = static_cast<Job*>(data);
     pthread_setname_np(pthread_self(), job->name.substr(0, 15).c_str());
@@ -24,16 +29,16 @@ void* run_job(void* data) {
 std::string run_on_thread_with_stack(const std::string& name, std::size_t stack_size,
                                      const std::function<void()>& job) {
     pthread_attr_t attr;
-    if (int rc = pthread_attr_init(&attr); rc != 0) return std::strerror(rc);
+    if (int rc = pthread_attr_init(&attr); rc != 0) return os_error(rc);
     if (int rc = pthread_attr_setstacksize(&attr, stack_size); rc != 0) {
         pthread_attr_destroy(&attr);
-        return std::strerror(rc);
+        return os_error(rc);
     }
     Job data{name, &job};
     pthread_t thread{};
     const int rc = pthread_create(&thread, &attr, &run_job, &data);
     pthread_attr_destroy(&attr);
-    if (rc != 0) return std::string(std::strerror(rc)) + " (os error " + std::to_string(rc) + ")";
+    if (rc != 0) return os_error(rc);
     pthread_join(thread, nullptr);
     return {};
 }

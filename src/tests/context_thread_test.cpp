@@ -1,9 +1,12 @@
 #include "app/context_thread.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <array>
+#include <cerrno>
+#include <string>
 
 namespace vaskor {
 namespace {
@@ -31,7 +34,8 @@ TEST(ContextThreadTest, RunsTheJobOnANamedThreadWithAnEightMebibyteStackAndWaits
 TEST(ContextThreadTest, AnImpossibleStackSizeIsReportedNotRun) {
     bool ran = false;
     const std::string error = run_on_thread_with_stack("x", 1, [&] { ran = true; });
-    EXPECT_FALSE(error.empty());
+    EXPECT_THAT(error, ::testing::EndsWith(" (os error " + std::to_string(EINVAL) + ")"));
+    EXPECT_GT(error.size(), std::string(" (os error 22)").size()) << "the system's text first";
     EXPECT_FALSE(ran);
 }
 
