@@ -2,16 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <memory>
-#include <optional>
+#include <string>
 
 #include "app/app_state.hpp"
 #include "app/command_host.hpp"
 #include "app/context.hpp"
-#include "app/context_thread.hpp"
 #include "app/logging.hpp"
 #include "app/setup.hpp"
+#include "app/startup.hpp"
 #include "app/updater_registration.hpp"
 #include "commands/dispatcher.hpp"
 #include "webview/builder.hpp"
@@ -20,21 +19,14 @@
 namespace vaskor {
 namespace {
 
-[[noreturn]] void fail(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-    std::exit(101);
-}
-
 // Web view automation (WebDriver) only when the program is started for it.
 bool automation_requested() {
     const char* value = std::getenv("VASKOR_AUTOMATION");  // NOLINT(concurrency-mt-unsafe)
     return value != nullptr && std::string(value) == "1";
 }
 
-}  // namespace
-
-void app_main() {
+// The start-up sequence and the event loop; ends the process.
+[[noreturn]] void start() {
     configure_logging_from_env();
 
     webview::Builder builder = webview::Builder::with_default_platform();
@@ -60,21 +52,10 @@ void app_main() {
     });
     builder.automation(automation_requested());
 
-    std::optional<webview::Context> context;
-    std::string context_error;
-    const std::string thread_error =
-        run_on_thread_with_stack("build_context", kContextStackSize, [&] {
-            try {
-                context = build_context();
-            } catch (const std::exception& e) {
-                context_error = e.what();
-            }
-        });
-    if (!thread_error.empty()) fail("unable to create thread with 8MiB stack: " + thread_error);
-    if (!context) fail("failed to create the generated application context: " + context_error);
+    webview::Context context = build_context_on_thread(&build_context);
 
-    auto app = std::move(builder).build(std::move(*context));
-    if (!app) fail("error while running the application: " + app.error().message);
+    auto app = std::move(builder).build(std::move(context));
+    if (!app) fail_startup("error while running the application: " + app.error().message);
 
     const int code = app->run();
     // The process ends with the event loop; commands still running on workers
@@ -82,6 +63,13 @@ void app_main() {
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
+}
+
+}  // namespace
+
+void app_main() {
+    guard_startup(&start);
+    std::_Exit(kStartupFailureStatus);  // not reached: start() ends the process
 }
 
 }  // namespace vaskor
