@@ -214,10 +214,23 @@ bool AppCore::post(std::function<void()> fn) {
 
 bool AppCore::emit(const std::string* window_label, std::string_view event,
                    const nlohmann::json& payload) {
+    return post_event_script(window_label, event_script(event, payload));
+}
+
+bool AppCore::emit_text(const std::string* window_label, std::string_view event,
+                        std::string json_text) {
+    if (!nlohmann::json::accept(json_text)) {
+        bridge_log()->warn("event {} not sent: its payload is not JSON", event);
+        return false;
+    }
+    return post_event_script(window_label, event_text_script(event, json_text));
+}
+
+bool AppCore::post_event_script(const std::string* window_label, std::string script) {
     std::weak_ptr<AppCore> weak = weak_from_this();
     std::optional<std::string> only;
     if (window_label != nullptr) only = *window_label;
-    return post([weak, only, script = event_script(event, payload)] {
+    return post([weak, only, script = std::move(script)] {
         auto core = weak.lock();
         if (!core) return;
         for (const auto& label : core->platform_->window_labels()) {

@@ -51,6 +51,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     bool post(std::function<void()> fn);
     bool emit(const std::string* window_label, std::string_view event,
               const nlohmann::json& payload);
+    // `json_text` must be JSON text; false (nothing sent) when it is not.
+    bool emit_text(const std::string* window_label, std::string_view event, std::string json_text);
     bool send_channel(const std::string& window_label, std::uint64_t channel,
                       const std::string& page, const nlohmann::json& message);
 
@@ -68,6 +70,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
 
   private:
     AppHandle handle() { return AppHandle(shared_from_this()); }
+    bool post_event_script(const std::string* window_label, std::string script);
     Responder responder_for(const std::string& window_label, std::uint64_t id,
                             const std::string& page, const std::string& command);
 

@@ -27,6 +27,11 @@ bool AppHandle::emit_to(std::string_view window_label, std::string_view event,
     return core && core->emit(&label, event, payload);
 }
 
+bool AppHandle::emit_text(std::string_view event, std::string json_text) const {
+    auto core = core_.lock();
+    return core && core->emit_text(nullptr, event, std::move(json_text));
+}
+
 bool AppHandle::post_to_main(std::function<void()> fn) const {
     auto core = core_.lock();
     return core && core->post(std::move(fn));

@@ -52,13 +52,25 @@ std::string new_bridge_key() {
     return key;
 }
 
+namespace {
+
+// Compact JSON text; invalid UTF-8 is replaced rather than failing the answer.
+std::string compact_text(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
 std::string to_script_literal(const nlohmann::json& value) {
-    // Invalid UTF-8 is replaced rather than failing the answer; "<" is escaped
-    // so that no text can close a script element.
-    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return json_text_literal(compact_text(value));
+}
+
+std::string json_text_literal(std::string_view json_text) {
+    // "<" is escaped so that no text can close a script element; in valid
+    // JSON it only occurs inside strings, where the escape reads the same.
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
+    out.reserve(json_text.size());
+    for (char c : json_text) {
         if (c == '<') {
             out += "\\u003c";
         } else {
@@ -70,14 +82,20 @@ std::string to_script_literal(const nlohmann::json& value) {
 
 std::string answer_script(std::uint64_t id, std::string_view page, const Answer& answer) {
     return "window.__VASKOR__&&window.__VASKOR__.__answer(" + std::to_string(id) + "," +
-           (answer.ok ? "true" : "false") + "," + to_script_literal(answer.value) + "," +
-           to_script_literal(nlohmann::json(std::string(page))) + ")";
+           (answer.ok ? "true" : "false") + "," +
+           (answer.json_text ? json_text_literal(*answer.json_text)
+                             : to_script_literal(answer.value)) +
+           "," + to_script_literal(nlohmann::json(std::string(page))) + ")";
 }
 
 std::string event_script(std::string_view event, const nlohmann::json& payload) {
+    return event_text_script(event, compact_text(payload));
+}
+
+std::string event_text_script(std::string_view event, std::string_view payload_text) {
     return "window.__VASKOR__&&window.__VASKOR__.__event(" +
            to_script_literal(nlohmann::json(std::string(event))) + "," +
-           to_script_literal(payload) + ")";
+           json_text_literal(payload_text) + ")";
 }
 
 std::string channel_script(std::uint64_t channel, std::string_view page,

@@ -29,10 +29,13 @@ Expected<BridgeCall> parse_bridge_call(std::string_view message);
 
 // JSON text that is also a safe JavaScript expression.
 std::string to_script_literal(const nlohmann::json& value);
+// The same for JSON text, kept as written (it must be valid JSON).
+std::string json_text_literal(std::string_view json_text);
 
 // Scripts run in a page to deliver an answer, an event, a channel message.
 std::string answer_script(std::uint64_t id, std::string_view page, const Answer& answer);
 std::string event_script(std::string_view event, const nlohmann::json& payload);
+std::string event_text_script(std::string_view event, std::string_view payload_text);
 std::string channel_script(std::uint64_t channel, std::string_view page,
                            const nlohmann::json& message);
 

@@ -42,6 +42,15 @@ bool Responder::resolve(nlohmann::json value) const {
     return answer(Answer{true, std::move(value)});
 }
 
+bool Responder::resolve_text(std::string json_text) const {
+    auto value = nlohmann::json::parse(json_text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) {
+        bridge_log()->warn("call {} resolved with text that is not JSON", state_->description);
+        return reject(kNotJsonText);
+    }
+    return answer(Answer{true, std::move(value), std::move(json_text)});
+}
+
 bool Responder::reject(std::string message) const {
     return answer(Answer{false, nlohmann::json(std::move(message))});
 }

@@ -204,6 +204,97 @@ TEST_F(BridgeAnswerTest, EachWindowHasItsOwnRandomKey) {
               std::string::npos);
 }
 
+// JSON text given to resolve_text() / emit_text() reaches the page as
+// written: members in their own order, not sorted.
+struct TextCase {
+    const char* name;
+    const char* text;
+};
+
+class BridgeTextCases : public BridgeAnswerTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(BridgeTextCases, PageReceivesAnswerTextWithItsMemberOrder) {
+    const std::string text = GetParam().text;
+    std::thread worker;
+    testing::HeadlessApp app(context(), [&](Builder& b) {
+        b.invoke_handler([&](Invocation inv) {
+            worker = std::thread([r = inv.responder, text] { r.resolve_text(text); });
+        });
+    });
+    const nlohmann::json message{{"id", 4}, {"cmd", "vk_login"}, {"key", app.bridge_key()}};
+    app.platform().hooks.on_message("main", message.dump());
+    worker.join();
+    app.pump();
+    const auto answers = app.answers();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].second.ok);
+    EXPECT_EQ(answers[0].second.value_text, text);
+}
+
+TEST_P(BridgeTextCases, PageReceivesEventTextWithItsMemberOrder) {
+    const std::string text = GetParam().text;
+    testing::HeadlessApp app(context());
+    ASSERT_TRUE(app.handle().emit_text("download-progress", text));
+    app.pump();
+    const auto& events = app.platform().events;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, "download-progress");
+    EXPECT_EQ(events[0].payload_text, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BridgeTextCases,
+    ::testing::Values(
+        TextCase{"unsorted_members", R"({"success":false,"data":null,"error":{"id":"x"}})"},
+        TextCase{
+            "nested_objects",
+            R"({"Download":{"transaction_id":"t1","current_bytes":5,"total_bytes":10,"rate_bytes":2}})"},
+        TextCase{"markup_in_strings", R"({"z":"</script>","a":[1,{"y":2,"b":3}]})"},
+        TextCase{"scalar", R"("plain")"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(BridgeAnswerTest, AnswerTextIsKeptOutOfScriptElements) {
+    testing::HeadlessApp app(context(), [](Builder& b) {
+        b.invoke_handler([](Invocation inv) { inv.responder.resolve_text(R"(["</script>"])"); });
+    });
+    auto answer = app.call("print");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value, nlohmann::json::array({"</script>"}));
+    EXPECT_EQ(app.platform().scripts.back().find("</"), std::string::npos);
+}
+
+struct BadTextCase {
+    const char* name;
+    const char* text;
+};
+
+class BridgeBadTextCases : public BridgeAnswerTest,
+                           public ::testing::WithParamInterface<BadTextCase> {};
+
+TEST_P(BridgeBadTextCases, TextThatIsNotJsonNeverReachesThePage) {
+    const std::string text = GetParam().text;
+    testing::HeadlessApp app(context(), [&](Builder& b) {
+        b.invoke_handler([&](Invocation inv) { inv.responder.resolve_text(text); });
+    });
+    auto answer = app.call("print");
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->value, kNotJsonText);
+    const std::size_t scripts = app.platform().scripts.size();
+    EXPECT_FALSE(app.handle().emit_text("download-progress", text));
+    app.pump();
+    EXPECT_EQ(app.platform().scripts.size(), scripts);
+    EXPECT_TRUE(app.platform().events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BadTexts, BridgeBadTextCases,
+                         ::testing::Values(BadTextCase{"empty", ""},
+                                           BadTextCase{"script", "1);alert(2"},
+                                           BadTextCase{"two_values", "1,2"},
+                                           BadTextCase{"unclosed", R"({"a":1)"},
+                                           BadTextCase{"invalid_utf8", "\"\xff\""}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST_F(BridgeAnswerTest, WithoutHandlerCommandsAreNotFound) {
     testing::HeadlessApp app(context());
     auto answer = app.call("nope");

@@ -35,6 +35,10 @@ class AppHandle {
     // The same, to the page of one window.
     bool emit_to(std::string_view window_label, std::string_view event,
                  const nlohmann::json& payload) const;
+    // The same with a payload of ready JSON text, delivered to the pages
+    // unchanged (objects keep their member order). False, and nothing sent,
+    // when the text is not valid JSON.
+    bool emit_text(std::string_view event, std::string json_text) const;
 
     // Runs `fn` on the main thread soon. Any thread. False (and `fn` dropped)
     // when the application has ended.

@@ -7,15 +7,17 @@
 namespace webview::testing {
 namespace {
 
-// The JSON arguments of a bridge script "...<marker>(a,b,c)".
-std::optional<nlohmann::json> script_args(const std::string& script, const std::string& marker) {
+// The JSON arguments of a bridge script "...<marker>(a,b,c)", read in the
+// order they were written (as a page's script engine reads them).
+std::optional<nlohmann::ordered_json> script_args(const std::string& script,
+                                                  const std::string& marker) {
     const auto start = script.find(marker + "(");
     if (start == std::string::npos) return std::nullopt;
     const auto open = start + marker.size() + 1;
     const auto close = script.rfind(')');
     if (close == std::string::npos || close < open) return std::nullopt;
-    auto parsed =
-        nlohmann::json::parse("[" + script.substr(open, close - open) + "]", nullptr, false);
+    auto parsed = nlohmann::ordered_json::parse("[" + script.substr(open, close - open) + "]",
+                                                nullptr, false);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;
 }
@@ -78,13 +80,17 @@ bool HeadlessPlatform::evaluate_script(std::string_view label, const std::string
     if (!shared_->states.contains(std::string(label))) return false;
     shared_->scripts.push_back(script);
     if (auto a = script_args(script, "__answer"); a && a->size() >= 3) {
-        shared_->answers.emplace_back((*a)[0].get<std::uint64_t>(),
-                                      PageAnswer{(*a)[1].get<bool>(), (*a)[2]});
+        const std::string text = (*a)[2].dump();
+        shared_->answers.emplace_back(
+            (*a)[0].get<std::uint64_t>(),
+            PageAnswer{(*a)[1].get<bool>(), nlohmann::json::parse(text), text});
     } else if (auto e = script_args(script, "__event"); e && e->size() == 2) {
-        shared_->events.push_back(
-            PageEvent{std::string(label), (*e)[0].get<std::string>(), (*e)[1]});
+        const std::string text = (*e)[1].dump();
+        shared_->events.push_back(PageEvent{std::string(label), (*e)[0].get<std::string>(),
+                                            nlohmann::json::parse(text), text});
     } else if (auto c = script_args(script, "__channel"); c && c->size() >= 2) {
-        shared_->channel_messages[(*c)[0].get<std::uint64_t>()].push_back((*c)[1]);
+        shared_->channel_messages[(*c)[0].get<std::uint64_t>()].push_back(
+            nlohmann::json::parse((*c)[1].dump()));
     }
     return true;
 }

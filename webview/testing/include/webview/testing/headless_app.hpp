@@ -19,16 +19,20 @@
 namespace webview::testing {
 
 // One event or channel message delivered to a simulated page.
+// `payload_text` is the payload as the page reads it: compact JSON text
+// whose objects keep the member order they were delivered in.
 struct PageEvent {
     std::string window_label;
     std::string event;
     nlohmann::json payload;
+    std::string payload_text{};
 };
 
-// The answer a page received for one call.
+// The answer a page received for one call; `value_text` as payload_text.
 struct PageAnswer {
     bool ok = false;
     nlohmann::json value;
+    std::string value_text{};
 };
 
 // Records what the runtime does; dialogs and menus answer with the values
