@@ -18,6 +18,9 @@ class AppCommandHost : public commands::CommandHost {
     bool emit(std::string_view event, const nlohmann::json& payload) const override {
         return app_.emit(event, payload);
     }
+    bool emit_text(std::string_view event, std::string json_text) const override {
+        return app_.emit_text(event, std::move(json_text));
+    }
     void store_session(const std::string& token) const override {
         vaskor::store_session(*state_, token);
     }

@@ -22,6 +22,12 @@ std::size_t worker_count(std::size_t asked) {
     return std::max<std::size_t>(4, std::thread::hardware_concurrency());
 }
 
+// Compact text of an answer whose members keep their order; invalid UTF-8
+// is replaced rather than failing the answer.
+std::string json_text(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 void answer_void(const webview::Responder& responder, Result<void, std::string> outcome) {
     if (outcome) {
         responder.resolve(nullptr);
@@ -98,7 +104,7 @@ void run_get_local_progress(const CommandCall& call) {
         call.responder.reject(out_path.error());
         return;
     }
-    call.responder.resolve(nlohmann::json(get_local_progress(*out_path)));
+    call.responder.resolve_text(json_text(get_local_progress(*out_path)));
 }
 
 void run_download(const CommandCall& call) {
@@ -121,7 +127,7 @@ void run_download(const CommandCall& call) {
 }
 
 void run_login(const CommandCall& call, const LoginResponse& response) {
-    call.responder.resolve(nlohmann::json(to_ordered_json(response)));
+    call.responder.resolve_text(json_text(to_ordered_json(response)));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace vaskor::commands {
 void forward_download_progress(cli::Receiver<cli::DownloadProgress> receiver,
                                std::shared_ptr<const CommandHost> host) {
     while (auto message = receiver.recv()) {
-        if (!host->emit(kDownloadProgressEvent, nlohmann::json::parse(cli::to_json(*message)))) {
+        if (!host->emit_text(kDownloadProgressEvent, cli::to_json(*message))) {
             fmt::print(stderr, "could not emit {}: the application has ended\n",
                        kDownloadProgressEvent);
             return;

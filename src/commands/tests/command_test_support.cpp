@@ -16,7 +16,15 @@ namespace fs = std::filesystem;
 bool FakeHost::emit(std::string_view event, const nlohmann::json& payload) const {
     std::lock_guard lock(mutex_);
     if (emits_fail_) return false;
-    events_.push_back({std::string(event), payload});
+    events_.push_back({std::string(event), payload, payload.dump()});
+    return true;
+}
+
+bool FakeHost::emit_text(std::string_view event, std::string json_text) const {
+    auto payload = nlohmann::json::parse(json_text, nullptr, /*allow_exceptions=*/false);
+    std::lock_guard lock(mutex_);
+    if (emits_fail_ || payload.is_discarded()) return false;
+    events_.push_back({std::string(event), std::move(payload), std::move(json_text)});
     return true;
 }
 

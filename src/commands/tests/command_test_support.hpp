@@ -19,14 +19,17 @@
 
 namespace vaskor::commands::testing {
 
+// `payload_text` is the text the pages would receive.
 struct RecordedEvent {
     std::string event;
     nlohmann::json payload;
+    std::string payload_text{};
 };
 
 class FakeHost : public CommandHost {
   public:
     bool emit(std::string_view event, const nlohmann::json& payload) const override;
+    bool emit_text(std::string_view event, std::string json_text) const override;
     void store_session(const std::string& token) const override;
     void set_credentials(const std::string& token) const override;
     std::optional<cli::UserClient> current_client() const override;

@@ -1,5 +1,7 @@
 // The download command through the dispatcher, against a stand-in service.
 
+#include "commands/download_command.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <thread>
 
 #include "command_test_support.hpp"
@@ -177,6 +180,47 @@ TEST_F(DownloadCommand, AFailedDownloadIsReportedAndRefusedWithItsText) {
     EXPECT_THAT(text, HasSubstr("NoSuchRun"));
     EXPECT_THAT(errors, HasSubstr("download err: " + text + "\n"));
 }
+
+struct ForwardCase {
+    std::string name;
+    cli::DownloadProgress message;
+    std::string text;  // the event payload the pages receive
+};
+
+void PrintTo(const ForwardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForwardedText : public ::testing::TestWithParam<ForwardCase> {};
+
+TEST_P(ForwardedText, EachMessageIsSentAsItsTextWithTheMembersInOrder) {
+    auto host = std::make_shared<FakeHost>();
+    auto [sender, receiver] = cli::make_channel<cli::DownloadProgress>();
+    sender.send(GetParam().message);
+    { auto closing = std::move(sender); }
+    forward_download_progress(std::move(receiver), host);
+    const auto events = host->events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, "download-progress");
+    EXPECT_EQ(events[0].payload_text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ForwardedText,
+    ::testing::Values(
+        ForwardCase{
+            "download", cli::Download{"tx-9", 512, 4096, 2048.5},
+            R"({"Download":{"transaction_id":"tx-9","current_bytes":512,"total_bytes":4096,"rate_bytes":2048.5}})"},
+        ForwardCase{
+            "download_without_total", cli::Download{"", 7, std::nullopt, std::nullopt},
+            R"({"Download":{"transaction_id":"","current_bytes":7,"total_bytes":null,"rate_bytes":null}})"},
+        ForwardCase{
+            "extraction", cli::Extraction{"tx-9", 1, 2},
+            R"({"Extraction":{"transaction_id":"tx-9","current_bytes":1,"total_bytes":2}})"},
+        ForwardCase{
+            "verification", cli::Verification{"z", 3, 4},
+            R"({"Verification":{"transaction_id":"z","current_bytes":3,"total_bytes":4}})"}),
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(DownloadCommand, AnEventThatCannotBeSentEndsForwardingButNotTheDownload) {
     host_->install("tok", service_.base());

@@ -314,14 +314,19 @@ TEST_F(LocalSmokeview, AProgramPathThatDoesNotExistReportsTheSystemError) {
         "Smokeview (" + missing + ") could not be started: No such file or directory (os error 2)");
 }
 
+// An output file with one time step.
+fs::path one_step_out_file(const ScratchFolder& folder) {
+    return folder.file("room.out",
+                       " Fire Dynamics Simulator\n"
+                       "Simulation Start Time (s)           0.000\n"
+                       "Simulation End Time (s)         600.000\n"
+                       "Time Step       1   March 20, 2024  11:53:22\n"
+                       "Step Size:    0.123E-01 s, Total Time:       0.01 s\n");
+}
+
 TEST_F(LocalCommands, GetLocalProgressReadsTheOutputFile) {
     ScratchFolder folder;
-    const fs::path out = folder.file("room.out",
-                                     " Fire Dynamics Simulator\n"
-                                     "Simulation Start Time (s)           0.000\n"
-                                     "Simulation End Time (s)         600.000\n"
-                                     "Time Step       1   March 20, 2024  11:53:22\n"
-                                     "Step Size:    0.123E-01 s, Total Time:       0.01 s\n");
+    const fs::path out = one_step_out_file(folder);
     const auto outcome = run("get_local_progress", {{"outPath", out.string()}});
     ASSERT_TRUE(outcome.answer && outcome.answer->ok);
     const json& answer = outcome.answer->value;
@@ -329,6 +334,18 @@ TEST_F(LocalCommands, GetLocalProgressReadsTheOutputFile) {
     EXPECT_EQ(answer.at("end_time"), 600.0);
     EXPECT_EQ(answer.at("time_steps").at("values"),
               json::parse(R"([{"x":0.01,"y":"2024-03-20T11:53:22"}])"));
+}
+
+TEST_F(LocalCommands, GetLocalProgressAnswerTextKeepsItsMemberOrder) {
+    ScratchFolder folder;
+    const fs::path out = one_step_out_file(folder);
+    const auto outcome = run("get_local_progress", {{"outPath", out.string()}});
+    ASSERT_TRUE(outcome.answer && outcome.answer->ok);
+    ASSERT_TRUE(outcome.answer->json_text);
+    EXPECT_EQ(*outcome.answer->json_text,
+              R"({"start_time":0.0,"end_time":600.0,"time_steps":{"name":"Run Time",)"
+              R"("x_units":"Simulation Time","x_name":"Wall Time","y_units":"s",)"
+              R"("y_name":"datetime","values":[{"x":0.01,"y":"2024-03-20T11:53:22"}]}})");
 }
 
 TEST_F(LocalCommands, GetLocalProgressOfAMissingFileIsNull) {

@@ -360,6 +360,19 @@ TEST_F(LoginCommands, AReplyValueTheReaderRefusesIsNotWrittenToTheConsole) {
     EXPECT_THAT(written, Not(HasSubstr("SECRET")));
 }
 
+TEST_F(LoginCommands, AFailedSignInAnswersTheResponseTextWithItsMembersInOrder) {
+    CommandDispatcher dispatcher(settings([](const auto&) { return "error=access_denied"; }), 2);
+    const auto outcome = testing::call(dispatcher, host_, "vk_login");
+    ASSERT_TRUE(outcome.answer && outcome.answer->ok);
+    ASSERT_TRUE(outcome.answer->json_text);
+    const std::string id = outcome.answer->value.at("error").at("id").get<std::string>();
+    EXPECT_EQ(
+        *outcome.answer->json_text,
+        R"({"success":false,"data":null,"error":{"id":")" + id +
+            R"(","code":"NotAuthorized","status":"400","title":"Microsoft sign-in did not )"
+            R"(return an ID token","detail":"Microsoft sign-in did not return an ID token"}})");
+}
+
 TEST(LoginResponseJson, IsCompactWithTheKeysInOrder) {
     EXPECT_EQ(to_ordered_json(login_success("t")).dump(),
               R"({"success":true,"data":{"type":"vaskor","token":"t"},"error":null})");

@@ -18,6 +18,9 @@ class CommandHost {
     // Sends `event` with `payload` to every page; false when it could not be
     // sent.
     virtual bool emit(std::string_view event, const nlohmann::json& payload) const = 0;
+    // The same with a payload of ready JSON text, which the pages receive as
+    // written (member order kept); false when it is not JSON.
+    virtual bool emit_text(std::string_view event, std::string json_text) const = 0;
 
     // Installs a client for `token` after a sign-in and writes "login
     // succeeded" to standard error.
