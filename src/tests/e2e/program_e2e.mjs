@@ -182,6 +182,31 @@ try {
   check('app version', version.ok && version.value === '0.14.1', JSON.stringify(version));
   const print = await call('print', { msg: 'hello from the e2e test' });
   check('command print answers null', print.ok && print.value === null, JSON.stringify(print));
+  // The page reads a native answer's members in the order the program wrote them.
+  const outDir = mkdtempSync(join(tmpdir(), 'vaskor-e2e-out-'));
+  const outPath = join(outDir, 'room.out');
+  writeFileSync(
+    outPath,
+    'Simulation Start Time (s)           0.000\n' +
+      'Simulation End Time (s)         600.000\n' +
+      'Time Step       1   March 20, 2024  11:53:22\n' +
+      'Step Size:    0.123E-01 s, Total Time:       0.01 s\n',
+  );
+  const progress = await runAsync(
+    `const done = arguments[arguments.length - 1];
+     window.__VASKOR__.invoke('get_local_progress', { outPath: arguments[0] }).then(
+       (value) => done(JSON.stringify(value)), (error) => done('rejected: ' + error));`,
+    [outPath],
+  );
+  rmSync(outDir, { recursive: true, force: true });
+  check(
+    'local progress answer keeps its member order',
+    progress ===
+      '{"start_time":0,"end_time":600,"time_steps":{"name":"Run Time","x_units":"Simulation Time",' +
+        '"x_name":"Wall Time","y_units":"s","y_name":"datetime",' +
+        '"values":[{"x":0.01,"y":"2024-03-20T11:53:22"}]}}',
+    progress,
+  );
   const unknown = await call('no_such_command', {});
   check(
     'unknown command rejected',
