@@ -3,18 +3,49 @@
 # Writes <OUT>/embedded_assets.S (the bytes, through .incbin) and
 # <OUT>/embedded_assets.cpp (the table of keys). Files are replaced only when
 # their text changes; the .S names each file's SHA-256 so that new content
-# of an unchanged name is reassembled. Builds the pages first when the
-# output folder holds no index.html.
-if(NOT EXISTS "${DIST}/index.html")
-  if(EXISTS "${FRONTEND}/node_modules")
-    message(STATUS "embed_assets: ${DIST} has no index.html; running npm run build")
+# of an unchanged name is reassembled. Builds the pages first (npm run
+# build) when the output folder holds no index.html or when a front-end
+# source is newer than it, so pages built by the scripts are used as they are.
+
+# A front-end source newer than the built pages (or the missing pages), if any.
+function(stale_source out)
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false "${FRONTEND}/src/*" "${FRONTEND}/public/*")
+  list(APPEND sources "${FRONTEND}/index.html" "${FRONTEND}/console.html" "${FRONTEND}/vite.config.ts"
+       "${FRONTEND}/package.json" "${FRONTEND}/tsconfig.json")
+  set(${out} "" PARENT_SCOPE)
+  if(NOT EXISTS "${DIST}/index.html")
+    set(${out} "${DIST}/index.html (missing)" PARENT_SCOPE)
+    return()
+  endif()
+  foreach(source IN LISTS sources)
+    if(EXISTS "${source}" AND "${source}" IS_NEWER_THAN "${DIST}/index.html")
+      set(${out} "${source}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+stale_source(changed)
+if(changed)
+  if(NOT EXISTS "${FRONTEND}/node_modules")
+    message(FATAL_ERROR "embed_assets: ${DIST}/index.html is missing or older than the sources; build the pages first (scripts/setup, then npm run build in frontend/)")
+  endif()
+  # Several build folders may embed the same pages at once: one builds them,
+  # the others wait and then find them up to date.
+  file(LOCK "${FRONTEND}/node_modules/.embed-assets.lock" GUARD PROCESS TIMEOUT 900 RESULT_VARIABLE lock_result)
+  if(NOT lock_result EQUAL 0)
+    message(FATAL_ERROR "embed_assets: cannot lock ${FRONTEND}/node_modules/.embed-assets.lock: ${lock_result}")
+  endif()
+  stale_source(changed)
+  if(changed)
+    message(STATUS "embed_assets: ${changed} is newer than the built pages; running npm run build")
     execute_process(COMMAND npm run --silent build WORKING_DIRECTORY "${FRONTEND}" RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
+      file(LOCK "${FRONTEND}/node_modules/.embed-assets.lock" RELEASE)
       message(FATAL_ERROR "embed_assets: npm run build failed in ${FRONTEND}")
     endif()
-  else()
-    message(FATAL_ERROR "embed_assets: ${DIST}/index.html is missing; build the pages first (scripts/setup, then npm run build in frontend/)")
   endif()
+  file(LOCK "${FRONTEND}/node_modules/.embed-assets.lock" RELEASE)
 endif()
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${DIST}" "${DIST}/*")
