@@ -29,6 +29,17 @@ export default defineConfig({
           chunk.moduleIds.some((id) => id.includes('/src/core/interfaceSwitch'))
             ? 'assets/interfaceSwitch-[hash].js'
             : 'assets/[name]-[hash].js',
+        // The bundler's module runtime and the preload helper go into a
+        // small module of their own that both pages preload before the
+        // shared chunk.
+        codeSplitting: {
+          groups: [
+            {
+              name: 'runtime',
+              test: /rolldown[\\/]runtime|^\0rolldown|modulepreload-polyfill|preload-helper/,
+            },
+          ],
+        },
       },
     },
   },

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
+#include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "webview/permissions.hpp"
 
@@ -133,6 +138,67 @@ TEST(ContextTest, EmbedsTheBuiltPages) {
         }
     }
 }
+
+// The text of the embedded asset under `key`, or none.
+std::optional<std::string> asset_text(const webview::Context& c, const std::string& key) {
+    for (const auto& a : c.assets) {
+        if (a.key == key) {
+            return std::string(reinterpret_cast<const char*>(a.bytes.data()), a.bytes.size());
+        }
+    }
+    return std::nullopt;
+}
+
+struct Page {
+    const char* key;
+    const char* entry;  // name of the page's own module
+};
+
+void PrintTo(const Page& page, std::ostream* out) {
+    *out << page.key;
+}
+
+class PagePreloads : public ::testing::TestWithParam<Page> {};
+
+// Each page preloads the bundler's runtime, which its own module imports,
+// and then the shared chunk.
+TEST_P(PagePreloads, TheRuntimeThenTheSharedChunk) {
+    const auto c = build_context();
+    const auto html = asset_text(c, GetParam().key);
+    ASSERT_TRUE(html.has_value());
+    const std::regex preload(R"re(<link rel="modulepreload"[^>]*href="([^"]+)")re");
+    std::vector<std::string> hrefs;
+    for (auto it = std::sregex_iterator(html->begin(), html->end(), preload);
+         it != std::sregex_iterator(); ++it) {
+        hrefs.push_back((*it)[1]);
+    }
+    ASSERT_EQ(hrefs.size(), 2u) << *html;
+    const std::regex runtime_name(R"(/assets/[A-Za-z]+-[A-Za-z0-9_-]+\.js)");
+    EXPECT_TRUE(std::regex_match(hrefs[0], runtime_name)) << hrefs[0];
+    EXPECT_NE(hrefs[0].rfind("/assets/interfaceSwitch-", 0), 0u) << hrefs[0];
+    EXPECT_NE(hrefs[0].rfind(std::string("/assets/") + GetParam().entry + "-", 0), 0u) << hrefs[0];
+    EXPECT_TRUE(asset_text(c, hrefs[0]).has_value()) << hrefs[0];
+    EXPECT_TRUE(
+        std::regex_match(hrefs[1], std::regex(R"(/assets/interfaceSwitch-[A-Za-z0-9_-]+\.js)")))
+        << hrefs[1];
+
+    const std::regex entry_script(R"re(<script type="module"[^>]*src="([^"]+)")re");
+    std::smatch entry;
+    ASSERT_TRUE(std::regex_search(*html, entry, entry_script)) << *html;
+    EXPECT_EQ(std::string(entry[1]).rfind(std::string("/assets/") + GetParam().entry + "-", 0), 0u);
+    const auto entry_module = asset_text(c, entry[1]);
+    ASSERT_TRUE(entry_module.has_value()) << entry[1];
+    const std::string runtime_file = hrefs[0].substr(hrefs[0].rfind('/') + 1);
+    EXPECT_NE(entry_module->find("./" + runtime_file), std::string::npos)
+        << GetParam().entry << " does not import " << runtime_file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagePreloads,
+                         ::testing::Values(Page{"/index.html", "main"},
+                                           Page{"/console.html", "console"}),
+                         [](const ::testing::TestParamInfo<Page>& page) {
+                             return std::string(page.param.entry);
+                         });
 
 }  // namespace
 }  // namespace vaskor
