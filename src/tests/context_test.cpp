@@ -1,6 +1,8 @@
 #include "app/context.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <optional>
@@ -21,6 +23,7 @@ TEST(ContextTest, PackageAndWindow) {
     EXPECT_EQ(c.package.identifier, "com.vaskor.client");
     EXPECT_EQ(c.package.version, "0.14.1");
     EXPECT_EQ(c.package.package_name, "vaskor-client");
+    EXPECT_EQ(c.package.description, "Vaskor Client");
     ASSERT_EQ(c.windows.size(), 1u);
     const auto& w = c.windows[0];
     EXPECT_EQ(w.label, "main");
@@ -46,6 +49,40 @@ TEST(ContextTest, UpdaterSettings) {
               std::string::npos);
     EXPECT_EQ(u.at("windows").at("installMode"), "passive");
     EXPECT_TRUE(u.at("pubkey").is_string());
+}
+
+// Base64 text to bytes; none when the text is not Base64.
+std::optional<std::string> from_base64(const std::string& text) {
+    if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+    std::string out(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    const auto padding = static_cast<std::size_t>(std::count(text.end() - 2, text.end(), '='));
+    out.resize(static_cast<std::size_t>(n) - padding);
+    return out;
+}
+
+// The key is a minisign public-key file: an untrusted comment naming the key
+// id, then the Ed25519 key ("Ed", the key id, 32 bytes of key) in Base64.
+TEST(ContextTest, UpdaterKeyIsAMinisignPublicKeyFile) {
+    const std::string pubkey = build_context().plugins.at("updater").at("pubkey");
+    EXPECT_EQ(pubkey.size(), 152u);
+    const auto file = from_base64(pubkey);
+    ASSERT_TRUE(file.has_value()) << pubkey;
+    const std::regex form("untrusted comment: [^\n]*([0-9A-F]{16})\n([A-Za-z0-9+/]+=*)\n");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(*file, parts, form)) << *file;
+    const auto key = from_base64(parts[2]);
+    ASSERT_TRUE(key.has_value()) << parts[2];
+    ASSERT_EQ(key->size(), 42u);
+    EXPECT_EQ(key->substr(0, 2), "Ed");
+    std::string key_id;  // stored little-endian, named in upper-case hex
+    for (std::size_t i = 9; i >= 2; --i) {
+        key_id += fmt::format("{:02X}", static_cast<unsigned char>((*key)[i]));
+    }
+    EXPECT_EQ(key_id, parts[1]);
 }
 
 TEST(ContextTest, IconsInOrder) {
@@ -106,12 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
         Grant{"plugin:fs|read_text_file", "console", false},
         Grant{"plugin:app|version", "Main", false}));
 
-TEST(ContextTest, FileScopeDeniesTheWebViewFolder) {
+TEST(ContextTest, FileScopeAllowsTheAppFoldersInOrderAndDeniesTheWebViewFolder) {
     const auto c = build_context();
+    const std::vector<std::string> allow = {
+        "$APPLOCALDATA/*", "$APPCONFIG",   "$APPDATA",      "$APPLOCALDATA",
+        "$APPCACHE",       "$APPLOG",      "$APPCONFIG",    "$APPCONFIG/**",
+        "$APPDATA",        "$APPDATA/**",  "$APPLOCALDATA", "$APPLOCALDATA/**",
+        "$APPCACHE",       "$APPCACHE/**", "$APPLOG",       "$APPLOG/**"};
+    EXPECT_EQ(c.fs_scope.allow, allow);
     EXPECT_EQ(c.fs_scope.deny, std::vector<std::string>{"$APPLOCALDATA/EBWebView/**"});
-    EXPECT_EQ(c.fs_scope.allow.front(), "$APPLOCALDATA/*");
-    EXPECT_NE(std::find(c.fs_scope.allow.begin(), c.fs_scope.allow.end(), "$APPLOCALDATA/**"),
-              c.fs_scope.allow.end());
 }
 
 TEST(ContextTest, EmbedsTheBuiltPages) {
