@@ -19,8 +19,8 @@ mkdir -p "$data"
 # name megabytes meshes-per-block
 files=("main 500 8" "dense 500 1" "small 50 8")
 declare -A path
-for spec in "${files[@]}"; do
-  read -r name mb meshes <<<"$spec"
+for entry in "${files[@]}"; do
+  read -r name mb meshes <<<"$entry"
   path[$name]="$data/fds-${meshes}mesh-${mb}MB.out"
   if [ ! -s "${path[$name]}" ]; then
     echo "generating ${path[$name]}"

@@ -243,8 +243,8 @@ void GtkPlatform::quit(int code) {
     if (impl_->running) gtk_main_quit();
 }
 
-Status GtkPlatform::create_window(const WindowSpec& spec) {
-    const WindowConfig& c = spec.config;
+Status GtkPlatform::create_window(const WindowSpec& request) {
+    const WindowConfig& c = request.config;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), c.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(c.width),
@@ -262,7 +262,7 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
     if (c.visible_on_all_workspaces) gtk_window_stick(GTK_WINDOW(window));
 
     WebKitUserContentManager* content =
-        impl_->content_for(c.label, spec.init_script, origin_of(spec.url));
+        impl_->content_for(c.label, request.init_script, origin_of(request.url));
     auto* view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->context, "user-content-manager", content,
         "is-controlled-by-automation", impl_->hooks.automation ? TRUE : FALSE, nullptr));
@@ -273,14 +273,15 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
     }
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_javascript(settings, c.javascript_enabled);
-    if (!spec.user_agent.empty()) webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
+    if (!request.user_agent.empty())
+        webkit_settings_set_user_agent(settings, request.user_agent.c_str());
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(&Impl::window_destroyed), impl_.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::load_changed), impl_.get());
     g_signal_connect(view, "create", G_CALLBACK(&Impl::create_popup), nullptr);
     impl_->windows[c.label] = Window{c.label, window, view};
-    webkit_web_view_load_uri(view, spec.url.c_str());
+    webkit_web_view_load_uri(view, request.url.c_str());
     if (c.visible) gtk_widget_show_all(window);
     if (c.focus && c.visible) gtk_window_present(GTK_WINDOW(window));
     return std::nullopt;
@@ -567,24 +568,24 @@ void menu_deactivated(GtkMenuShell* shell, gpointer data) {
 
 void build_menu(GtkWidget* menu, const std::vector<MenuItemSpec>& items,
                 const MenuStatePtr& state) {
-    for (const auto& spec : items) {
+    for (const auto& entry : items) {
         GtkWidget* item = nullptr;
-        if (spec.separator) {
+        if (entry.separator) {
             item = gtk_separator_menu_item_new();
-        } else if (spec.checked) {
-            item = gtk_check_menu_item_new_with_label(spec.text.c_str());
-            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), *spec.checked);
+        } else if (entry.checked) {
+            item = gtk_check_menu_item_new_with_label(entry.text.c_str());
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), *entry.checked);
         } else {
-            item = gtk_menu_item_new_with_label(spec.text.c_str());
+            item = gtk_menu_item_new_with_label(entry.text.c_str());
         }
-        gtk_widget_set_sensitive(item, spec.enabled);
-        if (!spec.submenu.empty()) {
+        gtk_widget_set_sensitive(item, entry.enabled);
+        if (!entry.submenu.empty()) {
             GtkWidget* sub = gtk_menu_new();
-            build_menu(sub, spec.submenu, state);
+            build_menu(sub, entry.submenu, state);
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), sub);
-        } else if (!spec.separator) {
+        } else if (!entry.separator) {
             g_signal_connect_data(item, "activate", G_CALLBACK(&item_activated),
-                                  new ItemHolder(state, spec.id), &free_item_holder,
+                                  new ItemHolder(state, entry.id), &free_item_holder,
                                   GConnectFlags{});
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);

@@ -253,10 +253,10 @@ Status AppCore::create_window(const WindowConfig& config, const std::string& use
             return Error{"a window with label `" + config.label + "` already exists"};
     }
     const std::string key = new_bridge_key();
-    WindowSpec spec{config, window_url(context_, config.url), user_agent,
-                    page_api_script(key) + plugin_scripts_};
-    runtime_log()->info("creating window {} at {}", config.label, spec.url);
-    if (auto status = platform_->create_window(spec)) return status;
+    WindowSpec request{config, window_url(context_, config.url), user_agent,
+                       page_api_script(key) + plugin_scripts_};
+    runtime_log()->info("creating window {} at {}", config.label, request.url);
+    if (auto status = platform_->create_window(request)) return status;
     bridge_keys_[config.label] = key;
     return std::nullopt;
 }

@@ -139,7 +139,7 @@ class Platform {
     // Ends the event loop with `code`.
     virtual void quit(int code) = 0;
 
-    virtual Status create_window(const WindowSpec& spec) = 0;
+    virtual Status create_window(const WindowSpec& request) = 0;
     [[nodiscard]] virtual std::vector<std::string> window_labels() const = 0;
     // Runs a script in the window's page; false when there is no such window.
     virtual bool evaluate_script(std::string_view label, const std::string& script) = 0;

@@ -290,10 +290,10 @@ class MenuPlugin : public TablePlugin {
         std::vector<MenuItemSpec> out;
         for (auto child : children) {
             const auto& n = nodes_.at(child);
-            MenuItemSpec spec{n.id, n.text, n.enabled, n.separator, n.checked, {}};
-            if (is_container(n.kind)) spec.submenu = specs(n.children, handlers);
+            MenuItemSpec entry{n.id, n.text, n.enabled, n.separator, n.checked, {}};
+            if (is_container(n.kind)) entry.submenu = specs(n.children, handlers);
             handlers[n.id] = n.handler;
-            out.push_back(std::move(spec));
+            out.push_back(std::move(entry));
         }
         return out;
     }

@@ -49,22 +49,22 @@ void HeadlessPlatform::quit(int code) {
     shared_->quit_code = code;
 }
 
-Status HeadlessPlatform::create_window(const WindowSpec& spec) {
+Status HeadlessPlatform::create_window(const WindowSpec& request) {
     std::lock_guard lock(shared_->mutex);
-    if (shared_->fail_window && *shared_->fail_window == spec.config.label) {
-        return Error{"cannot create window " + spec.config.label};
+    if (shared_->fail_window && *shared_->fail_window == request.config.label) {
+        return Error{"cannot create window " + request.config.label};
     }
-    shared_->windows.push_back(spec);
+    shared_->windows.push_back(request);
     WindowState state;
-    state.title = spec.config.title;
+    state.title = request.config.title;
     state.theme = "light";
-    state.inner_size = {spec.config.width, spec.config.height};
-    state.outer_size = {spec.config.width, spec.config.height};
-    state.resizable = spec.config.resizable;
-    state.decorated = spec.config.decorations;
-    state.visible = spec.config.visible;
-    state.focused = spec.config.focus;
-    shared_->states[spec.config.label] = state;
+    state.inner_size = {request.config.width, request.config.height};
+    state.outer_size = {request.config.width, request.config.height};
+    state.resizable = request.config.resizable;
+    state.decorated = request.config.decorations;
+    state.visible = request.config.visible;
+    state.focused = request.config.focus;
+    shared_->states[request.config.label] = state;
     return std::nullopt;
 }
 

@@ -48,7 +48,7 @@ class HeadlessPlatform : public Platform {
     int run(std::function<void()> on_ready) override;
     void post(std::function<void()> fn) override;
     void quit(int code) override;
-    Status create_window(const WindowSpec& spec) override;
+    Status create_window(const WindowSpec& request) override;
     [[nodiscard]] std::vector<std::string> window_labels() const override;
     bool evaluate_script(std::string_view label, const std::string& script) override;
     [[nodiscard]] std::optional<WindowState> window_state(std::string_view label) const override;
