@@ -17,3 +17,16 @@ export const webSiteOrigin: string = setting(
   import.meta.env.VITE_VASKOR_WEB_ORIGIN,
   'https://vaskor.com',
 );
+
+// Origin of the service's web console site (the console's own sign-in page
+// sends the user back there).
+export const consoleSiteOrigin: string = setting(
+  import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN,
+  'https://console.vaskor.online',
+);
+
+// The service's public reCAPTCHA v3 site key (the console's sign-up page).
+export const recaptchaSiteKey: string = setting(
+  import.meta.env.VITE_VASKOR_RECAPTCHA_SITE_KEY,
+  '6LcV4sk0rC0ns0leS1gnUpS1teKey_00000000aa',
+);

@@ -3,6 +3,8 @@
 interface ImportMetaEnv {
   readonly VITE_VASKOR_API_ORIGIN?: string;
   readonly VITE_VASKOR_WEB_ORIGIN?: string;
+  readonly VITE_VASKOR_CONSOLE_ORIGIN?: string;
+  readonly VITE_VASKOR_RECAPTCHA_SITE_KEY?: string;
 }
 
 interface ImportMeta {

@@ -1,0 +1,102 @@
+// The console's signed-in user, its API client and sign-out, and the periodic
+// background sync of the user's cached runs and projects.
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useState,
+  type ReactNode,
+} from 'react';
+import { ApiClient } from '../../core/apiClient';
+import { syncProjectsInBackground } from './projectSync';
+import { syncRunsInBackground } from './runSync';
+import { apiBase, logoutUrl } from './serviceAddresses';
+
+export const periodicSyncMs = 60000;
+export const visibleSyncGapMs = 10000;
+
+// The record GET /me answers; the pages read its id and its organisation's
+// account id.
+export interface ConsoleUser {
+  id: string;
+  org: { account_id: string; [member: string]: unknown };
+  [member: string]: unknown;
+}
+
+export interface AuthContextValue {
+  user: ConsoleUser | null;
+  setAuth: (user: ConsoleUser | null) => void;
+  api: ApiClient;
+  logout: () => Promise<void>;
+}
+
+export const AuthContext = createContext<AuthContextValue | null>(null);
+
+export function useAuth(): AuthContextValue {
+  const value = useContext(AuthContext);
+  if (value === null) throw new Error('Context has not been provided');
+  return value;
+}
+
+function useCookieClient(): ApiClient {
+  const [client] = useState(() => new ApiClient(undefined, { api_endpoint: apiBase() }));
+  return client;
+}
+
+// Syncs now, every minute, and when the page becomes visible again at least
+// 10 s after the last of these syncs.
+function usePeriodicSync(api: ApiClient, user: ConsoleUser | null): void {
+  useEffect(() => {
+    if (user === null) return;
+    let lastSync = 0;
+    const sync = () => {
+      lastSync = Date.now();
+      syncRunsInBackground(api);
+      syncProjectsInBackground(api);
+    };
+    sync();
+    const interval = setInterval(sync, periodicSyncMs);
+    const onVisibilityChange = () => {
+      if (document.visibilityState === 'visible' && Date.now() - lastSync >= visibleSyncGapMs)
+        sync();
+    };
+    document.addEventListener('visibilitychange', onVisibilityChange);
+    return () => {
+      clearInterval(interval);
+      document.removeEventListener('visibilitychange', onVisibilityChange);
+    };
+  }, [api, user]);
+}
+
+export function AuthProvider({
+  children,
+  api,
+  onLogout,
+}: {
+  children: ReactNode;
+  api?: ApiClient;
+  onLogout?: () => void;
+}) {
+  const cookieClient = useCookieClient();
+  const client = api ?? cookieClient;
+  const [user, setAuth] = useState<ConsoleUser | null>(null);
+  usePeriodicSync(client, user);
+
+  const logout = useCallback(async () => {
+    if (onLogout !== undefined) {
+      onLogout();
+      return;
+    }
+    try {
+      await fetch(logoutUrl(), { method: 'POST', credentials: 'include' });
+      setAuth(null);
+    } catch (error) {
+      console.error('Failed to log out', error);
+    }
+  }, [onLogout]);
+
+  const value = useMemo(() => ({ user, setAuth, api: client, logout }), [user, client, logout]);
+  return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
+}

@@ -1,0 +1,33 @@
+// The console's service addresses. The hosts and the site key are build
+// settings (src/core/config.ts); everything else is fixed below the API base.
+import { apiBaseUrl } from '../../core/apiBase';
+import { consoleSiteOrigin, recaptchaSiteKey as recaptchaSiteKeySetting } from '../../core/config';
+
+export function apiBase(): string {
+  return apiBaseUrl;
+}
+
+export function consoleSiteUrl(): string {
+  return consoleSiteOrigin;
+}
+
+export function logoutUrl(): string {
+  return `${apiBase()}/logout`;
+}
+
+export function loginUrl(): string {
+  return `${apiBase()}/login`;
+}
+
+export function signupUrl(): string {
+  return `${apiBase()}/signup`;
+}
+
+export function microsoftLoginUrl(redirectTo?: string): string {
+  const url = `${apiBase()}/mslogin`;
+  return redirectTo === undefined ? url : `${url}?redirect_to=${encodeURIComponent(redirectTo)}`;
+}
+
+export function recaptchaSiteKey(): string {
+  return recaptchaSiteKeySetting;
+}

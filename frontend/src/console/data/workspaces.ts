@@ -1,0 +1,123 @@
+// The organisation's workspaces: the changes this page makes, their
+// notification, and the list hook the frame and the workspace pages share.
+import { useEffect, useState } from 'react';
+import type { ApiClient } from '../../core/apiClient';
+import { ChangeListeners, type Listener } from '../../core/changeListeners';
+
+export interface WorkspaceItem {
+  id: string;
+  name: string;
+  [member: string]: unknown;
+}
+
+export type SimulationMembership = 'include' | 'exclude';
+
+const workspaceListeners = new ChangeListeners();
+
+// Workspaces deleted from this page stay out of every list, even when a later
+// listing still names them.
+export const deletedWorkspaceIds = new Set<string>();
+
+export function onWorkspacesChanged(listener: Listener): () => void {
+  return workspaceListeners.subscribe(listener);
+}
+
+export async function createWorkspace(api: ApiClient, name: string): Promise<WorkspaceItem> {
+  const created = await api.createWorkspace<WorkspaceItem>(JSON.stringify({ name }));
+  workspaceListeners.notify();
+  return created;
+}
+
+export async function renameWorkspace(api: ApiClient, id: string, name: string): Promise<void> {
+  await api.renameWorkspace(id, name);
+  workspaceListeners.notify();
+}
+
+export async function deleteWorkspace(api: ApiClient, id: string): Promise<void> {
+  await api.deleteWorkspace(id);
+  deletedWorkspaceIds.add(id);
+  workspaceListeners.notify();
+}
+
+export async function setWorkspaceProject(
+  api: ApiClient,
+  id: string,
+  projectNumber: string,
+  include: boolean,
+): Promise<void> {
+  await api.setWorkspaceProject(id, projectNumber, include);
+  workspaceListeners.notify();
+}
+
+// Without a membership the simulation's own entry is removed.
+export async function setWorkspaceSimulation(
+  api: ApiClient,
+  id: string,
+  chid: string,
+  membership: SimulationMembership | undefined,
+): Promise<void> {
+  await api.setWorkspaceSimulation(
+    id,
+    chid,
+    membership === undefined ? undefined : JSON.stringify(membership),
+  );
+  workspaceListeners.notify();
+}
+
+const withoutDeleted = (list: WorkspaceItem[]) =>
+  list.filter((workspace) => !deletedWorkspaceIds.has(workspace.id));
+
+interface LoadedList {
+  userId: string;
+  workspaces: WorkspaceItem[];
+  loaded: boolean;
+}
+
+const noWorkspaces: WorkspaceItem[] = [];
+
+export function useWorkspaces(
+  api: ApiClient,
+  userId: string | undefined,
+): { workspaces: WorkspaceItem[]; loaded: boolean } {
+  const [list, setList] = useState<LoadedList | undefined>(undefined);
+
+  useEffect(() => {
+    if (userId === undefined) return;
+    let live = true;
+    let latest = 0;
+    const load = () => {
+      const call = ++latest;
+      api.workspaces<WorkspaceItem[]>().then(
+        (workspaces) => {
+          if (live && call === latest) setList({ userId, workspaces, loaded: true });
+        },
+        (error: unknown) => {
+          console.error('Failed to load workspaces', error);
+          if (!live || call !== latest) return;
+          setList((previous) =>
+            previous?.userId === userId
+              ? { ...previous, loaded: true }
+              : { userId, workspaces: noWorkspaces, loaded: true },
+          );
+        },
+      );
+    };
+    load();
+    const unsubscribe = onWorkspacesChanged(() => {
+      setList((previous) =>
+        previous?.userId === userId
+          ? { ...previous, workspaces: withoutDeleted(previous.workspaces) }
+          : previous,
+      );
+      load();
+    });
+    return () => {
+      live = false;
+      unsubscribe();
+    };
+  }, [api, userId]);
+
+  if (list === undefined || list.userId !== userId)
+    return { workspaces: noWorkspaces, loaded: false };
+  return { workspaces: withoutDeleted(list.workspaces), loaded: list.loaded };
+}
