@@ -88,6 +88,7 @@ export function seedOrganisation({
   now = Date.now(),
   password = 'vaskor-demo',
   seed = 20261213,
+  runCount,
 } = {}) {
   const random = seededRandom(seed);
   const org = { account_id: '40718825', name: 'Harrow & Brandt Fire Engineering' };
@@ -162,6 +163,25 @@ export function seedOrganisation({
       );
     }
     index++;
+  }
+  // The size knob: older finished runs up to `runCount` runs in all, a few
+  // per simulation, opened a month and more before now.
+  for (let i = runs.length; i < (runCount ?? 0); i++) {
+    const [chid, title] = SIMULATIONS[i % SIMULATIONS.length];
+    const series = Math.floor(i / (SIMULATIONS.length * 4));
+    runs.push(
+      makeRun({
+        random,
+        now,
+        org,
+        users,
+        projects,
+        chid: `${chid}_s${series}`,
+        title: `${title}, series ${series}`,
+        phase: random.pick(['stored', 'stored', 'archived', 'failed', 'killed']),
+        age: 30 + i * 0.1,
+      }),
+    );
   }
   runs.sort((a, b) => b.open_ms - a.open_ms);
   // One large stored run: its snapshot takes many reads to transfer.

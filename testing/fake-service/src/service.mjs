@@ -27,6 +27,7 @@ import { ulid, seededRandom } from './random.mjs';
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
 const DISTRIBUTION_PAGE = 10;
+const JSON_TYPE = { 'Content-Type': 'application/json' };
 
 const route = (method, pattern, handler) => ({
   method,
@@ -35,12 +36,18 @@ const route = (method, pattern, handler) => ({
 });
 
 export function createFakeService(options = {}) {
-  const state = seedOrganisation({ password: options.password, now: options.now ?? Date.now() });
+  const state = seedOrganisation({
+    password: options.password,
+    now: options.now ?? Date.now(),
+    runCount: options.runCount,
+  });
   state.release = null;
   state.updateChecks = [];
   const tokens = new TokenIssuer();
   const snapshots = new SnapshotStore();
-  const faults = { cutSnapshotAfterBytes: null };
+  const faults = { cutSnapshotAfterBytes: null, listing: null };
+  // Page answers held back by a stalled-page fault, ended when the service closes.
+  const stalled = new Set();
   const idempotency = new Map();
   const snapshotBytesPerSecond = options.snapshotBytesPerSecond ?? 0;
   const random = seededRandom(7);
@@ -117,19 +124,54 @@ export function createFakeService(options = {}) {
     return workspace;
   }
 
-  // One page of `items`, with links.next for the rest; the last page has no links.
-  function sendPage(res, url, items, pageSize) {
+  // A page answered wrongly on purpose: the connection cut halfway through the
+  // body, a body that is not JSON, a 500 error document, or no answer at all.
+  function sendFaultyPage(res, text, kind) {
+    if (kind === 'stall') {
+      stalled.add(res);
+      res.on('close', () => stalled.delete(res));
+      return;
+    }
+    if (kind === 'error') {
+      return sendError(
+        res,
+        new HttpError(500, 'UnknownStdError', 'Internal error', 'Listing failed.'),
+      );
+    }
+    if (kind === 'malformed') return send(res, 200, text.slice(0, text.length / 2), JSON_TYPE);
+    const body = Buffer.from(text, 'utf8');
+    res.writeHead(200, { 'Content-Length': body.length, ...JSON_TYPE });
+    res.write(body.subarray(0, body.length / 2), () => res.socket?.destroy());
+  }
+
+  // The listing fault set through /testing/faults hits the `page`-th page
+  // request of its list once.
+  function listingFault(list) {
+    const fault = faults.listing;
+    if (fault === null || fault.list !== list || ++fault.seen < fault.page) return null;
+    faults.listing = null;
+    return fault.kind;
+  }
+
+  // One page of `items` (each turned into its answer by `wire`), with
+  // links.next for the rest; the last page has no links.
+  function sendPage(res, url, items, pageSize, list, wire = (item) => item) {
     const cursor = Math.max(0, Number(url.searchParams.get('cursor') ?? 0) || 0);
     const limit = Math.min(
       100,
       Math.max(1, Number(url.searchParams.get('limit') ?? pageSize) || pageSize),
     );
-    const body = { data: items.slice(cursor, cursor + limit), meta: { total: items.length } };
+    const body = {
+      data: items.slice(cursor, cursor + limit).map(wire),
+      meta: { total: items.length },
+    };
     if (cursor + limit < items.length) {
       const next = new URLSearchParams(url.searchParams);
       next.set('cursor', String(cursor + limit));
       body.links = { next: `${url.pathname.replace(/^\/v5/, '')}?${next}` };
     }
+    const fault = listingFault(list);
+    if (fault !== null) return sendFaultyPage(res, JSON.stringify(body), fault);
     sendJson(res, 200, body);
   }
 
@@ -280,9 +322,9 @@ export function createFakeService(options = {}) {
       const items = state.runs
         .filter((r) => r.account_id === c.user.account_id)
         .filter((r) => from === null || r.update_ms >= Number(from))
-        .filter((r) => !chid || r.chid === chid)
-        .map((r) => runEntry(r, now()));
-      sendPage(c.res, c.url, items, RUN_PAGE);
+        .filter((r) => !chid || r.chid === chid);
+      const t = now();
+      sendPage(c.res, c.url, items, RUN_PAGE, 'runs', (r) => runEntry(r, t));
     }),
     route('POST', '/orgs/:acct/runs', async (c) => {
       const key = c.req.headers['idempotency-key'];
@@ -339,7 +381,7 @@ export function createFakeService(options = {}) {
       sendData(c.res, runEntry(run, t), 201);
     }),
     route('GET', '/orgs/:acct/project_details', (c) => {
-      sendPage(c.res, c.url, state.projects, PROJECT_PAGE);
+      sendPage(c.res, c.url, state.projects, PROJECT_PAGE, 'project_details');
     }),
     route('POST', '/orgs/:acct/projects', async (c) => {
       const body = await readJson(c.req);
@@ -402,7 +444,7 @@ export function createFakeService(options = {}) {
       sendData(c.res, project);
     }),
     route('GET', '/orgs/:acct/distributions', (c) => {
-      sendPage(c.res, c.url, state.distributions, DISTRIBUTION_PAGE);
+      sendPage(c.res, c.url, state.distributions, DISTRIBUTION_PAGE, 'distributions');
     }),
     route('POST', '/orgs/:acct/distributions', async (c) => {
       const body = await readJson(c.req);
@@ -794,6 +836,12 @@ export function createFakeService(options = {}) {
       faults.cutSnapshotAfterBytes = Number.isInteger(body?.cutSnapshotAfterBytes)
         ? body.cutSnapshotAfterBytes
         : null;
+      const listing = body?.listing;
+      faults.listing =
+        ['runs', 'project_details', 'distributions'].includes(listing?.list) &&
+        ['cut', 'malformed', 'error', 'stall'].includes(listing?.kind)
+          ? { list: listing.list, kind: listing.kind, page: Number(listing.page) || 1, seen: 0 }
+          : null;
       return sendJson(res, 200, faults);
     }
     if (url.pathname === '/testing/ms-id-token' && req.method === 'GET') {
@@ -823,7 +871,11 @@ export function createFakeService(options = {}) {
     });
   });
 
-  return { server, state, tokens, faults, issueToken };
+  const endStalled = () => {
+    for (const res of stalled) res.destroy();
+  };
+
+  return { server, state, tokens, faults, issueToken, endStalled };
 }
 
 // Starts the service on 127.0.0.1; port 0 lets the system choose.
@@ -837,7 +889,11 @@ export function startFakeService(options = {}) {
         ...service,
         port,
         origin: `http://127.0.0.1:${port}`,
-        close: () => new Promise((done) => service.server.close(() => done())),
+        close: () =>
+          new Promise((done) => {
+            service.server.close(() => done());
+            service.endStalled();
+          }),
       });
     });
   });
