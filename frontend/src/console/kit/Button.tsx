@@ -1,5 +1,5 @@
 // The console's button.
-import type { CSSProperties, MouseEvent, ReactNode } from 'react';
+import type { CSSProperties, MouseEvent, ReactNode, Ref } from 'react';
 import { hoverStyle } from './hoverStyle';
 import { radius } from './radius';
 
@@ -60,7 +60,9 @@ export interface ButtonProps {
   onClick?: (event: MouseEvent<HTMLButtonElement>) => void;
   disabled?: boolean;
   title?: string;
+  // Merged last: a caller may also set --hover-bg here.
   style?: CSSProperties;
+  ref?: Ref<HTMLButtonElement>;
 }
 
 export function Button({
@@ -72,6 +74,7 @@ export function Button({
   disabled = false,
   title,
   style,
+  ref,
 }: ButtonProps) {
   const look = buttonVariants[variant];
   const { padding, fontSize } = buttonSizes[size];
@@ -95,7 +98,6 @@ export function Button({
       cursor: disabled ? 'default' : 'pointer',
       opacity: disabled ? 0.5 : 1,
       transition: 'background 0.12s var(--ease), transform 0.08s var(--ease)',
-      ...style,
     },
     'press',
   );
@@ -103,7 +105,8 @@ export function Button({
     <button
       type={type}
       className={hover.className}
-      style={hover.style}
+      style={{ ...hover.style, ...style }}
+      ref={ref}
       onClick={onClick}
       disabled={disabled}
       title={title}

@@ -1,0 +1,58 @@
+// A titled card whose body scrolls.
+import type { CSSProperties, ReactNode } from 'react';
+import { radius } from './radius';
+
+export interface PanelProps {
+  title: ReactNode;
+  meta?: ReactNode;
+  children?: ReactNode;
+  padded?: boolean;
+  style?: CSSProperties;
+}
+
+export function Panel({ title, meta, children, padded = false, style }: PanelProps) {
+  return (
+    <section
+      style={{
+        display: 'flex',
+        flexDirection: 'column',
+        minHeight: 0,
+        background: 'var(--paper)',
+        border: '1px solid var(--rule)',
+        borderRadius: radius.container,
+        ...style,
+      }}
+    >
+      <div
+        style={{
+          display: 'flex',
+          alignItems: 'baseline',
+          justifyContent: 'space-between',
+          gap: 12,
+          padding: '14px 20px',
+          borderBottom: '1px solid var(--rule-soft)',
+        }}
+      >
+        <h2
+          style={{
+            fontFamily: 'var(--font-serif)',
+            fontWeight: 500,
+            fontSize: 18,
+            letterSpacing: '-0.01em',
+            color: 'var(--ink)',
+          }}
+        >
+          {title}
+        </h2>
+        {meta !== undefined && (
+          <div style={{ fontFamily: 'var(--font-mono)', fontSize: 12, color: 'var(--ink-mute)' }}>
+            {meta}
+          </div>
+        )}
+      </div>
+      <div style={{ flex: 1, minHeight: 0, overflowY: 'auto', padding: padded ? '16px 20px' : 0 }}>
+        {children}
+      </div>
+    </section>
+  );
+}
