@@ -1,6 +1,3 @@
-import { createRoot } from 'react-dom/client';
-import { preferredView } from './core/interfaceSwitch';
+import { startConsole } from './console/startConsole';
 
-createRoot(document.getElementById('root')!).render(
-  <p>Vaskor Client console ({preferredView()})</p>,
-);
+startConsole();

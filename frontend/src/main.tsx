@@ -1,8 +1,17 @@
+import { ThemeProvider, createTheme } from '@mui/material';
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { preferredView } from './core/interfaceSwitch';
+import { ClassicPlaceholder } from './ClassicPlaceholder';
+import { redirectToPreferredView } from './core/interfaceSwitch';
+import { offerUpdate } from './core/updates';
 
-if (preferredView() === 'console') {
-  window.location.replace('/console.html');
-} else {
-  createRoot(document.getElementById('root')!).render(<p>Vaskor Client</p>);
+if (!redirectToPreferredView()) {
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <ThemeProvider theme={createTheme()}>
+        <ClassicPlaceholder />
+      </ThemeProvider>
+    </StrictMode>,
+  );
+  offerUpdate().catch((error: unknown) => console.error('could not check for updates', error));
 }

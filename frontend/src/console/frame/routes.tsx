@@ -1,0 +1,103 @@
+// The console's route table. A page is added by writing it and giving it
+// its entry here.
+import type { ReactNode } from 'react';
+import { Navigate, Route, Routes, useParams } from 'react-router';
+import type { ProjectRecord } from '../../core/projectRecord';
+import type { RunRecord } from '../../core/runRecord';
+import type { ConsoleUser } from '../data/AuthProvider';
+import { AuthGate } from './AuthGate';
+import { PagePlaceholder } from './PagePlaceholder';
+import { WorkspaceLanding } from './WorkspaceLanding';
+import type { WorkspaceTab } from './workspaceTabList';
+
+// What the frame hands to the pages.
+export interface ConsoleRouteContext {
+  user: ConsoleUser | null;
+  runs: RunRecord[];
+  projects: ProjectRecord[];
+  // The open tabs whose project or workspace exists.
+  existingTabs: WorkspaceTab[];
+  // Whether the projects, the workspaces and the tabs have all loaded.
+  tabsReady: boolean;
+}
+
+export interface ConsoleRoute {
+  path: string;
+  render: (context: ConsoleRouteContext) => ReactNode;
+}
+
+function redirect(to: string): () => ReactNode {
+  return () => <Navigate to={to} replace />;
+}
+
+function placeholder(title: string): () => ReactNode {
+  return () => <PagePlaceholder title={title} />;
+}
+
+// A project route without a simulation: the project's live view, or the
+// first cached project's when the id is unknown.
+function ProjectLanding({ projects }: { projects: ProjectRecord[] }) {
+  const { projectId } = useParams();
+  const project = projects.find((p) => p.id === projectId) ?? projects[0];
+  if (project === undefined) return null;
+  return <Navigate to={`/workspace/${project.id}/live`} replace />;
+}
+
+function WorkspaceViewLanding() {
+  const { workspaceId } = useParams();
+  return <Navigate to={`/workspaces/${workspaceId}/live`} replace />;
+}
+
+export const consoleRoutes: ConsoleRoute[] = [
+  { path: '/', render: redirect('/workspace') },
+  { path: '/dashboard', render: placeholder('Dashboard') },
+  {
+    path: '/workspace',
+    render: ({ existingTabs, tabsReady }) => (
+      <WorkspaceLanding tabs={existingTabs} loaded={tabsReady} />
+    ),
+  },
+  {
+    path: '/workspace/:projectId',
+    render: ({ projects }) => <ProjectLanding projects={projects} />,
+  },
+  { path: '/workspace/:projectId/:simId', render: placeholder('Simulations') },
+  { path: '/workspaces/:workspaceId', render: () => <WorkspaceViewLanding /> },
+  { path: '/workspaces/:workspaceId/:simId', render: placeholder('Workspace') },
+  { path: '/projects', render: placeholder('Projects & Planning') },
+  { path: '/projects/new', render: placeholder('New project') },
+  { path: '/projects/:name', render: placeholder('Project') },
+  { path: '/simulations/new', render: placeholder('New simulation') },
+  { path: '/simulations', render: redirect('/workspace') },
+  { path: '/lifecycle', render: redirect('/workspace') },
+  { path: '/analysis', render: redirect('/workspace') },
+  { path: '/distributions', render: placeholder('Distributions') },
+  { path: '/distributions/new', render: placeholder('New distribution') },
+  { path: '/storage', render: placeholder('Storage') },
+  { path: '/billing', render: placeholder('Billing') },
+  { path: '/users', render: placeholder('Users') },
+  { path: '/settings', render: placeholder('Settings') },
+  { path: '/local', render: placeholder('Local models') },
+  { path: '*', render: redirect('/workspace') },
+];
+
+export function ConsoleRoutes({ context }: { context: ConsoleRouteContext }) {
+  return (
+    <Routes>
+      <Route element={<AuthGate />}>
+        {consoleRoutes.map((route) => (
+          <Route key={route.path} path={route.path} element={route.render(context)} />
+        ))}
+      </Route>
+    </Routes>
+  );
+}
+
+// The part of a path that decides whether the page container plays its
+// opening animation again.
+export function pageSection(path: string): string {
+  const segments = path.split('/').filter((s) => s !== '');
+  if (segments.length === 0) return 'simulations';
+  if (segments[0] === 'workspace' || segments[0] === 'workspaces') return 'simulations';
+  return segments.length > 1 ? `${segments[0]}/item` : segments[0];
+}

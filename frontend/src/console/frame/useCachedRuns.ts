@@ -1,0 +1,45 @@
+// The account's cached runs and their high-water mark, read again on every
+// change of the run cache.
+import { useEffect, useState } from 'react';
+import type { RunRecord } from '../../core/runRecord';
+import { cachedRuns, onRunsChanged, readRunsLastSync } from '../data/cache';
+
+interface CachedRuns {
+  accountId: string;
+  runs: RunRecord[];
+  lastSync: number | undefined;
+}
+
+const noRuns: RunRecord[] = [];
+
+export function useCachedRuns(accountId: string | undefined): {
+  runs: RunRecord[];
+  lastSync: number | undefined;
+} {
+  const [read, setRead] = useState<CachedRuns | undefined>(undefined);
+
+  useEffect(() => {
+    if (accountId === undefined) return;
+    let live = true;
+    let latest = 0;
+    const load = () => {
+      const call = ++latest;
+      Promise.all([cachedRuns(accountId), readRunsLastSync(accountId)]).then(
+        ([runs, lastSync]) => {
+          if (live && call === latest) setRead({ accountId, runs, lastSync });
+        },
+        (error: unknown) => console.error('Failed to read the cached runs', error),
+      );
+    };
+    load();
+    const unsubscribe = onRunsChanged(load);
+    return () => {
+      live = false;
+      unsubscribe();
+    };
+  }, [accountId]);
+
+  if (read === undefined || read.accountId !== accountId)
+    return { runs: noRuns, lastSync: undefined };
+  return { runs: read.runs, lastSync: read.lastSync };
+}
