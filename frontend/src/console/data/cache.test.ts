@@ -1,0 +1,122 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { freshAccountId, wireRun } from '../../../tests/support/fakeRunService';
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+// Each test takes the cache module afresh: the page keeps its state (opened
+// databases, the deletion flag) for as long as it lives.
+async function freshCache() {
+  vi.resetModules();
+  return import('./cache');
+}
+
+const done = <T>(request: IDBRequest<T> | IDBOpenDBRequest) =>
+  new Promise<void>((resolve, reject) => {
+    request.addEventListener('success', () => resolve());
+    request.addEventListener('error', () => reject(request.error));
+  });
+
+describe('openCache', () => {
+  it('deletes the old shared database once and opens each account once for concurrent callers', async () => {
+    const cache = await freshCache();
+    const open = vi.spyOn(indexedDB, 'open');
+    const remove = vi.spyOn(indexedDB, 'deleteDatabase');
+    const [a, b] = [freshAccountId(), freshAccountId()];
+    const first = [cache.openCache(a), cache.openCache(a), cache.openCache(b)];
+    expect(first[0]).toBe(first[1]);
+    const [dbA, againA, dbB] = await Promise.all(first);
+    expect(dbA).toBe(againA);
+    expect(await cache.openCache(a)).toBe(dbA);
+    expect(dbA.name).toBe(`vaskor.${a}`);
+    expect(dbB.name).toBe(`vaskor.${b}`);
+    expect(dbA.version).toBe(11);
+    expect(open.mock.calls).toEqual([
+      [`vaskor.${a}`, 11],
+      [`vaskor.${b}`, 11],
+    ]);
+    expect(remove.mock.calls).toEqual([['vaskor']]);
+  });
+
+  it('opens the database again after another page asked for it to be closed', async () => {
+    const cache = await freshCache();
+    const account = freshAccountId();
+    const db = await cache.openCache(account);
+    await cache.storeRuns(account, [wireRun(account, 'r1', Date.parse('2026-01-01T00:00:00Z'))]);
+    // Deleting it from elsewhere sends the open connection a versionchange.
+    await done(indexedDB.deleteDatabase(`vaskor.${account}`));
+    const reopened = await cache.openCache(account);
+    expect(reopened).not.toBe(db);
+    expect(await cache.cachedRuns(account)).toEqual([]);
+  });
+
+  it('passes a failed opening to its callers and tries again at the next call', async () => {
+    const cache = await freshCache();
+    const account = freshAccountId();
+    // A newer version of the database makes the opening at version 11 fail.
+    const newer = indexedDB.open(`vaskor.${account}`, 12);
+    await done(newer);
+    newer.result.close();
+    const failing = [cache.openCache(account), cache.openCache(account)];
+    for (const opening of failing)
+      await expect(opening).rejects.toHaveProperty('name', 'VersionError');
+    await done(indexedDB.deleteDatabase(`vaskor.${account}`));
+    const db = await cache.openCache(account);
+    expect(db.objectStoreNames.contains('runs')).toBe(true);
+  });
+});
+
+describe('cached runs', () => {
+  const iso = (text: string) => new Date(text).toISOString();
+
+  it.each([
+    ['no runs', [], undefined],
+    [
+      'update times before open times',
+      [
+        { update_time: iso('2026-05-01T00:00:00Z'), open_time: iso('2026-01-01T00:00:00Z') },
+        { update_time: iso('2026-03-01T00:00:00Z'), open_time: iso('2026-02-01T00:00:00Z') },
+      ],
+      Date.parse('2026-05-01T00:00:00Z'),
+    ],
+    [
+      'the open time of a run without an update time',
+      [
+        { update_time: null, open_time: iso('2026-07-01T00:00:00Z') },
+        { update_time: iso('2026-06-01T00:00:00Z'), open_time: iso('2026-01-01T00:00:00Z') },
+      ],
+      Date.parse('2026-07-01T00:00:00Z'),
+    ],
+  ])('newestUpdateTime over %s', async (_name, times, expected) => {
+    const cache = await import('./cache');
+    const account = freshAccountId();
+    await cache.storeRuns(
+      account,
+      times.map((time, i) => ({ ...wireRun(account, `r${i}`, 0), ...time })),
+    );
+    expect(await cache.newestUpdateTime(account)).toBe(expected);
+  });
+
+  it('storeRuns of no rows opens no transaction', async () => {
+    const cache = await import('./cache');
+    const account = freshAccountId();
+    const db = await cache.openCache(account);
+    const transaction = vi.spyOn(db, 'transaction');
+    await cache.storeRuns(account, []);
+    expect(transaction).not.toHaveBeenCalled();
+  });
+
+  it('keeps the high-water mark in the meta store', async () => {
+    const cache = await import('./cache');
+    const account = freshAccountId();
+    expect(await cache.readRunsLastSync(account)).toBeUndefined();
+    await cache.writeRunsLastSync(account, 1765000000123);
+    expect(await cache.readRunsLastSync(account)).toBe(1765000000123);
+    const db = await cache.openCache(account);
+    expect(await db.get('meta', 'runsLastSync')).toEqual({
+      key: 'runsLastSync',
+      value: 1765000000123,
+    });
+  });
+});

@@ -1,0 +1,209 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { FakeRunService } from '../../../tests/support/fakeRunService';
+import { cachedRuns, onRunsChanged, readRunsLastSync } from './cache';
+import { syncRuns, syncRunsInBackground } from './runSync';
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const t0 = Date.parse('2026-12-01T10:00:00Z');
+const minute = 60000;
+
+// The cache as {run id: update time}, to compare with the service.
+async function cacheView(service: FakeRunService) {
+  const runs = await cachedRuns(service.accountId);
+  return Object.fromEntries(runs.map((run) => [run.runId, run.updateTime?.toISOString()]));
+}
+
+function serviceView(service: FakeRunService) {
+  return Object.fromEntries([...service.runs.values()].map((run) => [run.run_id, run.update_time]));
+}
+
+function seeded(count: number) {
+  const service = new FakeRunService();
+  for (let i = 0; i < count; i++) service.addRun(`r${i}`, t0 + i * minute);
+  return service;
+}
+
+const answer = (status: number, text: string) => new Response(text, { status });
+
+describe('syncRuns', () => {
+  it('without a mark lists every run, stores them all and keeps the newest update time', async () => {
+    const service = seeded(7);
+    const changes = vi.fn();
+    const stop = onRunsChanged(changes);
+    await syncRuns(service.api, false);
+    stop();
+    expect(service.listings()[0].query.has('from_time')).toBe(false);
+    expect(service.listings()).toHaveLength(3);
+    expect(await cacheView(service)).toEqual(serviceView(service));
+    expect(await readRunsLastSync(service.accountId)).toBe(t0 + 6 * minute);
+    expect(changes).toHaveBeenCalledTimes(1);
+  });
+
+  it('incremental: asks only for runs updated since the mark and updates rows in place', async () => {
+    const service = seeded(5);
+    await syncRuns(service.api, false);
+    service.addRun('r1', t0 + 30 * minute, { title: 'Renamed' });
+    service.addRun('r9', t0 + 20 * minute);
+    service.requests = [];
+    await syncRuns(service.api, false);
+    expect(service.listings().map((r) => r.query.get('from_time'))).toEqual([
+      String(t0 + 4 * minute),
+    ]);
+    expect(await cacheView(service)).toEqual(serviceView(service));
+    const renamed = (await cachedRuns(service.accountId)).find((run) => run.runId === 'r1');
+    expect(renamed?.title).toBe('Renamed');
+    expect(await readRunsLastSync(service.accountId)).toBe(t0 + 30 * minute);
+  });
+
+  it('full: lists every run again and keeps cached runs the service no longer lists', async () => {
+    const service = seeded(4);
+    await syncRuns(service.api, false);
+    const before = await cacheView(service);
+    service.runs.delete('r3');
+    service.addRun('r0', t0 - minute, { title: 'Older edit' });
+    service.requests = [];
+    await syncRuns(service.api, true);
+    expect(service.listings()[0].query.has('from_time')).toBe(false);
+    expect(await cacheView(service)).toEqual({
+      ...before,
+      r0: new Date(t0 - minute).toISOString(),
+    });
+    // The mark comes from the whole cache, so it does not move back.
+    expect(await readRunsLastSync(service.accountId)).toBe(t0 + 3 * minute);
+  });
+
+  it.each([
+    ['an empty cache', 0, undefined],
+    ['a cache with runs', 3, t0 + 2 * minute],
+  ])(
+    'an empty listing into %s stores nothing, keeps the mark and still notifies',
+    async (_name, count, mark) => {
+      const service = seeded(count);
+      await syncRuns(service.api, false);
+      service.intercept = (request) =>
+        request.path.endsWith('/runs') ? answer(200, '{"data": []}') : undefined;
+      const put = vi.spyOn(IDBObjectStore.prototype, 'put');
+      const changes = vi.fn();
+      const stop = onRunsChanged(changes);
+      await syncRuns(service.api, false);
+      stop();
+      expect(put.mock.calls.filter(([row]) => (row as { run_id?: string }).run_id)).toEqual([]);
+      expect(await readRunsLastSync(service.accountId)).toBe(mark);
+      expect(changes).toHaveBeenCalledTimes(1);
+    },
+  );
+
+  it.each([
+    ['an error answer', () => answer(503, '{"errors":[{"code":"Unavailable"}]}')],
+    ['a body that is not JSON', () => answer(200, '{"data": [{"run_id"')],
+    ['a failed connection', () => Promise.reject(new TypeError('Failed to fetch'))],
+  ])(
+    'a listing that fails on its second page (%s) changes nothing; the next sync completes it',
+    async (_name, spoil) => {
+      const service = seeded(4);
+      await syncRuns(service.api, false);
+      const before = await cacheView(service);
+      for (let i = 4; i < 10; i++) service.addRun(`r${i}`, t0 + i * minute);
+      service.intercept = (request) =>
+        request.query.get('cursor') === '3' ? (spoil() as Response | Promise<Response>) : undefined;
+      vi.spyOn(console, 'warn').mockImplementation(() => {});
+      await expect(syncRuns(service.api, false)).rejects.toBeDefined();
+      expect(await cacheView(service)).toEqual(before);
+      expect(await readRunsLastSync(service.accountId)).toBe(t0 + 3 * minute);
+
+      service.intercept = () => undefined;
+      await syncRuns(service.api, false);
+      expect(await cacheView(service)).toEqual(serviceView(service));
+      expect(await cachedRuns(service.accountId)).toHaveLength(10);
+      expect(await readRunsLastSync(service.accountId)).toBe(t0 + 9 * minute);
+    },
+  );
+
+  it('a listing that stops answering is abandoned after 60 s and stores nothing, even when the page comes later', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const service = seeded(6);
+    let release: () => void = () => {};
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    // The first sync's second page is held back; the sync queued behind it
+    // then meets an error, so only the abandoned sync could still store.
+    let stage: 'hold' | 'fail' | 'pass' = 'hold';
+    let holding: () => void = () => {};
+    const reachedHold = new Promise<void>((resolve) => {
+      holding = resolve;
+    });
+    service.intercept = (request) => {
+      if (!request.path.endsWith('/runs') || stage === 'pass') return undefined;
+      if (stage === 'fail') return answer(503, '"Unavailable"');
+      if (request.query.get('cursor') !== '3') return undefined;
+      stage = 'fail';
+      holding();
+      return held.then(() => {
+        stage = 'pass';
+        return fetch(`https://api.sync.example/v5${request.path}?${request.query}`);
+      });
+    };
+    const outcome = syncRuns(service.api, false).catch((error: unknown) => error);
+    await reachedHold;
+    await vi.advanceTimersByTimeAsync(59999);
+    const waiting = syncRuns(service.api, true).catch((error: unknown) => error);
+    expect(service.listings()).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(((await outcome) as Error).message).toBe(
+      'Run sync made no progress for 60s, so it was abandoned',
+    );
+    // The watchdog freed the coalescer: the queued sync ran at once.
+    expect(((await waiting) as Error).message).toBe('Unavailable');
+    expect(service.listings()).toHaveLength(3);
+
+    release();
+    await vi.waitFor(() => expect(service.listings()).toHaveLength(4));
+    for (let i = 0; i < 20; i++) await new Promise((resolve) => setImmediate(resolve));
+    expect(await cachedRuns(service.accountId)).toEqual([]);
+    expect(await readRunsLastSync(service.accountId)).toBeUndefined();
+
+    await syncRuns(service.api, false);
+    expect(await cacheView(service)).toEqual(serviceView(service));
+  });
+
+  it('calls arriving while a sync runs share one later sync, full when any asked for it', async () => {
+    const service = seeded(2);
+    let release: () => void = () => {};
+    const held = new Promise<void>((resolve) => {
+      release = resolve;
+    });
+    let first = true;
+    service.intercept = (request) => {
+      if (!request.path.endsWith('/runs') || !first) return undefined;
+      first = false;
+      return held.then(() => answer(200, '{"data": []}'));
+    };
+    const running = syncRuns(service.api, false);
+    await vi.waitFor(() => expect(service.listings()).toHaveLength(1));
+    const later = [
+      syncRuns(service.api, false),
+      syncRuns(service.api, true),
+      syncRuns(service.api, false),
+    ];
+    release();
+    await Promise.all([running, ...later]);
+    expect(service.listings()).toHaveLength(2);
+    expect(service.listings()[1].query.has('from_time')).toBe(false);
+  });
+
+  it('in the background writes "Failed to sync runs" with the error', async () => {
+    const service = seeded(1);
+    service.intercept = (request) =>
+      request.path.endsWith('/runs') ? answer(500, '"Internal error"') : undefined;
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    syncRunsInBackground(service.api);
+    await vi.waitFor(() => expect(error).toHaveBeenCalled());
+    expect(error).toHaveBeenCalledWith('Failed to sync runs', new Error('Internal error'));
+  });
+});
