@@ -22,6 +22,7 @@ import { errorPage, isLoopbackRedirect, loginForm, postBackPage } from './loginP
 import { iso, liveProgress, presence, runEntry, runIdText, seedOrganisation } from './seed.mjs';
 import { SnapshotStore, parseRange } from './snapshots.mjs';
 import { checkKeyPairToken, TokenIssuer } from './tokens.mjs';
+import { microsoftIdToken } from './identity.mjs';
 import { ulid, seededRandom } from './random.mjs';
 
 const RUN_PAGE = 25;
@@ -761,7 +762,8 @@ export function createFakeService(options = {}) {
   }
 
   // The exchange of a Microsoft ID token for a service token. The fake's
-  // "Microsoft" tokens are minted at /testing/ms-id-token.
+  // "Microsoft" tokens are minted by its identity platform (identity.mjs)
+  // and at /testing/ms-id-token.
   async function idTokenExchange(req, res) {
     const form = await readForm(req);
     const verified = tokens.verify(form.get('id_token') ?? '');
@@ -847,11 +849,7 @@ export function createFakeService(options = {}) {
     if (url.pathname === '/testing/ms-id-token' && req.method === 'GET') {
       const user = state.users.find((u) => u.username === url.searchParams.get('username'));
       if (!user) throw notFound('UnknownNotFound', 'No such user');
-      const idToken = tokens.sign(
-        { ms: true, sub: `ms-${user.id}`, email: user.email, preferred_username: user.email },
-        600,
-      );
-      return sendJson(res, 200, { id_token: idToken });
+      return sendJson(res, 200, { id_token: microsoftIdToken(tokens, user) });
     }
     throw notFound();
   }
