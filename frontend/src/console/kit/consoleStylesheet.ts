@@ -253,9 +253,13 @@ const narrow = `
     gap: 10px 16px !important;
     align-items: start !important;
   }
+  .table-row > [data-label] {
+    flex-wrap: wrap;
+  }
   .table-row > [data-label]::before {
     content: attr(data-label);
     display: block;
+    flex: 0 0 100%;
     font-family: var(--font-mono);
     font-size: 9px;
     font-weight: 500;
