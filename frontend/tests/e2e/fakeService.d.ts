@@ -12,6 +12,13 @@ declare module '*/fake-service/src/service.mjs' {
     largeFileBytes?: number;
   }
 
+  export interface FakeUser {
+    id: string;
+    username: string;
+    name: string;
+    account_id: string;
+  }
+
   export interface RunningFakeService {
     port: number;
     origin: string;
@@ -19,7 +26,10 @@ declare module '*/fake-service/src/service.mjs' {
       org: { account_id: string; name: string };
       runs: FakeRun[];
       projects: { id: string; number: string }[];
+      users: FakeUser[];
+      invoices: { total: [string, number]; paid: boolean }[];
     };
+    issueToken(user: FakeUser): string;
     close(): Promise<void>;
   }
 

@@ -1,0 +1,305 @@
+// The console page and the interface switch in headless Chromium against
+// the fake service: the built start-up code of both pages, with a page-side
+// stand-in for the shell.
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import react from '@vitejs/plugin-react';
+import type { Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  startFakeService,
+  type RunningFakeService,
+} from '../../../testing/fake-service/src/service.mjs';
+import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
+import {
+  consoleAccount,
+  downloadRunningQuestion,
+  expectedStatusTexts,
+  type ConsoleAccount,
+} from './consoleJourney';
+
+const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
+
+let service: RunningFakeService;
+let site: StaticSite;
+let browser: Browser;
+let outDir: string;
+let alice: ConsoleAccount;
+
+async function buildPages(origin: string): Promise<string> {
+  const dir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-console-'));
+  const root = join(import.meta.dirname, 'console-page');
+  await build({
+    root,
+    configFile: false,
+    logLevel: 'warn',
+    plugins: [react()],
+    define: {
+      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
+    },
+    build: {
+      outDir: dir,
+      emptyOutDir: true,
+      target: 'es2022',
+      rollupOptions: {
+        input: { index: join(root, 'index.html'), console: join(root, 'console.html') },
+      },
+    },
+  });
+  return dir;
+}
+
+// The shell as the page sees it: commands recorded, a run download held
+// until the test lets it end, no updates.
+function shellStandIn() {
+  const calls: { command: string; args: unknown }[] = [];
+  const downloads: (() => void)[] = [];
+  const w = window as unknown as Record<string, unknown>;
+  w.__shellCalls = calls;
+  w.__endDownloads = () => downloads.splice(0).forEach((end) => end());
+  w.__VASKOR__ = {
+    invoke(command: string, args: unknown) {
+      calls.push({ command, args });
+      if (command === 'set_vk_creds') return Promise.resolve(null);
+      if (command === 'download') return new Promise<void>((done) => downloads.push(done));
+      return Promise.reject(`Command ${command} not found`);
+    },
+    listen: () => Promise.resolve(() => Promise.resolve()),
+    channel: () => ({}),
+  };
+}
+
+beforeAll(async () => {
+  service = await startFakeService({});
+  alice = consoleAccount(service, 'alice');
+  outDir = await buildPages(service.origin);
+  site = await serveStatic(outDir);
+  browser = await launchChromium();
+  await browser.context.addInitScript(shellStandIn);
+  await mkdir(artifacts, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+  await service?.close();
+  if (outDir) await rm(outDir, { recursive: true, force: true });
+});
+
+// A fresh tab on the classic page with local storage as given.
+async function startWith(local: Record<string, string>, visited: string[] = []): Promise<Page> {
+  const page = await browser.context.newPage();
+  // a blank page of the site's origin, to set its storage before the start
+  const blank = `${site.origin}/blank`;
+  await page.route(blank, (route) => route.fulfill({ contentType: 'text/html', body: '' }));
+  await page.goto(blank);
+  await page.unroute(blank);
+  await page.evaluate((entries) => {
+    localStorage.clear();
+    sessionStorage.clear();
+    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+  }, local);
+  page.on('framenavigated', (frame) => {
+    if (frame === page.mainFrame()) visited.push(new URL(frame.url()).pathname);
+  });
+  await page.goto(`${site.origin}/index.html`);
+  return page;
+}
+
+function keys(page: Page) {
+  return page.evaluate(() => ({
+    preferred: localStorage.getItem('VaskorPreferredView'),
+    active: sessionStorage.getItem('VaskorActiveAccount'),
+  }));
+}
+
+async function statusBar(page: Page): Promise<string> {
+  return page.locator('footer.status-bar').innerText();
+}
+
+async function openConsole(): Promise<Page> {
+  const page = await startWith(alice.storage);
+  await page.waitForURL(`${site.origin}/console.html#/workspace*`);
+  await page.getByRole('button', { name: 'Sync now' }).waitFor();
+  return page;
+}
+
+async function accountMenuEntry(page: Page, name: string) {
+  await page.getByRole('button', { name: /Alice Harrow/ }).click();
+  await page.getByRole('menuitem', { name }).click();
+}
+
+describe('the console page in Chromium against the fake service', () => {
+  it('opens from a stored preferred view with the frame and the service figures', async () => {
+    const page = await openConsole();
+    expect(await keys(page)).toEqual({
+      preferred: alice.storage.VaskorPreferredView,
+      active: alice.id,
+    });
+    // the token reached the shell
+    expect(
+      await page.evaluate(() => (window as unknown as { __shellCalls: unknown[] }).__shellCalls),
+    ).toContainEqual({
+      command: 'set_vk_creds',
+      args: { token: alice.token },
+    });
+    const expected = await expectedStatusTexts(service, alice.token);
+    const missing = async () => {
+      const bar = await statusBar(page);
+      return expected.figures.filter((text) => !bar.includes(text));
+    };
+    await expect.poll(missing, { timeout: 20_000 }).toEqual([]);
+    const bar = await statusBar(page);
+    // the age of the newest cached run update, give or take the minute that passed
+    const age = /Last sync: (\d+) min ago/.exec(bar);
+    expect(Number(age?.[1])).toBeGreaterThanOrEqual(expected.syncAgeMinutes);
+    expect(Number(age?.[1])).toBeLessThanOrEqual(expected.syncAgeMinutes + 1);
+    // the sidebar with the user and the organisation, and the open project tab
+    const sidebar = page.getByRole('complementary', { name: 'Sidebar' });
+    await expect.poll(() => sidebar.textContent()).toContain('Harrow & Brandt Fire Engineering');
+    await page
+      .getByRole('tablist', { name: 'Open projects and workspaces' })
+      .getByRole('tab')
+      .first()
+      .waitFor();
+    expect(page.url()).toBe(
+      `${site.origin}/console.html#/workspace/${service.state.projects[0].id}/live`,
+    );
+
+    for (const [width, scheme] of [
+      [1280, 'light'],
+      [1280, 'dark'],
+      [600, 'light'],
+      [600, 'dark'],
+    ] as const) {
+      await page.setViewportSize({ width, height: 760 });
+      await page.emulateMedia({ colorScheme: scheme });
+      await expect
+        .poll(() => page.evaluate(() => document.documentElement.dataset.theme))
+        .toBe(scheme);
+      await page.screenshot({
+        path: join(artifacts, `console-chromium-${width > 760 ? 'wide' : 'narrow'}-${scheme}.png`),
+      });
+    }
+    await page.close();
+  });
+
+  it('opens the same account again after a reload', async () => {
+    const page = await openConsole();
+    await page.reload();
+    await page.getByRole('button', { name: 'Sync now' }).waitFor();
+    expect(page.url()).toContain('/console.html');
+    expect(await keys(page)).toEqual({
+      preferred: alice.storage.VaskorPreferredView,
+      active: alice.id,
+    });
+    await expect
+      .poll(() => page.getByRole('complementary', { name: 'Sidebar' }).textContent())
+      .toContain('Alice Harrow');
+    await page.close();
+  });
+
+  it('switches back to the classic page on the same account', async () => {
+    const page = await openConsole();
+    let asked = false;
+    page.on('dialog', (dialog) => {
+      asked = true;
+      void dialog.dismiss();
+    });
+    await accountMenuEntry(page, '⇄ Switch to classic view');
+    await page.waitForURL(`${site.origin}/index.html`);
+    await expect
+      .poll(() => page.locator('#classic-account').textContent())
+      .toBe(`Account ${alice.id}`);
+    expect(asked).toBe(false);
+    // the classic page took the account; the console is no longer preferred
+    expect(await keys(page)).toEqual({ preferred: null, active: null });
+    await page.close();
+  });
+
+  it('asks before switching back while a download runs, and stays when cancelled', async () => {
+    const page = await openConsole();
+    await page.evaluate(() =>
+      (window as unknown as { startTestDownload: () => void }).startTestDownload(),
+    );
+    const questions: string[] = [];
+    let answer = false;
+    page.on('dialog', (dialog) => {
+      questions.push(dialog.message());
+      void (answer ? dialog.accept() : dialog.dismiss());
+    });
+    await accountMenuEntry(page, '⇄ Switch to classic view');
+    expect(questions).toEqual([downloadRunningQuestion]);
+    expect(page.url()).toContain('/console.html');
+    expect(await keys(page)).toEqual({
+      preferred: alice.storage.VaskorPreferredView,
+      active: alice.id,
+    });
+
+    answer = true;
+    await accountMenuEntry(page, '⇄ Switch to classic view');
+    await page.waitForURL(`${site.origin}/index.html`);
+    expect(questions).toEqual([downloadRunningQuestion, downloadRunningQuestion]);
+    await expect
+      .poll(() => page.locator('#classic-account').textContent())
+      .toBe(`Account ${alice.id}`);
+    await page.close();
+  });
+
+  it('switches back without asking once the download has ended', async () => {
+    const page = await openConsole();
+    await page.evaluate(() =>
+      (window as unknown as { startTestDownload: () => void }).startTestDownload(),
+    );
+    await page.evaluate(() =>
+      (window as unknown as { __endDownloads: () => void }).__endDownloads(),
+    );
+    let asked = false;
+    page.on('dialog', (dialog) => {
+      asked = true;
+      void dialog.dismiss();
+    });
+    await expect
+      .poll(async () => {
+        await accountMenuEntry(page, '⇄ Switch to classic view');
+        return page.url();
+      })
+      .toBe(`${site.origin}/index.html`);
+    expect(asked).toBe(false);
+    await page.close();
+  });
+
+  it('logs out to the classic page with both keys removed', async () => {
+    const page = await openConsole();
+    await accountMenuEntry(page, '↪ Log out');
+    await page.waitForURL(`${site.origin}/index.html`);
+    await expect.poll(() => page.locator('#classic-account').textContent()).toBe('No account open');
+    expect(await keys(page)).toEqual({ preferred: null, active: null });
+    // a restart shows the classic page
+    await page.reload();
+    await expect.poll(() => page.locator('#classic-account').textContent()).toBe('No account open');
+    expect(page.url()).toBe(`${site.origin}/index.html`);
+    await page.close();
+  });
+
+  it('returns to the classic page and clears both keys when the preferred view names a removed credential', async () => {
+    const seen: string[] = [];
+    const page = await startWith(
+      {
+        VaskorCredentials: '{}',
+        VaskorPreferredView: JSON.stringify({ view: 'console', accountId: alice.id }),
+      },
+      seen,
+    );
+    await expect.poll(() => page.locator('#classic-account').textContent()).toBe('No account open');
+    expect(page.url()).toBe(`${site.origin}/index.html`);
+    expect(seen).toEqual(['/index.html', '/console.html', '/index.html']);
+    expect(await keys(page)).toEqual({ preferred: null, active: null });
+    await page.close();
+  });
+});
