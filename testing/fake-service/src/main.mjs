@@ -20,12 +20,23 @@ if (!Number.isInteger(port) || port < 0 || port > 65535) {
   process.exit(2);
 }
 
-const service = await startFakeService({
-  port,
-  password: process.env.VASKOR_FAKE_PASSWORD || undefined,
-  snapshotBytesPerSecond: Number(process.env.VASKOR_FAKE_SNAPSHOT_BPS ?? 0) || 0,
-  log: (line) => console.error(`fake-service: ${line}`),
-});
+let service;
+try {
+  service = await startFakeService({
+    port,
+    password: process.env.VASKOR_FAKE_PASSWORD || undefined,
+    snapshotBytesPerSecond: Number(process.env.VASKOR_FAKE_SNAPSHOT_BPS ?? 0) || 0,
+    log: (line) => console.error(`fake-service: ${line}`),
+  });
+} catch (error) {
+  // One line that says what to do, not a stack trace.
+  console.error(
+    error?.code === 'EADDRINUSE'
+      ? `fake-service: port ${port} on 127.0.0.1 is already taken; choose another with VASKOR_FAKE_PORT=<port> (or --port <port>)`
+      : `fake-service: cannot listen on 127.0.0.1:${port}: ${error?.message ?? error}`,
+  );
+  process.exit(1);
+}
 console.log(
   `fake-service listening on ${service.origin} (account ${service.state.org.account_id})`,
 );
