@@ -237,6 +237,7 @@ const narrow = `
   }
 
   .projects-search,
+  .projects-search input,
   .info-row input,
   .budget-figures input,
   .new-dist input,
