@@ -1,10 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import {
-  consoleStylesheet,
-  defaultFontsUrl,
-  fontsUrl,
-  mountConsoleStylesheet,
-} from './consoleStylesheet';
+import { consoleStylesheet, defaultFontsUrl, mountConsoleStylesheet } from './consoleStylesheet';
 
 afterEach(() => {
   document.head.innerHTML = '';
