@@ -449,11 +449,7 @@ export const defaultFontsUrl =
   '&family=Work+Sans:wght@400..700' +
   '&display=swap';
 
-function fontsSetting(value: unknown): string {
-  return typeof value === 'string' ? value : defaultFontsUrl;
-}
-
-export const fontsUrl: string = fontsSetting(import.meta.env.VITE_VASKOR_FONTS_URL);
+export const fontsUrl: string = import.meta.env.VITE_VASKOR_FONTS_URL ?? defaultFontsUrl;
 
 // Adds the console stylesheet to the document head, and a link to the fonts'
 // stylesheet when there is one. A link added from script does not hold up
