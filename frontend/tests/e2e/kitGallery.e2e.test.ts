@@ -119,7 +119,6 @@ describe('the console kit gallery', () => {
     );
     expect(await computed(page, '.status-divider', 'display')).toBe(expected.divider);
     expect(await computed(page, '.page-header', 'padding-left')).toBe(expected.gutter);
-    expect(await computed(page, '.sim-back', 'display')).toBe('none');
     const cellLabel = await computed(
       page,
       '.projects-row > [data-label="Spend"]',
@@ -127,6 +126,17 @@ describe('the console kit gallery', () => {
       '::before',
     );
     expect(cellLabel).toBe(name === 'narrow' ? '"Spend"' : 'none');
+    const widthOf = (selector: string) =>
+      page.$eval(selector, (element) => element.getBoundingClientRect().width);
+    const tilesWidth = await widthOf('.dash-tiles');
+    expect((await widthOf('.dash-tile-wide')) === tilesWidth).toBe(name === 'narrow');
+    expect(await computed(page, '.sim-list', 'display')).toBe(name === 'narrow' ? 'none' : 'block');
+    expect(await computed(page, '.sim-page .sim-back', 'display')).toBe(
+      name === 'narrow' ? 'inline-flex' : 'none',
+    );
+    expect(await computed(page, '.sim-title', 'font-size')).toBe(
+      name === 'narrow' ? '18px' : '22px',
+    );
     if (name === 'narrow') {
       expect(await computed(page, '.projects-row', 'grid-template-columns')).toMatch(
         /^\S+ \S+ \S+$/,

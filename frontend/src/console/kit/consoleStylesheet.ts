@@ -311,6 +311,7 @@ const narrow = `
   }
   .dash-tiles {
     flex-wrap: wrap !important;
+    grid-template-columns: repeat(auto-fill, minmax(140px, 1fr)) !important;
   }
   .dash-tile {
     flex: 1 1 140px !important;
@@ -318,6 +319,7 @@ const narrow = `
   }
   .dash-tile-wide {
     flex-basis: 100% !important;
+    grid-column: 1 / -1 !important;
   }
   .dash-body,
   .dash-column {
@@ -333,6 +335,7 @@ const narrow = `
   }
   .usage-tile {
     flex: 1 1 100% !important;
+    grid-column: 1 / -1 !important;
   }
   .usage-tile-value {
     font-size: 28px !important;

@@ -35,6 +35,13 @@ const rows = [
   { number: '7', title: null, running: 0, spend: 0, bytes: 150 * 1024 * 1024 },
 ];
 
+const tile = {
+  padding: 12,
+  background: 'var(--paper)',
+  border: '1px solid var(--rule)',
+  borderRadius: 8,
+};
+
 function Section({ title, children }: { title: string; children: React.ReactNode }) {
   return (
     <section className="page-gutter" style={{ padding: '16px 32px' }}>
@@ -236,7 +243,33 @@ function Gallery() {
               <Icon drawing="sync" /> Sync
             </Button>
           </span>
-          <span className="sim-back">back</span>
+        </div>
+      </Section>
+      <Section title="Dashboard tiles">
+        <div className="dash-tiles" style={{ display: 'flex', gap: 12 }}>
+          {['Cores in use', 'Memory in use', 'Company spend rate'].map((label) => (
+            <div key={label} className="dash-tile" style={tile}>
+              {label}
+            </div>
+          ))}
+          <div className="dash-tile dash-tile-wide" style={tile}>
+            Outstanding billing
+          </div>
+        </div>
+      </Section>
+      <Section title="Simulations, detail view">
+        <div className="sim-page" data-view="detail" style={{ display: 'flex', gap: 12 }}>
+          <div className="sim-list" style={{ ...tile, width: 240, flexShrink: 0 }}>
+            Runs
+          </div>
+          <div className="sim-detail" style={{ ...tile, flex: 1 }}>
+            <span className="sim-back" style={{ alignItems: 'center', gap: 4 }}>
+              <Icon drawing="back" /> Back
+            </span>
+            <span className="sim-title" style={{ fontFamily: 'var(--font-serif)', fontSize: 22 }}>
+              Harbour Tunnel smoke run
+            </span>
+          </div>
         </div>
       </Section>
       {dialog && (
