@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "content_range.hpp"
+#include "file_lock.hpp"
 #include "file_output.hpp"
 #include "log_target.hpp"
 #include "snapshot_id.hpp"
@@ -27,6 +28,10 @@ constexpr std::size_t kTransferBuffer = 8388608;
 constexpr std::uint64_t kMessageEveryReads = 400;
 constexpr double kMiB = 1048576.0;
 constexpr int kRangeNotSatisfiable = 416;
+// Attempts at taking the partial file while other downloads of the same
+// archive rename or remove it under us.
+constexpr int kOpenAttempts = 8;
+constexpr char kDownloadInProgress[] = "this run is already being downloaded into this folder";
 
 ClientError other(std::string text) {
     return ClientError(ClientError::Other{std::move(text)});
@@ -91,13 +96,53 @@ std::string download_line(std::uint64_t done, std::optional<std::uint64_t> total
     return fmt::format("Downloaded {:.2f} MiB", static_cast<double>(done) / kMiB);
 }
 
-// Closes the partial file, which holds the whole archive, and gives it the
-// archive's name (replacing anything there).
+// Flushes the partial file, which holds the whole archive, to the disk and
+// gives it the archive's name (replacing anything there) while it is still
+// locked, then closes it.
 Result<void, ClientError> finish_part(FileDescriptor& file, const fs::path& part,
                                       const fs::path& archive) {
-    if (auto closed = file.close(); !closed) return unexpected(other(std::move(closed).error()));
+    if (::fsync(file.get()) != 0) return unexpected(other(errno_text(errno)));
     if (::rename(part.c_str(), archive.c_str()) != 0) return unexpected(other(errno_text(errno)));
+    if (auto closed = file.close(); !closed) return unexpected(other(std::move(closed).error()));
     return {};
+}
+
+bool archive_exists(const fs::path& archive) {
+    std::error_code ec;
+    return fs::symlink_status(archive, ec).type() != fs::file_type::not_found && !ec;
+}
+
+// The partial file, open and locked for this transfer; no value when the
+// archive appeared meanwhile (another download of it has just finished).
+// A second download of the same archive into the same folder fails at once
+// instead of writing into the same file.
+Result<std::optional<FileDescriptor>, ClientError> take_part(const fs::path& part,
+                                                             const fs::path& archive) {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        if (archive_exists(archive)) return std::optional<FileDescriptor>();
+        std::optional<FileDescriptor> file;
+        file.emplace(::open(part.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        if (file->get() < 0) return unexpected(other(errno_text(errno)));
+        auto locked = try_lock_exclusive(file->get());
+        if (!locked) return unexpected(other(std::move(locked).error()));
+        if (!*locked) break;
+        // The holder before us may have renamed the file into place or
+        // removed it between our open and our lock: then open it afresh.
+        if (still_named(file->get(), part.c_str())) return file;
+    }
+    return unexpected(other(kDownloadInProgress));
+}
+
+// The first byte of the archive that the answer's body starts at, when its
+// Content-Range names one.
+std::optional<std::uint64_t> answer_start(const HttpResponse& response) {
+    auto value = visible_header(response, "content-range");
+    if (!value) return std::nullopt;
+    auto range = parse_content_range(*value);
+    if (!range) return std::nullopt;
+    if (const auto* bytes = std::get_if<ContentRangeBytes>(&*range)) return bytes->first_byte;
+    if (const auto* unbound = std::get_if<ContentRangeUnbound>(&*range)) return unbound->first_byte;
+    return std::nullopt;
 }
 
 // A 416 answer to "Range: bytes=<held>-" says the service has no byte at or
@@ -192,17 +237,18 @@ Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run
     log->info("latest snapshot: {}", snapshot_text);
 
     const fs::path archive = run_folder / snapshot_text;
-    if (fs::symlink_status(archive, ec).type() != fs::file_type::not_found && !ec) return archive;
-
     fs::path part = archive;
     part += ".part";
-    FileDescriptor file(::open(part.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (file.get() < 0) return unexpected(other(errno_text(errno)));
+    auto taken = take_part(part, archive);
+    if (!taken) return unexpected(std::move(taken).error());
+    if (!*taken) return archive;
+    FileDescriptor& file = **taken;
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return unexpected(other(errno_text(errno)));
-    const auto held = static_cast<std::uint64_t>(info.st_size);
+    auto held = static_cast<std::uint64_t>(info.st_size);
 
-    auto request = client.get("runs/" + run_text + "/snapshots/" + snapshot_text);
+    const std::string archive_path = "runs/" + run_text + "/snapshots/" + snapshot_text;
+    auto request = client.get(archive_path);
     if (held > 0) {
         write_line(stderr, fmt::format("file of size {} exists\n", held));
         request.header("Range", fmt::format("bytes={}-", held));
@@ -219,6 +265,22 @@ Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run
     }
     auto response = map_response(std::move(outcome));
     if (!response) return unexpected(other(format_client_error(response.error())));
+    // Bytes that do not continue the partial file where it ends would leave
+    // a gap or mix two archives: drop the partial file and ask for the whole.
+    if (auto start = answer_start(*response); held > 0 && start && *start != held) {
+        log->warn(
+            "answer starts at byte {}, not at {} where the partial file ends: "
+            "downloading the whole archive",
+            *start, held);
+        if (::ftruncate(file.get(), 0) != 0) return unexpected(other(errno_text(errno)));
+        held = 0;
+        response = map_response(client.get(archive_path).send());
+        if (!response) return unexpected(other(format_client_error(response.error())));
+    }
+    if (auto start = answer_start(*response); start && *start != held) {
+        return unexpected(other(
+            fmt::format("answer starts at byte {} of the archive, not at byte {}", *start, held)));
+    }
     log->info("Request succeeded");
     write_line(stdout, fmt::format("Downloading to {} ...\n", part.string()));
 

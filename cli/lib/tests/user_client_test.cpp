@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <future>
 
 #include "fake_service.hpp"
 #include "tar_builder.hpp"
@@ -203,7 +204,9 @@ class ServedRangeTest : public ::testing::TestWithParam<ServedRangeCase> {};
 TEST_P(ServedRangeTest, ResumedArchiveEndsWhole) {
     const auto& c = GetParam();
     const std::string archive = testing::make_tar(kEntries);
-    FakeService service(archive, [&](const RawRequest&, const std::string& whole) {
+    FakeService service(archive, [&](const RawRequest& request, const std::string& whole) {
+        // A request without a range is answered with the whole archive.
+        if (request.headers.count("range") == 0) return FakeService::honest_reply()(request, whole);
         std::string range = c.content_range;
         for (auto [key, value] :
              {std::pair<std::string, std::string>{"{last}", std::to_string(whole.size() - 1)},
@@ -235,6 +238,111 @@ INSTANTIATE_TEST_SUITE_P(
                       ServedRangeCase{"malformed", "bytes 1000-999/{length}", false},
                       ServedRangeCase{"none", "", false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct MisplacedStartCase {
+    const char* name;
+    std::size_t start;         // first byte of the 206 answers; the partial file holds 1000
+    bool whole_answer_honest;  // a request without a range gets the whole archive
+    std::string error;         // empty: the download succeeds
+};
+
+class MisplacedStartTest : public ::testing::TestWithParam<MisplacedStartCase> {};
+
+// A resumed answer that does not start where the partial file ends would
+// leave a gap or keep bytes of another archive: it is dropped and the whole
+// archive is asked for without a range.
+TEST_P(MisplacedStartTest, PartialAnswerElsewhereIsDropped) {
+    const auto& c = GetParam();
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive, [&](const RawRequest& request, const std::string& whole) {
+        if (request.headers.count("range") == 0 && c.whole_answer_honest) {
+            return FakeService::honest_reply()(request, whole);
+        }
+        const std::string body = whole.substr(c.start);
+        return RawReply{http_answer("206 Partial Content",
+                                    {{"Content-Length", std::to_string(body.size())},
+                                     {"Content-Range", "bytes " + std::to_string(c.start) + "-" +
+                                                           std::to_string(whole.size() - 1) + "/" +
+                                                           std::to_string(whole.size())}},
+                                    body),
+                        std::nullopt};
+    });
+    TempFolder dir;
+    const fs::path part = archive_path(dir.path()).string() + ".part";
+    testing::write_file(part, std::string(1000, 'g'));
+    auto run = download(client_for(service), dir.path());
+
+    std::vector<std::string> ranges;
+    for (const auto& r : service.requests()) {
+        if (r.target == service.archive_target()) {
+            ranges.push_back(r.headers.count("range") ? r.headers.at("range") : "none");
+        }
+    }
+    EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=1000-", "none"}));
+    if (c.error.empty()) {
+        ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
+        EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+        EXPECT_EQ(testing::read_file(dir.path() / "model/out/model.out"), kEntries[1].content);
+        auto downloads = only<Download>(run.messages);
+        ASSERT_FALSE(downloads.empty());
+        EXPECT_LE(downloads.front().current_bytes, archive.size());
+    } else {
+        ASSERT_FALSE(run.result.has_value());
+        EXPECT_NE(run.result.error().get_if<ClientError::Other>(), nullptr);
+        EXPECT_EQ(format_client_error(run.result.error()), c.error);
+        EXPECT_FALSE(fs::exists(archive_path(dir.path())));
+        EXPECT_EQ(fs::file_size(part), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MisplacedStartTest,
+                         ::testing::Values(MisplacedStartCase{"before_the_end", 500, true, ""},
+                                           MisplacedStartCase{"past_the_end", 1500, true, ""},
+                                           MisplacedStartCase{
+                                               "whole_answer_elsewhere_too", 500, false,
+                                               "answer starts at byte 500 of the archive, not at "
+                                               "byte 0"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Two downloads of the same run into one folder at once: the first holds the
+// partial file for its whole transfer, the second fails at once with a plain
+// text and never writes into it.
+TEST(DownloadRun, SecondDownloadOfTheSameRunFailsWhileTheFirstTransfers) {
+    const std::string archive = testing::make_tar(kEntries);
+    std::promise<void> transferring;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FakeService first_service(archive, [&](const RawRequest& request, const std::string& whole) {
+        transferring.set_value();
+        released.wait();
+        return FakeService::honest_reply()(request, whole);
+    });
+    FakeService second_service(archive);
+    TempFolder dir;
+
+    auto first = std::async(std::launch::async,
+                            [&] { return download(client_for(first_service), dir.path()); });
+    const bool entered =
+        transferring.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const auto second =
+        entered ? std::optional(download(client_for(second_service), dir.path())) : std::nullopt;
+    release.set_value();
+    const auto first_run = first.get();
+
+    ASSERT_TRUE(entered);
+    ASSERT_FALSE(second->result.has_value());
+    EXPECT_NE(second->result.error().get_if<ClientError::Other>(), nullptr);
+    EXPECT_EQ(format_client_error(second->result.error()),
+              "this run is already being downloaded into this folder");
+    EXPECT_TRUE(second->messages.empty());
+    EXPECT_FALSE(requested(second_service, second_service.archive_target()));
+
+    ASSERT_TRUE(first_run.result.has_value()) << format_client_error(first_run.result.error());
+    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+    EXPECT_FALSE(fs::exists(archive_path(dir.path()).string() + ".part"));
+    EXPECT_EQ(testing::read_file(dir.path() / "model/out/model.out"), kEntries[1].content);
+    EXPECT_EQ(testing::read_file(dir.path() / "model/model.fds"), kEntries[2].content);
+}
 
 struct RefusedRangeCase {
     const char* name;

@@ -56,11 +56,22 @@ export async function cachedRuns(accountId: string): Promise<RunRecord[]> {
 }
 
 export async function storeRuns(accountId: string, rows: RunEntryWire[]): Promise<void> {
-  if (rows.length === 0) return;
+  await storeRunsAndCount(accountId, rows);
+}
+
+// Stores the rows like storeRuns and answers how many rows the store holds
+// right after them (in the same transaction); nothing for no rows.
+export async function storeRunsAndCount(
+  accountId: string,
+  rows: RunEntryWire[],
+): Promise<number | undefined> {
+  if (rows.length === 0) return undefined;
   const db = await openCache(accountId);
   const tx = db.transaction('runs', 'readwrite');
   for (const row of rows) void tx.store.put(row);
+  const count = tx.store.count();
   await tx.done;
+  return count;
 }
 
 async function readMeta(accountId: string, key: string): Promise<number | undefined> {
@@ -78,17 +89,21 @@ export async function writeRunsLastSync(accountId: string, ms: number): Promise<
   await db.put('meta', { key: runsLastSyncKey, value: ms });
 }
 
-// The latest update (or, without one, opening) time over all cached runs, in
+// The latest update (or, without one, opening) time over `rows`, in
 // milliseconds since the epoch.
-export async function newestUpdateTime(accountId: string): Promise<number | undefined> {
-  const db = await openCache(accountId);
-  const rows = (await db.getAll('runs')) as RunEntryWire[];
+export function newestOf(rows: RunEntryWire[]): number | undefined {
   let newest: number | undefined;
   for (const row of rows) {
     const ms = Date.parse(row.update_time ?? row.open_time ?? '');
     if (!Number.isNaN(ms) && (newest === undefined || ms > newest)) newest = ms;
   }
   return newest;
+}
+
+// The latest update (or opening) time over all cached runs.
+export async function newestUpdateTime(accountId: string): Promise<number | undefined> {
+  const db = await openCache(accountId);
+  return newestOf((await db.getAll('runs')) as RunEntryWire[]);
 }
 
 export async function cachedProjects(accountId: string): Promise<ProjectRecord[]> {

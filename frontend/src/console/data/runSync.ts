@@ -4,10 +4,11 @@
 import type { ApiClient } from '../../core/apiClient';
 import { runEntry, type RunEntryWire } from '../../core/runRecord';
 import {
+  newestOf,
   newestUpdateTime,
   notifyRunsChanged,
   readRunsLastSync,
-  storeRuns,
+  storeRunsAndCount,
   writeRunsLastSync,
 } from './cache';
 import { withProgressWatchdog, type ProgressControl } from './progressWatchdog';
@@ -32,9 +33,14 @@ async function syncRunsOnce(
     progress();
   }
   signal.throwIfAborted();
-  await storeRuns(accountId, rows);
+  const count = await storeRunsAndCount(accountId, rows);
   progress();
-  const newest = await newestUpdateTime(accountId);
+  // When the store holds just the rows stored now (a full sync that found
+  // every cached run), their newest time is the store's; else read the store.
+  const newest =
+    count !== undefined && count === new Set(rows.map((row) => row.run_id)).size
+      ? newestOf(rows)
+      : await newestUpdateTime(accountId);
   signal.throwIfAborted();
   if (newest !== undefined) await writeRunsLastSync(accountId, newest);
   notifyRunsChanged();
