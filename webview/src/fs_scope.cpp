@@ -2,6 +2,8 @@
 
 #include <fnmatch.h>
 
+#include <deque>
+#include <optional>
 #include <system_error>
 
 namespace webview {
@@ -9,14 +11,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Absolute, "." and ".." resolved, symbolic links of the existing part
-// followed. A relative path has no place in the scope and gives {}.
+// Links followed in one path before it is refused (the system's own limit).
+constexpr int kMaxLinks = 40;
+
+// Where `path` leads: absolute, "." and ".." resolved, and every symbolic
+// link followed, a dangling one included, so that a link is judged by where
+// it points (a create or write through it would land there). A relative
+// path, or one with too many links, has no place in the scope and gives {}.
 std::optional<fs::path> normalise(const fs::path& path) {
     if (!path.is_absolute()) return std::nullopt;
-    std::error_code ec;
-    fs::path resolved = fs::weakly_canonical(path, ec);
-    if (ec) resolved = path.lexically_normal();
-    return resolved.lexically_normal();
+    std::deque<fs::path> todo(path.begin(), path.end());
+    fs::path done = "/";
+    int links = 0;
+    while (!todo.empty()) {
+        const fs::path part = std::move(todo.front());
+        todo.pop_front();
+        if (part.empty() || part == "/" || part == ".") continue;
+        if (part == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        fs::path next = done / part;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(next, ec))) {
+            if (++links > kMaxLinks) return std::nullopt;
+            const fs::path target = fs::read_symlink(next, ec);
+            if (ec) return std::nullopt;
+            if (target.is_absolute()) done = "/";
+            todo.insert(todo.begin(), target.begin(), target.end());
+            continue;
+        }
+        done = std::move(next);
+    }
+    return done;
 }
 
 std::vector<std::string> split(const fs::path& path) {
@@ -99,17 +126,21 @@ bool FsScope::matches(const Pattern& pattern, const std::vector<std::string>& pa
     return go(go, 0, 0);
 }
 
-bool FsScope::is_allowed(const fs::path& path) const {
-    const auto normal = normalise(path);
-    if (!normal) return false;
+std::optional<fs::path> FsScope::allowed_path(const fs::path& path) const {
+    auto normal = normalise(path);
+    if (!normal) return std::nullopt;
     const auto parts = split(*normal);
     for (const auto& pattern : deny_) {
-        if (matches(pattern, parts)) return false;
+        if (matches(pattern, parts)) return std::nullopt;
     }
     for (const auto& pattern : allow_) {
-        if (matches(pattern, parts)) return true;
+        if (matches(pattern, parts)) return normal;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool FsScope::is_allowed(const fs::path& path) const {
+    return allowed_path(path).has_value();
 }
 
 std::string forbidden_path_text(const fs::path& path) {

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "test_context.hpp"
 
@@ -83,6 +86,85 @@ TEST_F(FsScopeTest, SymlinkIntoTheWebViewFolderIsRefused) {
     const FsScope scope(test::app_scope(), dirs_);
     EXPECT_FALSE(scope.is_allowed(dirs_.local_data / "alias" / "cookies.sqlite"));
 }
+
+// Links that exist in the scope, judged by where they lead; none of their
+// targets exists. In `links`, `target` and `probe`: "$L" is the local-data
+// folder, "$R" the test's root, "$W" the web view's folder.
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target
+    std::string probe;
+    std::optional<std::string> resolved;  // none: refused
+};
+
+class FsScopeLinkCases : public FsScopeTest, public ::testing::WithParamInterface<LinkCase> {
+  protected:
+    std::string expand_all(std::string text) const {
+        for (const auto& [var, dir] : {std::pair<std::string, fs::path>{"$L", dirs_.local_data},
+                                       {"$R", root_},
+                                       {"$W", dirs_.webview_data()}}) {
+            for (auto at = text.find(var); at != std::string::npos; at = text.find(var))
+                text.replace(at, var.size(), dir.string());
+        }
+        return text;
+    }
+};
+
+TEST_P(FsScopeLinkCases, LinkIsJudgedByItsTarget) {
+    const auto& c = GetParam();
+    fs::create_directories(root_ / "outside");
+    fs::create_directories(dirs_.webview_data());
+    for (const auto& [link, target] : c.links) {
+        fs::create_directories(fs::path(expand_all(link)).parent_path());
+        fs::create_symlink(expand_all(target), expand_all(link));
+    }
+    const FsScope scope(test::app_scope(), dirs_);
+    const auto resolved = scope.allowed_path(expand_all(c.probe));
+    if (c.resolved) {
+        ASSERT_TRUE(resolved) << c.probe;
+        EXPECT_EQ(*resolved, fs::path(expand_all(*c.resolved)));
+    } else {
+        EXPECT_FALSE(resolved) << c.probe << " -> " << resolved.value_or("");
+    }
+    EXPECT_EQ(scope.is_allowed(expand_all(c.probe)), c.resolved.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, FsScopeLinkCases,
+    ::testing::Values(LinkCase{"dangling_out",
+                               {{"$L/notes.txt", "$R/outside/planted.txt"}},
+                               "$L/notes.txt",
+                               std::nullopt},
+                      LinkCase{"dangling_into_webview",
+                               {{"$L/notes.txt", "$W/planted"}},
+                               "$L/notes.txt",
+                               std::nullopt},
+                      LinkCase{"dangling_relative_out",
+                               {{"$L/notes.txt", "../../outside/planted.txt"}},
+                               "$L/notes.txt",
+                               std::nullopt},
+                      LinkCase{"dangling_chain_out",
+                               {{"$L/a", "b"}, {"$L/b", "$R/outside/planted.txt"}},
+                               "$L/a",
+                               std::nullopt},
+                      LinkCase{"dangling_folder_mid_path",
+                               {{"$L/dir", "$R/outside/new"}},
+                               "$L/dir/sub/f",
+                               std::nullopt},
+                      LinkCase{"behind_missing_folder_and_dots",
+                               {{"$L/notes.txt", "$R/outside/planted.txt"}},
+                               "$L/missing/../notes.txt",
+                               std::nullopt},
+                      LinkCase{"loop", {{"$L/a", "b"}, {"$L/b", "a"}}, "$L/a", std::nullopt},
+                      LinkCase{"dangling_inside",
+                               {{"$L/notes.txt", "real.txt"}},
+                               "$L/notes.txt",
+                               std::string("$L/real.txt")},
+                      LinkCase{"dots_after_link_leave_its_target",
+                               {{"$L/up", "$L/sub/deeper"}},
+                               "$L/up/../x",
+                               std::string("$L/sub/x")}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(FsScopeTest, SingleStarStaysInOneLevel) {
     const FsScope scope(FsScopeConfig{{"$APPLOCALDATA/*"}, {}}, dirs_);

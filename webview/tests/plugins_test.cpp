@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "test_context.hpp"
 #include "webview/testing/headless_app.hpp"
@@ -152,6 +153,89 @@ TEST_F(PluginsTest, RefusedWriteLeavesNoFile) {
     call("plugin:fs|write_text_file",
          {{"path", "../escaped.txt"}, {"data", "x"}, {"options", {{"baseDir", "AppLocalData"}}}});
     EXPECT_FALSE(fs::exists(dirs_.local_data.parent_path() / "escaped.txt"));
+}
+
+// Every command that creates or writes, aimed at a link in the scope whose
+// target does not exist yet: outside the app folders, or in the web view's
+// folder. The link is judged by its target: refused, nothing created there.
+struct LinkWriteCase {
+    const char* name;
+    const char* command;
+    const char* path;  // below AppLocalData; "notes.txt" is the link
+    nlohmann::json extra;
+};
+
+class WritesThroughLinks : public PluginsTest,
+                           public ::testing::WithParamInterface<std::tuple<LinkWriteCase, bool>> {};
+
+TEST_P(WritesThroughLinks, AreRefusedAndCreateNothing) {
+    const auto& [c, into_webview] = GetParam();
+    const fs::path folder = into_webview ? dirs_.webview_data() : root_ / "outside";
+    fs::create_directories(folder);
+    const fs::path target = folder / "planted.txt";
+    const fs::path link = dirs_.local_data / "notes.txt";
+    fs::create_symlink(target, link);
+    nlohmann::json args = c.extra;
+    args["path"] = c.path;
+    args["options"]["baseDir"] = "AppLocalData";
+    auto a = call(c.command, args);
+    EXPECT_FALSE(a.ok) << a.value;
+    EXPECT_NE(a.value.dump().find("forbidden path"), std::string::npos) << a.value;
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WritesThroughLinks,
+    ::testing::Combine(
+        ::testing::Values(
+            LinkWriteCase{
+                "write_text_file", "plugin:fs|write_text_file", "notes.txt", {{"data", "x"}}},
+            LinkWriteCase{"write_text_file_append",
+                          "plugin:fs|write_text_file",
+                          "notes.txt",
+                          {{"data", "x"}, {"options", {{"append", true}}}}},
+            LinkWriteCase{"write_file",
+                          "plugin:fs|write_file",
+                          "notes.txt",
+                          {{"data", nlohmann::json::array({120})}}},
+            LinkWriteCase{
+                "write_file_append",
+                "plugin:fs|write_file",
+                "notes.txt",
+                {{"data", nlohmann::json::array({120})}, {"options", {{"append", true}}}}},
+            LinkWriteCase{"open_create",
+                          "plugin:fs|open",
+                          "notes.txt",
+                          {{"options", {{"write", true}, {"create", true}}}}},
+            LinkWriteCase{"open_create_new",
+                          "plugin:fs|open",
+                          "notes.txt",
+                          {{"options", {{"write", true}, {"createNew", true}}}}},
+            LinkWriteCase{"open_append_create",
+                          "plugin:fs|open",
+                          "notes.txt",
+                          {{"options", {{"append", true}, {"create", true}}}}},
+            LinkWriteCase{"mkdir", "plugin:fs|mkdir", "notes.txt", nlohmann::json::object()},
+            LinkWriteCase{"mkdir_below",
+                          "plugin:fs|mkdir",
+                          "notes.txt/sub",
+                          {{"options", {{"recursive", true}}}}}),
+        ::testing::Bool()),
+    [](const auto& param_info) {
+        return std::string(std::get<0>(param_info.param).name) +
+               (std::get<1>(param_info.param) ? "_into_webview" : "_outside");
+    });
+
+TEST_F(PluginsTest, WriteThroughALinkInTheScopeWritesItsTarget) {
+    fs::create_symlink("real.txt", dirs_.local_data / "notes.txt");
+    auto a =
+        call("plugin:fs|write_text_file",
+             {{"path", "notes.txt"}, {"data", "kept"}, {"options", {{"baseDir", "AppLocalData"}}}});
+    ASSERT_TRUE(a.ok) << a.value;
+    EXPECT_TRUE(fs::is_symlink(dirs_.local_data / "notes.txt"));
+    std::ifstream in(dirs_.local_data / "real.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }
 
 TEST_F(PluginsTest, RelativePathWithoutBaseIsRefused) {

@@ -2,6 +2,7 @@
 // The file scope of the fs plug-in: which paths a page may touch.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,18 @@ namespace webview {
 // A path is allowed when no deny pattern matches it and an allow pattern
 // does. Patterns start with a `$` variable of AppDirs; `*` matches inside one
 // directory level, `**` any number of levels (also none). Paths are made
-// absolute and normalised ("." and ".." resolved, symbolic links of existing
-// parts followed) before matching, so "$APPLOCALDATA/../x" is outside.
+// absolute and normalised ("." and ".." resolved, every symbolic link
+// followed, a dangling one too) before matching, so "$APPLOCALDATA/../x" is
+// outside, and so is a link in the scope that points out of it.
 class FsScope {
   public:
     FsScope(const FsScopeConfig& config, const AppDirs& dirs);
 
     [[nodiscard]] bool is_allowed(const std::filesystem::path& path) const;
+    // The normalised path (no symbolic link left in it) when `path` is
+    // allowed, else none. Commands work on this path, not on the given one.
+    [[nodiscard]] std::optional<std::filesystem::path> allowed_path(
+        const std::filesystem::path& path) const;
 
   private:
     struct Pattern {

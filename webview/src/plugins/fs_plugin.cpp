@@ -161,7 +161,9 @@ class FsPlugin : public plugins::TablePlugin {
             const bool truncate = a.boolean({"options", "truncate"}, false).value_or(false);
             const bool create = a.boolean({"options", "create"}, false).value_or(false);
             const bool create_new = a.boolean({"options", "createNew"}, false).value_or(false);
-            int flags = O_CLOEXEC;
+            // The path holds no link (the scope resolved them): one put in
+            // its place since then is refused rather than followed.
+            int flags = O_CLOEXEC | O_NOFOLLOW;
             const bool writing = write || append;
             flags |= (read && writing) ? O_RDWR : (writing ? O_WRONLY : O_RDONLY);
             if (append) flags |= O_APPEND;
@@ -211,7 +213,9 @@ class FsPlugin : public plugins::TablePlugin {
 
   private:
     // The command's target: `path`, below `options.baseDir` when given (the
-    // path must be absolute otherwise), within the scope.
+    // path must be absolute otherwise), within the scope. The answer is the
+    // path with its symbolic links resolved: a command creates or writes
+    // where the scope looked, never through a link.
     Expected<fs::path> path_arg(Args& a, const Invocation&) {
         auto text = a.string({"path"});
         auto base = a.string({"options", "baseDir"}, false);
@@ -224,8 +228,9 @@ class FsPlugin : public plugins::TablePlugin {
         } else if (!path.is_absolute()) {
             return Error{"path must be absolute or have a base directory: " + *text};
         }
-        if (!scope_ || !scope_->is_allowed(path)) return Error{forbidden_path_text(path)};
-        return path;
+        auto allowed = scope_ ? scope_->allowed_path(path) : std::nullopt;
+        if (!allowed) return Error{forbidden_path_text(path)};
+        return std::move(*allowed);
     }
 
     static std::optional<std::string> byte_arg(Args& a, const nlohmann::json* data) {
@@ -248,7 +253,14 @@ class FsPlugin : public plugins::TablePlugin {
     static Expected<std::string> read_all(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         if (!in) return Error{os_error("failed to open", path, errno)};
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Read in chunks: a read error sets badbit (the end of the file only
+        // sets eof and fail).
+        std::string bytes;
+        char chunk[16384];
+        while (in.read(chunk, sizeof chunk), in.gcount() > 0) {
+            bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+            if (!in) break;
+        }
         if (in.bad()) return Error{os_error("failed to read", path, errno)};
         return bytes;
     }
@@ -263,7 +275,8 @@ class FsPlugin : public plugins::TablePlugin {
         if (!create && !fs::exists(path, ec))
             return Error{os_error("failed to open", path, ENOENT)};
         if (append) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            const int fd =
+                ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
             if (fd < 0) return Error{os_error("failed to open", path, errno)};
             const bool ok = write_fd(fd, bytes);
             const int err = errno;
