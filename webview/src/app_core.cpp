@@ -33,7 +33,12 @@ std::string window_url(const Context& context, const std::string& url) {
 
 std::vector<std::string> own_arguments() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk), in.gcount() > 0) {
+        all.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
     std::vector<std::string> args;
     std::string current;
     for (char c : all) {
@@ -173,6 +178,12 @@ void AppCore::on_page_message(const std::string& window_label, const std::string
     }
     bridge_log()->debug("call {} from window {}", call->command, window_label);
     Responder responder = responder_for(window_label, call->id, call->page, call->command);
+    if (call->args_error) {
+        bridge_log()->warn("call {} from window {} refused: its arguments are not an object",
+                           call->command, window_label);
+        responder.reject(*call->args_error);
+        return;
+    }
     dispatch(Invocation{std::move(call->command), std::move(call->args), window_label, handle(),
                         std::move(responder)});
 }

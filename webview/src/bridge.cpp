@@ -6,6 +6,28 @@
 
 namespace webview {
 
+namespace {
+
+// "a string", "a list", ... for the error text of a value of the wrong kind.
+std::string json_kind(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::array:
+            return "a list";
+        case nlohmann::json::value_t::boolean:
+            return "a boolean";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            return "a number";
+        default:
+            return std::string("a ") + value.type_name();
+    }
+}
+
+}  // namespace
+
 Expected<BridgeCall> parse_bridge_call(std::string_view message) {
     nlohmann::json doc = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object()) return Error{"bridge message is not a JSON object"};
@@ -32,7 +54,9 @@ Expected<BridgeCall> parse_bridge_call(std::string_view message) {
     } else if (args->is_object()) {
         call.args = std::move(*args);
     } else {
-        return Error{"bridge message arguments are not a JSON object"};
+        call.args = nlohmann::json::object();
+        call.args_error = "invalid args for command `" + call.command +
+                          "`: expected a JSON object, found " + json_kind(*args);
     }
     return call;
 }

@@ -13,7 +13,9 @@
 namespace webview {
 
 // One call posted by a page: {"id": <positive integer>, "cmd": <text>,
-// "args": <object, optional>, "page": <text, optional>}. `page` is a token
+// "args": <object, optional>, "page": <text, optional>, "key": <text>}.
+// A message without a call id or command name is no call at all; one whose
+// arguments are not an object is a call that gets an error answer. `page` is a token
 // that the page API draws at each page load: answers and channel messages
 // carry it back, so that a page never takes another load's answer for its
 // own (call ids start again at every load).
@@ -23,6 +25,9 @@ struct BridgeCall {
     nlohmann::json args;
     std::string page;
     std::string key;
+    // Set when "args" is there but is not an object: the call is answered
+    // with this text instead of being run.
+    std::optional<std::string> args_error;
 };
 
 Expected<BridgeCall> parse_bridge_call(std::string_view message);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace webview {
 namespace {
 
@@ -23,7 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MessageCase{"full", R"({"id":1,"cmd":"print","args":{"message":"x"}})", true},
                       MessageCase{"no_args", R"({"id":2,"cmd":"print"})", true},
                       MessageCase{"null_args", R"({"id":2,"cmd":"print","args":null})", true},
-                      MessageCase{"array_args", R"({"id":2,"cmd":"print","args":[1]})", false},
+                      MessageCase{"array_args", R"({"id":2,"cmd":"print","args":[1]})", true},
                       MessageCase{"zero_id", R"({"id":0,"cmd":"print"})", false},
                       MessageCase{"negative_id", R"({"id":-3,"cmd":"print"})", false},
                       MessageCase{"text_id", R"({"id":"1","cmd":"print"})", false},
@@ -40,6 +43,41 @@ TEST(BridgeTest, CallKeepsItsParts) {
     EXPECT_EQ(call->command, "plugin:fs|exists");
     EXPECT_EQ(call->args, (nlohmann::json{{"path", "a"}}));
 }
+
+struct ArgsCase {
+    const char* name;
+    const char* args;  // JSON text of the message's "args"; empty: none
+    std::optional<std::string> error;
+};
+
+class BridgeArgsCases : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(BridgeArgsCases, ArgumentsThatAreNoObjectMakeACallWithAnError) {
+    const auto& c = GetParam();
+    std::string message = R"({"id":4,"cmd":"print")";
+    if (*c.args != '\0') message += std::string(R"(,"args":)") + c.args;
+    message += "}";
+    auto call = parse_bridge_call(message);
+    ASSERT_TRUE(call) << message;
+    EXPECT_EQ(call->id, 4u);
+    EXPECT_EQ(call->args_error, c.error);
+    EXPECT_TRUE(call->args.is_object());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, BridgeArgsCases,
+    ::testing::Values(
+        ArgsCase{"object", R"({"msg":"x"})", std::nullopt}, ArgsCase{"none", "", std::nullopt},
+        ArgsCase{"null", "null", std::nullopt},
+        ArgsCase{"text", R"("x")",
+                 "invalid args for command `print`: expected a JSON object, found a string"},
+        ArgsCase{"list", "[1,2]",
+                 "invalid args for command `print`: expected a JSON object, found a list"},
+        ArgsCase{"number", "5",
+                 "invalid args for command `print`: expected a JSON object, found a number"},
+        ArgsCase{"boolean", "true",
+                 "invalid args for command `print`: expected a JSON object, found a boolean"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(BridgeTest, PageTokenIsKeptAndOptional) {
     EXPECT_EQ(parse_bridge_call(R"({"id":1,"cmd":"print","page":"k1"})")->page, "k1");

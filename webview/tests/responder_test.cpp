@@ -159,6 +159,50 @@ TEST_F(BridgeAnswerTest, AnswerCarriesThePageLoadTokenOfTheCall) {
         << app.platform().scripts.back();
 }
 
+// A call whose arguments are not an object is answered with an error at
+// once; no handler or plug-in runs.
+struct BadArgsCase {
+    const char* name;
+    const char* command;
+    nlohmann::json args;
+    const char* error;
+};
+
+class BridgeBadArgsCases : public BridgeAnswerTest,
+                           public ::testing::WithParamInterface<BadArgsCase> {};
+
+TEST_P(BridgeBadArgsCases, AreRejectedWithAClearText) {
+    const auto& c = GetParam();
+    int calls = 0;
+    Context ctx = context();
+    ctx.capabilities = {Capability{"default", {"main"}, {"plugin:app|version"}}};
+    testing::HeadlessApp app(ctx, [&](Builder& b) {
+        b.invoke_handler([&](Invocation inv) {
+            ++calls;
+            inv.responder.resolve(nullptr);
+        });
+    });
+    auto answer = app.call(c.command, c.args);
+    ASSERT_TRUE(answer) << "the call was never answered";
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->value, c.error);
+    EXPECT_EQ(calls, 0);
+    app.pump();
+    EXPECT_EQ(app.answers().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadArgs, BridgeBadArgsCases,
+    ::testing::Values(
+        BadArgsCase{"text", "print", "x",
+                    "invalid args for command `print`: expected a JSON object, found a string"},
+        BadArgsCase{"list", "print", nlohmann::json::array({1, 2}),
+                    "invalid args for command `print`: expected a JSON object, found a list"},
+        BadArgsCase{"plugin_command", "plugin:app|version", 7,
+                    "invalid args for command `plugin:app|version`: expected a JSON object, "
+                    "found a number"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 struct KeyCase {
     const char* name;
     std::optional<std::string> key;  // none: the window's own key
