@@ -123,9 +123,16 @@ export function ConsoleApp() {
   }, [shown, pathname]);
 
   // A tab shown by the route but not open yet joins the tabs once they are
-  // loaded.
+  // loaded: once per tab shown, so that a tab closed while its route is still
+  // on screen (the navigation away follows) does not come back.
+  const ensuredTab = useRef<string | undefined>(undefined);
   useEffect(() => {
-    if (!tabsLoaded || shown === undefined || !exists(shown)) return;
+    if (!tabsLoaded) {
+      ensuredTab.current = undefined;
+      return;
+    }
+    if (shown === undefined || !exists(shown) || ensuredTab.current === tabKey(shown)) return;
+    ensuredTab.current = tabKey(shown);
     if (!tabs.some((t) => sameTab(t, shown))) setTabs([...tabs, shown]);
   }, [tabsLoaded, shown, exists, tabs, setTabs]);
 

@@ -115,45 +115,47 @@ export function StatusBar({
   });
 
   return (
-    <footer
-      className="status-bar"
-      style={{
-        height: 34,
-        flexShrink: 0,
-        display: 'flex',
-        alignItems: 'center',
-        gap: 14,
-        padding: '0 16px',
-        background: 'var(--paper)',
-        borderTop: '1px solid var(--rule)',
-      }}
-    >
+    <>
       <style>{spinKeyframes}</style>
-      {entries.map((entry, i) => (
-        <Fragment key={i}>
-          {i > 0 ? <Divider /> : null}
-          {entry}
-        </Fragment>
-      ))}
-      <span style={{ flex: 1 }} />
-      <StatusItem texts={lastSyncText(runsLastSync, now)} small />
-      <button
-        type="button"
-        aria-label="Sync now"
-        title={syncing ? 'Syncing…' : 'Sync now (Shift-click for a full resync)'}
-        disabled={syncing}
-        onClick={sync}
-        className={button.className}
-        style={button.style}
+      <footer
+        className="status-bar"
+        style={{
+          height: 34,
+          flexShrink: 0,
+          display: 'flex',
+          alignItems: 'center',
+          gap: 14,
+          padding: '0 16px',
+          background: 'var(--paper)',
+          borderTop: '1px solid var(--rule)',
+        }}
       >
-        <Icon
-          drawing="sync"
-          style={{
-            fontSize: 20 / 0.85,
-            animation: syncing ? 'status-sync-spin 0.9s linear infinite' : undefined,
-          }}
-        />
-      </button>
-    </footer>
+        {entries.map((entry, i) => (
+          <Fragment key={i}>
+            {i > 0 ? <Divider /> : null}
+            {entry}
+          </Fragment>
+        ))}
+        <span style={{ flex: 1 }} />
+        <StatusItem texts={lastSyncText(runsLastSync, now)} small />
+        <button
+          type="button"
+          aria-label="Sync now"
+          title={syncing ? 'Syncing…' : 'Sync now (Shift-click for a full resync)'}
+          disabled={syncing}
+          onClick={sync}
+          className={button.className}
+          style={button.style}
+        >
+          <Icon
+            drawing="sync"
+            style={{
+              fontSize: 20 / 0.85,
+              animation: syncing ? 'status-sync-spin 0.9s linear infinite' : undefined,
+            }}
+          />
+        </button>
+      </footer>
+    </>
   );
 }

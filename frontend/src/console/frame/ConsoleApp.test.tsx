@@ -1,0 +1,327 @@
+import {
+  act,
+  cleanup,
+  configure,
+  fireEvent,
+  render,
+  screen,
+  waitFor,
+  within,
+} from '@testing-library/react';
+import { MemoryRouter, useLocation } from 'react-router';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FakeRunService, wireProject } from '../../../tests/support/fakeRunService';
+import type { WorkspaceTab } from '../../core/workspaceTabs';
+import { AuthProvider } from '../data/AuthProvider';
+import { consoleSiteUrl } from '../data/serviceAddresses';
+import { ConsoleApp } from './ConsoleApp';
+import { lastWorkspaceKey } from './layoutKeys';
+
+// Each view loads the user, the tabs, the projects and the workspaces first;
+// on a busy machine that takes longer than the default second.
+configure({ asyncUtilTimeout: 10000 });
+
+const json = (value: unknown, status = 200) =>
+  new Response(JSON.stringify(value), {
+    status,
+    headers: { 'Content-Type': 'application/json' },
+  });
+const failure = (status: number) =>
+  json({ errors: [{ status: String(status), code: 'UnknownStdError', title: 'Failed' }] }, status);
+
+const p = (id: string): WorkspaceTab => ({ kind: 'project', id });
+const w = (id: string): WorkspaceTab => ({ kind: 'workspace', id });
+
+interface Options {
+  tabs?: WorkspaceTab[];
+  tabsFail?: boolean;
+  meFails?: boolean;
+}
+
+// The service as the frame uses it: the signed-in user, its tabs (whose saves
+// are recorded), workspaces, bills, runs and projects.
+function consoleService({ tabs = [p('p1')], tabsFail = false, meFails = false }: Options = {}) {
+  const service = new FakeRunService();
+  service.pageSize = 50;
+  service.projects = [
+    wireProject('p1', '10042', 'Mt Lofty'),
+    wireProject('p2', '10043', null),
+    wireProject('p3', '10044', 'Harbour'),
+    wireProject('abc', '10045', 'Depot'),
+  ];
+  service.addRun('r1', Date.now() - 5 * 60000);
+  service.addRun('r2', Date.now() - 9 * 60000, { close_time: new Date().toISOString() });
+  const saved: WorkspaceTab[][] = [];
+  const answer = globalThis.fetch;
+  vi.stubGlobal('fetch', (input: RequestInfo | URL, init: RequestInit = {}) => {
+    if (String(input).endsWith('/me/workspace_tabs') && init.method === 'PUT') {
+      const body = JSON.parse(String(init.body)) as { tabs: WorkspaceTab[] };
+      saved.push(body.tabs);
+      return Promise.resolve(json({ data: body }));
+    }
+    return answer(input, init);
+  });
+  const acct = service.accountId;
+  service.intercept = ({ path, method }) => {
+    if (path === '/me')
+      return meFails
+        ? failure(401)
+        : json({
+            data: {
+              id: 'u1',
+              name: 'Alice Harrow',
+              email: 'alice@example.com',
+              org: { account_id: acct, name: 'Harrow & Brandt' },
+            },
+          });
+    if (path === '/me/workspace_tabs' && method === 'GET')
+      return tabsFail ? failure(500) : json({ data: { tabs } });
+    if (path === `/orgs/${acct}/workspaces`)
+      return json({ data: [{ id: 'w1', name: 'Tenability reviews' }] });
+    if (path === `/orgs/${acct}/billing/rate`)
+      return json({ data: { instant: { per_hour: ['Gbp', 1840] } } });
+    if (path === `/orgs/${acct}/billing/outstanding/total`) return json({ data: ['gbp', 4200] });
+    return undefined;
+  };
+  return { service, saved };
+}
+
+function Where() {
+  const { pathname, search } = useLocation();
+  return <output data-testid="where">{pathname + search}</output>;
+}
+
+function renderConsole(path: string, service: FakeRunService) {
+  return render(
+    <MemoryRouter initialEntries={[path]}>
+      <AuthProvider api={service.api}>
+        <ConsoleApp />
+        <Where />
+      </AuthProvider>
+    </MemoryRouter>,
+  );
+}
+
+const where = () => screen.getByTestId('where').textContent;
+const heading = () => screen.queryByRole('heading', { level: 1 })?.textContent;
+const tabNames = () =>
+  within(screen.getByRole('tablist'))
+    .queryAllByRole('tab')
+    .map((tab) => tab.title);
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+describe('console routes', () => {
+  it.each([
+    ['/', '/workspace/p1/live', 'Simulations'],
+    ['/workspace', '/workspace/p1/live', 'Simulations'],
+    ['/workspace/p2', '/workspace/p2/live', 'Simulations'],
+    // the first cached project, in the store's key order
+    ['/workspace/unknown', '/workspace/abc/live', 'Simulations'],
+    ['/workspace/p3/run-7', '/workspace/p3/run-7', 'Simulations'],
+    ['/workspaces/w1', '/workspaces/w1/live', 'Workspace'],
+    ['/workspaces/w1/run-7', '/workspaces/w1/run-7', 'Workspace'],
+    ['/dashboard', '/dashboard', 'Dashboard'],
+    ['/projects', '/projects', 'Projects & Planning'],
+    ['/projects/new', '/projects/new', 'New project'],
+    ['/projects/10042', '/projects/10042', 'Project'],
+    ['/simulations/new', '/simulations/new', 'New simulation'],
+    ['/simulations', '/workspace/p1/live', 'Simulations'],
+    ['/lifecycle', '/workspace/p1/live', 'Simulations'],
+    ['/analysis', '/workspace/p1/live', 'Simulations'],
+    ['/distributions', '/distributions', 'Distributions'],
+    ['/distributions/new', '/distributions/new', 'New distribution'],
+    ['/storage', '/storage', 'Storage'],
+    ['/billing', '/billing', 'Billing'],
+    ['/users', '/users', 'Users'],
+    ['/settings', '/settings', 'Settings'],
+    ['/local', '/local', 'Local models'],
+    ['/no/such/page', '/workspace/p1/live', 'Simulations'],
+  ])('%s shows %s', async (path, finalPath, title) => {
+    const { service } = consoleService();
+    renderConsole(path, service);
+    await waitFor(() => expect(where()).toBe(finalPath));
+    await waitFor(() => expect(heading()).toBe(title));
+    expect(screen.getByRole('complementary', { name: 'Sidebar' })).toBeTruthy();
+  });
+
+  it.each([
+    ['/login', 'Sign in'],
+    ['/signup', 'Sign up'],
+  ])('%s shows its page without the frame', async (path, title) => {
+    const { service } = consoleService();
+    renderConsole(path, service);
+    await waitFor(() => expect(heading()).toBe(title));
+    expect(screen.queryByRole('complementary', { name: 'Sidebar' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Sync now' })).toBeNull();
+  });
+
+  it('sends a user whose record cannot be read to the sign-in page with the way back', async () => {
+    const { service } = consoleService({ meFails: true });
+    renderConsole('/dashboard', service);
+    await waitFor(() =>
+      expect(where()).toBe(
+        `/login?redirect_to=${encodeURIComponent(`${consoleSiteUrl()}/dashboard`)}`,
+      ),
+    );
+    expect(heading()).toBe('Sign in');
+  });
+
+  it('shows the landing text when no tab is open', async () => {
+    const { service } = consoleService({ tabs: [] });
+    renderConsole('/workspace', service);
+    await screen.findByText('No workspaces or projects open');
+    screen.getByText('Open one with + above.');
+    expect(where()).toBe('/workspace');
+  });
+
+  it('lands on the tab shown last; a stored key without a kind names a project', async () => {
+    localStorage.setItem(lastWorkspaceKey, 'abc');
+    const { service } = consoleService({ tabs: [p('p1'), p('abc'), w('w1')] });
+    renderConsole('/workspace', service);
+    await waitFor(() => expect(where()).toBe('/workspace/abc/live'));
+    expect(localStorage.getItem(lastWorkspaceKey)).toBe('project:abc');
+  });
+
+  it('shows the tab strip under /workspaces and marks no sidebar entry', async () => {
+    const { service } = consoleService({ tabs: [w('w1')] });
+    renderConsole('/workspaces/w1/live', service);
+    await waitFor(() => expect(tabNames()).toEqual(['Workspace: Tenability reviews']));
+    const sidebar = screen.getByRole('complementary', { name: 'Sidebar' });
+    expect(sidebar.querySelectorAll('[aria-current="page"]')).toHaveLength(0);
+    expect(localStorage.getItem(lastWorkspaceKey)).toBe('workspace:w1');
+  });
+});
+
+describe('tabs', () => {
+  it('adds a routed project that is not open once the tabs are loaded, and saves the list', async () => {
+    const { service, saved } = consoleService({ tabs: [p('p1')] });
+    renderConsole('/workspace/p2/live', service);
+    await waitFor(() => expect(saved).toEqual([[p('p1'), p('p2')]]));
+    await waitFor(() => expect(tabNames()).toEqual(['10042 Mt Lofty', '10043']));
+  });
+
+  it('never saves after a failed load, though the tabs still work on the page', async () => {
+    const { service, saved } = consoleService({ tabsFail: true });
+    renderConsole('/workspace/p2/live', service);
+    await waitFor(() => expect(tabNames()).toEqual(['10043']));
+    fireEvent.click(screen.getByRole('button', { name: 'Close 10043' }));
+    await waitFor(() => expect(where()).toBe('/workspace'));
+    await screen.findByText('No workspaces or projects open');
+    expect(saved).toEqual([]);
+    expect(console.error).toHaveBeenCalledWith('Failed to load workspace tabs', expect.anything());
+  });
+
+  it('closing the selected middle tab selects the one after it; closing the last leaves the landing', async () => {
+    const { service, saved } = consoleService({ tabs: [p('p1'), p('p2'), p('p3')] });
+    renderConsole('/workspace/p2/run-4', service);
+    await waitFor(() => expect(tabNames()).toEqual(['10042 Mt Lofty', '10043', '10044 Harbour']));
+    fireEvent.click(screen.getByRole('button', { name: 'Close 10043' }));
+    await waitFor(() => expect(where()).toBe('/workspace/p3/live'));
+    expect(saved.at(-1)).toEqual([p('p1'), p('p3')]);
+
+    // a tab that is not selected closes without moving
+    fireEvent.click(screen.getByRole('button', { name: 'Close 10042 Mt Lofty' }));
+    await waitFor(() => expect(saved.at(-1)).toEqual([p('p3')]));
+    expect(where()).toBe('/workspace/p3/live');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Close 10044 Harbour' }));
+    await screen.findByText('No workspaces or projects open');
+    expect(where()).toBe('/workspace');
+    expect(saved.at(-1)).toEqual([]);
+  });
+
+  it('selecting a tab returns to the path last shown in it', async () => {
+    const { service } = consoleService({ tabs: [p('p1'), p('p2')] });
+    renderConsole('/workspace/p1/run-9', service);
+    await waitFor(() => expect(tabNames()).toHaveLength(2));
+    fireEvent.click(screen.getByRole('tab', { name: /10043/ }));
+    await waitFor(() => expect(where()).toBe('/workspace/p2/live'));
+    expect(localStorage.getItem(lastWorkspaceKey)).toBe('project:p2');
+    fireEvent.click(screen.getByRole('tab', { name: /10042/ }));
+    await waitFor(() => expect(where()).toBe('/workspace/p1/run-9'));
+  });
+
+  it('dragging a tab onto another reorders and saves', async () => {
+    const { service, saved } = consoleService({ tabs: [p('p1'), p('p2'), p('p3')] });
+    renderConsole('/workspace/p1/live', service);
+    await waitFor(() => expect(tabNames()).toHaveLength(3));
+    const [first, , third] = within(screen.getByRole('tablist')).getAllByRole('tab');
+    fireEvent.dragStart(first);
+    fireEvent.dragOver(third);
+    fireEvent.drop(third);
+    await waitFor(() => expect(saved.at(-1)).toEqual([p('p2'), p('p3'), p('p1')]));
+    expect(tabNames()).toEqual(['10043', '10044 Harbour', '10042 Mt Lofty']);
+  });
+
+  it('opens a project from the "+" panel at the end and selects it', async () => {
+    const { service, saved } = consoleService({ tabs: [p('p1')] });
+    renderConsole('/workspace/p1/live', service);
+    await waitFor(() => expect(tabNames()).toHaveLength(1));
+    fireEvent.click(screen.getByRole('button', { name: 'Open a project or workspace' }));
+    const panel = screen.getByRole('dialog', { name: 'Open a project or workspace' });
+    fireEvent.change(within(panel).getByPlaceholderText('Search projects/workspaces…'), {
+      target: { value: 'harb' },
+    });
+    within(panel).getByText('No workspaces found');
+    fireEvent.click(within(panel).getByRole('button', { name: 'Harbour (10044)' }));
+    await waitFor(() => expect(where()).toBe('/workspace/p3/live'));
+    expect(saved.at(-1)).toEqual([p('p1'), p('p3')]);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
+
+describe('status bar', () => {
+  it('shows the resources of live runs, the spend rate and the outstanding bill', async () => {
+    const { service } = consoleService();
+    renderConsole('/dashboard', service);
+    const bar = await screen.findByRole('contentinfo');
+    await waitFor(() => expect(bar.textContent).toContain('8 cores'));
+    expect(bar.textContent).toContain('32 GiB RAM');
+    expect(bar.textContent).toContain('GBP\u00a018.40/hr');
+    expect(bar.textContent).toContain('GBP\u00a042.00 outstanding');
+    expect(bar.textContent).toContain('Last sync: 5 min ago');
+  });
+
+  it.each([
+    ['a click', false, 'from_time'],
+    ['a Shift-click', true, null],
+  ])(
+    '%s syncs the runs (full only on Shift) together with the projects',
+    async (_, shiftKey, query) => {
+      const { service } = consoleService();
+      renderConsole('/dashboard', service);
+      const bar = await screen.findByRole('contentinfo');
+      await waitFor(() => expect(bar.textContent).toContain('Last sync: 5 min ago'));
+      await waitFor(() =>
+        expect(service.requests.some((r) => r.path.endsWith('/project_details'))).toBe(true),
+      );
+      const before = service.requests.length;
+      await act(async () => {
+        fireEvent.click(screen.getByRole('button', { name: 'Sync now' }), { shiftKey });
+      });
+      await waitFor(() =>
+        expect(screen.getByRole('button', { name: 'Sync now' }).hasAttribute('disabled')).toBe(
+          false,
+        ),
+      );
+      const started = service.requests.slice(before);
+      const listings = started.filter((r) => r.path === `/orgs/${service.accountId}/runs`);
+      expect(listings.length).toBeGreaterThan(0);
+      expect(listings[0].query.has('from_time')).toBe(query !== null);
+      expect(started.some((r) => r.path === `/orgs/${service.accountId}/project_details`)).toBe(
+        true,
+      );
+    },
+  );
+});

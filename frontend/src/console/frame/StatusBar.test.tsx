@@ -1,0 +1,55 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { StatusBar } from './StatusBar';
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+describe('StatusBar', () => {
+  it('hides the spend rate and the outstanding bill when they are not known', () => {
+    render(
+      <StatusBar
+        resources={{ cores: 1, memory: 4 }}
+        runsLastSync={undefined}
+        onSync={async () => {}}
+      />,
+    );
+    expect(screen.getByRole('contentinfo').textContent).toBe('1 core14 GiB RAM4 GiBLast sync: ——');
+  });
+
+  it('passes Shift to the sync, spins and refuses clicks while it runs, and logs a failure', async () => {
+    let fail: (error: Error) => void = () => {};
+    const onSync = vi.fn((_hard: boolean) => new Promise<void>((_, reject) => (fail = reject)));
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<StatusBar resources={{ cores: 0, memory: 0 }} runsLastSync={0} onSync={onSync} />);
+    const button = screen.getByRole('button', { name: 'Sync now' });
+    expect(button.title).toBe('Sync now (Shift-click for a full resync)');
+    fireEvent.click(button, { shiftKey: true });
+    expect(onSync).toHaveBeenCalledWith(true);
+    expect(button.title).toBe('Syncing…');
+    expect(button.hasAttribute('disabled')).toBe(true);
+    await act(async () => fail(new Error('offline')));
+    expect(errors).toHaveBeenCalledWith('Failed to sync runs', expect.any(Error));
+    expect(button.hasAttribute('disabled')).toBe(false);
+    fireEvent.click(button);
+    expect(onSync).toHaveBeenLastCalledWith(false);
+  });
+
+  it('moves its clock on every 30 s', () => {
+    vi.useFakeTimers({ now: Date.UTC(2026, 0, 1, 12, 0, 30) });
+    render(
+      <StatusBar
+        resources={{ cores: 0, memory: 0 }}
+        runsLastSync={Date.UTC(2026, 0, 1, 12)}
+        onSync={async () => {}}
+      />,
+    );
+    const bar = screen.getByRole('contentinfo');
+    expect(bar.textContent).toContain('Last sync: just now');
+    act(() => vi.advanceTimersByTime(30000));
+    expect(bar.textContent).toContain('Last sync: 1 min ago');
+  });
+});

@@ -1,0 +1,217 @@
+import { act } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FakeShell } from '../../tests/support/fakeShell';
+import { ACTIVE_ACCOUNT_KEY, PREFERRED_VIEW_KEY, pageNavigation } from '../core/interfaceSwitch';
+import { downloadEnded, downloadStarted } from '../core/runningDownloads';
+import { setShellBridge } from '../core/shell';
+import { confirmSwitchToClassic, downloadRunningQuestion } from './confirmSwitchToClassic';
+import { followSystemTheme } from './followSystemTheme';
+import { mountConsole } from './mountConsole';
+import { startConsole } from './startConsole';
+
+// A token whose subject is "u1" (the signature is never checked here).
+const token = `${btoa('{"alg":"none"}')}.${btoa('{"sub":"u1"}')}.x`;
+const vaskorId = 'vaskor.40718825.u1';
+const preferred = JSON.stringify({ view: 'console', accountId: vaskorId });
+
+let navigations: string[];
+let shell: FakeShell;
+
+beforeEach(() => {
+  localStorage.clear();
+  sessionStorage.clear();
+  document.documentElement.removeAttribute('data-theme');
+  document.body.innerHTML = '<div id="root"></div>';
+  navigations = [];
+  vi.spyOn(pageNavigation, 'assign').mockImplementation((url) => navigations.push(url));
+  shell = new FakeShell().on('set_vk_creds', () => null);
+  setShellBridge(shell);
+  // Nothing of the service answers in these tests.
+  vi.stubGlobal('fetch', () => new Promise(() => {}));
+});
+
+afterEach(() => {
+  setShellBridge(undefined);
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+function fakeMedia(dark: boolean) {
+  const listeners = new Set<() => void>();
+  const query = {
+    matches: dark,
+    addEventListener: (_: string, listener: () => void) => listeners.add(listener),
+    removeEventListener: (_: string, listener: () => void) => listeners.delete(listener),
+  };
+  vi.stubGlobal('matchMedia', (text: string) => {
+    expect(text).toBe('(prefers-color-scheme: dark)');
+    return query;
+  });
+  return {
+    listeners,
+    set(next: boolean) {
+      query.matches = next;
+      for (const listener of [...listeners]) listener();
+    },
+  };
+}
+
+describe('followSystemTheme', () => {
+  it('follows the scheme until stopped, then removes the attribute', () => {
+    const media = fakeMedia(true);
+    const element = document.createElement('div');
+    const stop = followSystemTheme(element);
+    expect(element.getAttribute('data-theme')).toBe('dark');
+    media.set(false);
+    expect(element.getAttribute('data-theme')).toBe('light');
+    stop();
+    expect(element.hasAttribute('data-theme')).toBe(false);
+    expect(media.listeners.size).toBe(0);
+  });
+
+  it('is light without media queries', () => {
+    vi.stubGlobal('matchMedia', undefined);
+    followSystemTheme();
+    expect(document.documentElement.getAttribute('data-theme')).toBe('light');
+  });
+});
+
+describe('confirmSwitchToClassic', () => {
+  it.each([
+    ['no download running: switches without asking', false, true, [], ['/index.html']],
+    ['a download running, cancelled: stays', true, false, [downloadRunningQuestion], []],
+    [
+      'a download running, confirmed: switches',
+      true,
+      true,
+      [downloadRunningQuestion],
+      ['/index.html'],
+    ],
+  ])('%s', (_, running, answer, asked, to) => {
+    localStorage.setItem(PREFERRED_VIEW_KEY, preferred);
+    sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, vaskorId);
+    const questions: string[] = [];
+    vi.stubGlobal('confirm', (text: string) => {
+      questions.push(text);
+      return answer;
+    });
+    if (running) downloadStarted();
+    try {
+      confirmSwitchToClassic();
+    } finally {
+      if (running) downloadEnded();
+    }
+    expect(questions).toEqual(asked);
+    expect(navigations).toEqual(to);
+    // switching resumes: the classic page opens the same account
+    expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBe(vaskorId);
+    expect(localStorage.getItem(PREFERRED_VIEW_KEY)).toBe(to.length > 0 ? null : preferred);
+  });
+
+  it('asks with the exact question', () => {
+    expect(downloadRunningQuestion).toBe(
+      "A download is still running. If you switch now, its files still arrive, but its progress isn't shown and its directory isn't recorded as the model's local copy. Switch anyway?",
+    );
+  });
+});
+
+describe('startConsole', () => {
+  const stored = (credentials: Record<string, unknown>) =>
+    localStorage.setItem('VaskorCredentials', JSON.stringify(credentials));
+
+  it.each([
+    ['no active account', undefined, {}],
+    ['no stored credential under the id', vaskorId, {}],
+    [
+      'a credential that is not of type vaskor',
+      'password.40718825.alice',
+      {
+        'password.40718825.alice': {
+          type: 'password',
+          account_id: '40718825',
+          username: 'alice',
+          password: 'x',
+        },
+      },
+    ],
+    ['an unreadable credential store', vaskorId, undefined],
+  ])('goes back to the classic page with both keys removed: %s', (_, active, credentials) => {
+    localStorage.setItem(PREFERRED_VIEW_KEY, preferred);
+    if (active !== undefined) sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, active);
+    if (credentials === undefined) localStorage.setItem('VaskorCredentials', '{not json');
+    else stored(credentials);
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    startConsole();
+    expect(navigations).toEqual(['/index.html']);
+    expect(localStorage.getItem(PREFERRED_VIEW_KEY)).toBeNull();
+    expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBeNull();
+    expect(shell.calls.map((c) => c.command)).not.toContain('set_vk_creds');
+    expect(document.getElementById('root')!.childElementCount).toBe(0);
+  });
+
+  it('hands the token to the shell and mounts the console for a stored vaskor credential', async () => {
+    fakeMedia(false);
+    stored({ [vaskorId]: { type: 'vaskor', account_id: '40718825', token } });
+    sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, vaskorId);
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    await act(async () => startConsole());
+    expect(shell.calls[0]).toEqual({ command: 'set_vk_creds', args: { token } });
+    expect(navigations).toEqual([]);
+    expect(document.getElementById('root')!.textContent).toContain('Loading...');
+    // the active account stays, so that a reload opens the same account
+    expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBe(vaskorId);
+  });
+
+  it('keeps mounting when the shell refuses the token', async () => {
+    fakeMedia(false);
+    stored({ [vaskorId]: { type: 'vaskor', account_id: '40718825', token } });
+    sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, vaskorId);
+    setShellBridge(new FakeShell());
+    const errors: unknown[][] = [];
+    vi.spyOn(console, 'error').mockImplementation((...args) => errors.push(args));
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    await act(async () => startConsole());
+    expect(document.getElementById('root')!.textContent).toContain('Loading...');
+    expect(errors.map((e) => e[0])).toContain("could not set the backend's sign-in");
+  });
+});
+
+describe('mountConsole', () => {
+  const options = {
+    token,
+    apiEndpoint: 'https://api.example/v5',
+    onExit: () => {},
+  };
+
+  it('follows the system scheme when the page has no theme, and undoes everything on unmount', async () => {
+    fakeMedia(true);
+    const root = document.getElementById('root')!;
+    const sheets = () => document.head.querySelectorAll('style[data-console-stylesheet]').length;
+    const before = sheets();
+    let unmount = () => {};
+    await act(async () => {
+      unmount = mountConsole(root, options);
+    });
+    expect(document.documentElement.getAttribute('data-theme')).toBe('dark');
+    expect(sheets()).toBe(before + 1);
+    act(() => unmount());
+    expect(document.documentElement.hasAttribute('data-theme')).toBe(false);
+    expect(sheets()).toBe(before);
+    expect(root.childElementCount).toBe(0);
+  });
+
+  it('leaves a theme the page already has alone', async () => {
+    const media = fakeMedia(true);
+    document.documentElement.setAttribute('data-theme', 'light');
+    let unmount = () => {};
+    await act(async () => {
+      unmount = mountConsole(document.getElementById('root')!, options);
+    });
+    media.set(true);
+    expect(document.documentElement.getAttribute('data-theme')).toBe('light');
+    expect(media.listeners.size).toBe(0);
+    act(() => unmount());
+    expect(document.documentElement.getAttribute('data-theme')).toBe('light');
+  });
+});
