@@ -19,8 +19,8 @@ export default defineConfig({
     assetsInlineLimit: 0,
     rollupOptions: {
       input: {
-        main: resolve(__dirname, 'index.html'),
-        console: resolve(__dirname, 'console.html'),
+        main: resolve(import.meta.dirname, 'index.html'),
+        console: resolve(import.meta.dirname, 'console.html'),
       },
       output: {
         entryFileNames: 'assets/[name]-[hash].js',
