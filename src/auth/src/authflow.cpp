@@ -37,6 +37,14 @@ Result<CallbackFields, std::string> open_and_wait(SignInListener& listener, cons
     return unexpected(std::string("the sign-in listener stopped unexpectedly"));
 }
 
+// The callback must carry back the state of this request, byte for byte.
+bool state_matches(const CallbackFields& fields, const std::string& state) {
+    const auto returned = fields.find("state");
+    return returned != fields.end() && returned->second == state;
+}
+
+const char* const kStateMismatch = "the sign-in response didn't match this sign-in request";
+
 Result<std::string, std::string> draw_verifier(std::size_t length) {
     try {
         return random_verifier(length);
@@ -63,14 +71,14 @@ std::string service_login_url(std::string_view website_origin, std::string_view 
 
 std::string microsoft_authorize_url(std::string_view microsoft_host, std::string_view client_id,
                                     std::string_view redirect_uri, std::string_view challenge,
-                                    std::string_view nonce) {
+                                    std::string_view nonce, std::string_view state) {
     return fmt::format(
         "https://{}/common/oauth2/v2.0/authorize?client_id={}&response_mode={}&response_type={}"
         "&redirect_uri={}&code_challenge={}&code_challenge_method={}&scope={}&nonce={}"
-        "&prompt={}",
+        "&prompt={}&state={}",
         microsoft_host, client_id, "form_post", percent_encode("id_token"),
         percent_encode(redirect_uri), challenge, "S256", percent_encode(kScope), nonce,
-        "select_account");
+        "select_account", percent_encode(state));
 }
 
 Result<std::string, std::string> browser_sign_in(const SignInSettings& settings) {
@@ -83,10 +91,7 @@ Result<std::string, std::string> browser_sign_in(const SignInSettings& settings)
     auto fields = open_and_wait(**listener, url, settings);
     if (!fields) return unexpected(fields.error());
 
-    const auto returned_state = fields->find("state");
-    if (returned_state == fields->end() || returned_state->second != *state) {
-        return unexpected(std::string("the sign-in response didn't match this sign-in request"));
-    }
+    if (!state_matches(*fields, *state)) return unexpected(std::string(kStateMismatch));
     const auto token = fields->find("token");
     if (token == fields->end() || token->second.empty()) {
         return unexpected(std::string("the sign-in didn't return a token"));
@@ -99,13 +104,18 @@ Result<MicrosoftSignIn, std::string> microsoft_sign_in(std::string_view client_i
     auto verifier = draw_verifier(kVerifierLength);
     if (!verifier) return unexpected(verifier.error());
     const std::string challenge = s256_challenge(*verifier);
+    // A fresh state ties the form post to this request: without it any
+    // local process could post an ID token of another account.
+    auto state = draw_verifier(kStateLength);
+    if (!state) return unexpected(state.error());
     auto listener = SignInListener::start();
     if (!listener) return unexpected(listener.error());
     const std::string redirect_uri = (*listener)->redirect_uri();
-    const std::string url = microsoft_authorize_url(settings.microsoft_host, client_id,
-                                                    redirect_uri, challenge, settings.nonce);
+    const std::string url = microsoft_authorize_url(
+        settings.microsoft_host, client_id, redirect_uri, challenge, settings.nonce, *state);
     auto fields = open_and_wait(**listener, url, settings);
     if (!fields) return unexpected(fields.error());
+    if (!state_matches(*fields, *state)) return unexpected(std::string(kStateMismatch));
 
     MicrosoftSignIn result{redirect_uri, std::nullopt, std::move(*verifier)};
     if (auto id_token = fields->find("id_token"); id_token != fields->end()) {

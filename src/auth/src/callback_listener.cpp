@@ -3,12 +3,13 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <future>
 #include <system_error>
 
+#include "auth/loopback_sockets.hpp"
 #include "auth/os_error.hpp"
+#include "callback_server.hpp"
 
 namespace vaskor::auth {
 
@@ -71,53 +72,61 @@ std::optional<std::string> header(const httplib::Request& request, const char* n
 }
 
 CallbackRequest to_callback_request(const httplib::Request& req) {
-    CallbackRequest request{
+    return {
         req.method, req.target,  header(req, "Content-Length"), header(req, "Transfer-Encoding"),
         req.body,   std::nullopt};
-    // The server reads a body only for methods that usually carry one; the
-    // body of any other request stays unread.
-    const bool body_read = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
-                           req.method == "DELETE";
-    const auto& length = request.content_length;
-    const bool declares_body =
-        request.transfer_encoding ||
-        (length && length->find_first_not_of("0123456789") == std::string::npos &&
-         length->find_first_not_of('0') != std::string::npos);
-    if (!body_read && declares_body) request.read_error = "the request body could not be read";
-    return request;
+}
+
+// The methods whose body the HTTP server reads before its handler runs.
+bool server_reads_body(const std::string& method) {
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
 }  // namespace
 
-void serve_sign_in_callback(std::shared_ptr<httplib::Server> server, FieldsSender sender) {
+void serve_sign_in_callback(std::shared_ptr<CallbackServer> server,
+                            std::shared_ptr<CallbackHandover> handover) {
     // Requests are served by the server's single worker, one at a time; the
-    // flag turns away connections that were queued behind the callback.
-    bool handed_over = false;
+    // shared flag turns away connections that were queued behind the
+    // callback, on this address or the other one.
+    auto not_found = [](httplib::Response& res) {
+        res.status = 404;
+        res.set_content("Not Found", "text/plain; charset=UTF-8");
+    };
     auto reply_to = [&](const CallbackRequest& request, httplib::Response& res) {
-        if (handed_over) {
-            res.status = 404;
-            res.set_content("Not Found", "text/plain; charset=UTF-8");
-            return;
-        }
+        if (handover->handed_over) return not_found(res);
         CallbackReply reply = handle_callback_request(request);
+        if (reply.fields && handover->handed_over.exchange(true)) return not_found(res);
         res.status = reply.status;
         res.set_content(reply.body, reply.content_type);
         if (reply.fields) {
-            handed_over = true;
-            sender.send(std::move(*reply.fields));
+            handover->sender.send(std::move(*reply.fields));
             server->stop();
         }
     };
     auto answer = [&](const httplib::Request& req, httplib::Response& res) {
         reply_to(to_callback_request(req), res);
     };
-    // A request without a declared body length is answered before the server
-    // tries to read a body that was never announced.
+    // Every request is answered here before the server reads a body, except
+    // a body of a method that the server reads itself: a request without a
+    // declared body length is answered at once, and the declared body of
+    // any other method is read here, so that the method never decides.
     server->set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-        if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
+        const bool declares_body =
+            req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
+        if (declares_body && server_reads_body(req.method)) {
             return httplib::Server::HandlerResponse::Unhandled;
         }
-        answer(req, res);
+        CallbackRequest request = to_callback_request(req);
+        if (declares_body) {
+            auto body = server->read_declared_body(req);
+            if (body) {
+                request.body = std::move(*body);
+            } else {
+                request.read_error = body.error();
+            }
+        }
+        reply_to(request, res);
         return httplib::Server::HandlerResponse::Handled;
     });
     // The server answers a body it could not read (cut short, broken chunks,
@@ -135,60 +144,68 @@ void serve_sign_in_callback(std::shared_ptr<httplib::Server> server, FieldsSende
             return httplib::Server::HandlerResponse::Handled;
         }));
     const std::string any = ".*";
-    server->Get(any, answer);
     server->Post(any, answer);
     server->Put(any, answer);
     server->Patch(any, answer);
     server->Delete(any, answer);
-    server->Options(any, answer);
-    server->listen_after_bind();
+    server->serve();
 }
 
-SignInListener::SignInListener(std::shared_ptr<httplib::Server> server, std::uint16_t port,
-                               FieldsReceiver receiver)
-    : server_(std::move(server)), port_(port), receiver_(std::move(receiver)) {}
+SignInListener::SignInListener(std::vector<std::shared_ptr<CallbackServer>> servers,
+                               std::uint16_t port, FieldsReceiver receiver)
+    : servers_(std::move(servers)), port_(port), receiver_(std::move(receiver)) {}
 
 SignInListener::~SignInListener() {
     stop();
-    if (thread_.joinable()) thread_.detach();
+    for (auto& thread : threads_) {
+        if (thread.joinable()) thread.detach();
+    }
 }
 
 Result<std::unique_ptr<SignInListener>, std::string> SignInListener::start() {
-    auto [sender, receiver] = make_fields_channel();
-    auto server = std::make_shared<httplib::Server>();
-    server->new_task_queue = [] { return new httplib::ThreadPool(1); };
-    server->set_keep_alive_max_count(1);
+    auto sockets = bind_loopback_listeners();
+    if (!sockets) {
+        return unexpected(fmt::format("could not start the sign-in listener: {}",
+                                      os_error_text(sockets.error())));
+    }
+    const std::uint16_t port = sockets->port();
+    std::vector<std::shared_ptr<CallbackServer>> servers;
+    servers.push_back(std::make_shared<CallbackServer>(std::move(sockets->ipv4)));
+    if (sockets->ipv6)
+        servers.push_back(std::make_shared<CallbackServer>(std::move(*sockets->ipv6)));
+    for (auto& server : servers) {
+        server->new_task_queue = [] { return new httplib::ThreadPool(1); };
+        server->set_keep_alive_max_count(1);
+    }
 
-    // The thread is started before the port is bound: a server that was bound
-    // but never served would keep its socket open.
-    std::promise<bool> bound;
-    std::future<bool> go = bound.get_future();
-    std::thread thread;
-    try {
-        thread = std::thread([server, sender = std::move(sender), go = std::move(go)]() mutable {
-            if (go.get()) serve_sign_in_callback(server, std::move(sender));
-        });
-    } catch (const std::system_error&) {
-        return unexpected(std::string("failed to spawn thread"));
-    }
-    errno = 0;
-    const int port = server->bind_to_any_port("127.0.0.1");
-    if (port <= 0) {
-        const int code = errno;
-        bound.set_value(false);
-        thread.join();
-        const std::string reason =
-            code != 0 ? os_error_text(code) : std::string("could not bind 127.0.0.1:0");
-        return unexpected(fmt::format("could not start the sign-in listener: {}", reason));
-    }
+    auto [sender, receiver] = make_fields_channel();
+    auto handover = std::make_shared<CallbackHandover>(std::move(sender));
     std::unique_ptr<SignInListener> listener(
-        new SignInListener(server, static_cast<std::uint16_t>(port), std::move(receiver)));
-    listener->thread_ = std::move(thread);
-    bound.set_value(true);
-    // stop() only reaches a server that is already listening: wait until it
-    // is, or until the thread has given up.
-    while (!server->is_running() && !listener->receiver_.closed()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        new SignInListener(servers, port, std::move(receiver)));
+    // The threads wait until all of them exist: a listener that could not
+    // start them all serves nothing, and its sockets close with it.
+    std::promise<bool> all_started;
+    const std::shared_future<bool> go = all_started.get_future().share();
+    for (const auto& server : servers) {
+        try {
+            listener->threads_.emplace_back([server, handover, go] {
+                if (go.get()) serve_sign_in_callback(server, handover);
+            });
+        } catch (const std::system_error&) {
+            all_started.set_value(false);
+            for (auto& thread : listener->threads_) thread.join();
+            return unexpected(std::string("failed to spawn thread"));
+        }
+    }
+    // From here on only the threads hold the sending end.
+    handover.reset();
+    all_started.set_value(true);
+    // stop() only reaches a server that is already listening: wait until
+    // each is, or until its thread has given up.
+    for (const auto& server : servers) {
+        while (!server->is_running() && !server->finished()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     return listener;
 }
@@ -200,7 +217,11 @@ std::string SignInListener::redirect_uri() const {
 WaitOutcome SignInListener::wait(std::chrono::milliseconds limit) {
     WaitOutcome outcome = receiver_.wait_for(limit);
     if (std::holds_alternative<CallbackFields>(outcome)) {
-        if (thread_.joinable()) thread_.join();
+        // The server that took the callback has stopped; the others stop now.
+        stop();
+        for (auto& thread : threads_) {
+            if (thread.joinable()) thread.join();
+        }
         fmt::print(stderr, "server closed\n");
     } else if (std::holds_alternative<WaitTimedOut>(outcome)) {
         stop();
@@ -209,7 +230,7 @@ WaitOutcome SignInListener::wait(std::chrono::milliseconds limit) {
 }
 
 void SignInListener::stop() {
-    server_->stop();
+    for (auto& server : servers_) server->stop();
 }
 
 }  // namespace vaskor::auth

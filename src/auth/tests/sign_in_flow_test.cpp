@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "auth/authflow.hpp"
+#include "auth/loopback_sockets.hpp"
 #include "auth/pkce.hpp"
 #include "auth/sign_in_page.hpp"
 #include "log_capture.hpp"
@@ -32,13 +35,14 @@ using namespace std::chrono_literals;
 
 // Plays the browser: when the flow opens the URL, it sends the requests that
 // `script` makes from that URL's query fields, one after another, on a
-// thread of its own, and keeps the raw responses.
+// thread of its own (to ::1 with `ipv6`), and keeps the raw responses.
 class ScriptedBrowser {
   public:
     using Fields = std::map<std::string, std::string>;
     using Script = std::function<std::vector<std::string>(const Fields& query)>;
 
-    explicit ScriptedBrowser(Script script) : script_(std::move(script)) {}
+    explicit ScriptedBrowser(Script script, bool ipv6 = false)
+        : script_(std::move(script)), ipv6_(ipv6) {}
     ScriptedBrowser(const ScriptedBrowser&) = delete;
     ScriptedBrowser& operator=(const ScriptedBrowser&) = delete;
     ~ScriptedBrowser() { finish(); }
@@ -56,7 +60,7 @@ class ScriptedBrowser {
             const std::uint16_t port = port_of(query.at("redirect_uri"));
             thread_ = std::thread([this, query, port] {
                 for (const std::string& request : script_(query)) {
-                    std::string response = send_raw(port, request);
+                    std::string response = send_raw(port, request, false, ipv6_);
                     std::lock_guard lock(mutex_);
                     responses_.push_back(std::move(response));
                 }
@@ -77,6 +81,7 @@ class ScriptedBrowser {
 
   private:
     Script script_;
+    bool ipv6_;
     std::string url_;
     std::thread thread_;
     std::mutex mutex_;
@@ -228,8 +233,9 @@ TEST(BrowserSignIn, ReportsABrowserThatCannotBeOpenedAndStopsTheListener) {
 }
 
 TEST(MicrosoftSignIn, BuildsTheAuthorisationRequestWithPkce) {
-    ScriptedBrowser browser([](const ScriptedBrowser::Fields&) {
-        return std::vector<std::string>{form_post("id_token=eyJ.x-y_z&session_state=s")};
+    ScriptedBrowser browser([](const ScriptedBrowser::Fields& query) {
+        return std::vector<std::string>{
+            form_post("id_token=eyJ.x-y_z&session_state=s&state=" + query.at("state"))};
     });
     auto result = microsoft_sign_in("11111111-2222-3333-4444-555555555555", browser.settings());
     ASSERT_TRUE(result) << result.error();
@@ -244,11 +250,28 @@ TEST(MicrosoftSignIn, BuildsTheAuthorisationRequestWithPkce) {
                   encoded_redirect + "&code_challenge=" + s256_challenge(result->code_verifier) +
                   "&code_challenge_method=S256"
                   "&scope=openid%20profile%20email%20offline_access%20User.Read"
-                  "&nonce=4711&prompt=select_account");
+                  "&nonce=4711&prompt=select_account&state=" +
+                  query_fields(url).at("state"));
     EXPECT_THAT(encoded_redirect, StartsWith("http%3A%2F%2Flocalhost%3A"));
     EXPECT_EQ(query_fields(url).at("redirect_uri"), result->redirect_uri);
     EXPECT_EQ(result->code_verifier.size(), 128u);
     EXPECT_EQ(result->id_token, std::optional<std::string>("eyJ.x-y_z"));
+    const std::string state = query_fields(url).at("state");
+    EXPECT_EQ(state.size(), 43u);
+    EXPECT_EQ(state.find_first_not_of(kVerifierAlphabet), std::string::npos);
+}
+
+TEST(MicrosoftSignIn, EachRequestHasAStateOfItsOwn) {
+    std::vector<std::string> states;
+    for (int i = 0; i < 2; ++i) {
+        ScriptedBrowser browser([&states](const ScriptedBrowser::Fields& query) {
+            states.push_back(query.at("state"));
+            return std::vector<std::string>{form_post("id_token=t&state=" + query.at("state"))};
+        });
+        ASSERT_TRUE(microsoft_sign_in("client", browser.settings()));
+    }
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_NE(states[0], states[1]);
 }
 
 struct IdTokenCase {
@@ -265,8 +288,8 @@ void PrintTo(const IdTokenCase& c, std::ostream* os) {
 class MicrosoftCallback : public ::testing::TestWithParam<IdTokenCase> {};
 
 TEST_P(MicrosoftCallback, IdTokenIsPresentExactlyWhenPosted) {
-    ScriptedBrowser browser([](const ScriptedBrowser::Fields&) {
-        return std::vector<std::string>{form_post(GetParam().body)};
+    ScriptedBrowser browser([](const ScriptedBrowser::Fields& query) {
+        return std::vector<std::string>{form_post(GetParam().body + "&state=" + query.at("state"))};
     });
     auto result = microsoft_sign_in("client", browser.settings());
     ASSERT_TRUE(result) << result.error();
@@ -278,13 +301,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, MicrosoftCallback,
                                            IdTokenCase{"empty", "id_token=", ""},
                                            IdTokenCase{"absent", "error=access_denied",
                                                        std::nullopt},
-                                           IdTokenCase{"empty_body", "", std::nullopt}),
+                                           IdTokenCase{"only_the_state", "", std::nullopt}),
                          [](const auto& param_info) { return param_info.param.name; });
+
+class MicrosoftSignInRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Another local process that posts an ID token of its own choosing to the
+// listener does not know the request's state.
+TEST_P(MicrosoftSignInRefusal, AFormPostWithoutThisRequestsStateIsRefused) {
+    const RefusalCase& c = GetParam();
+    ScriptedBrowser browser([&c](const ScriptedBrowser::Fields& query) {
+        return std::vector<std::string>{form_post(c.body(query.at("state")))};
+    });
+    auto result = microsoft_sign_in("client", browser.settings());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MicrosoftSignInRefusal,
+    ::testing::Values(
+        RefusalCase{"forged_id_token",
+                    [](const std::string&) { return std::string("id_token=eyJ.forged.sig"); },
+                    kMismatch},
+        RefusalCase{"empty_post", [](const std::string&) { return std::string(); }, kMismatch},
+        RefusalCase{"another_requests_state",
+                    [](const std::string&) {
+                        return "id_token=eyJ.forged.sig&state=" + std::string(43, 'A');
+                    },
+                    kMismatch},
+        RefusalCase{"state_differs_in_case_only",
+                    [](const std::string& state) { return "id_token=t&state=" + flip_case(state); },
+                    kMismatch},
+        RefusalCase{"state_empty",
+                    [](const std::string&) { return std::string("id_token=t&state="); },
+                    kMismatch}),
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST(MicrosoftSignIn, TimesOutWithoutACallback) {
     ScriptedBrowser browser([](const ScriptedBrowser::Fields& query) {
         // The fields in the query string do not count.
-        return std::vector<std::string>{"GET /?id_token=abc&state=" + query.at("nonce") +
+        return std::vector<std::string>{"GET /?id_token=abc&state=" + query.at("state") +
                                         " HTTP/1.1\r\nHost: localhost\r\n\r\n"};
     });
     auto result = microsoft_sign_in("client", browser.settings(200ms));
@@ -325,10 +382,12 @@ TEST_P(ListenerRawRequest, IsAnsweredAndTheWaitGoesOn) {
     settings.browser_wait = 20s;
     settings.pause_before_browser = 0ms;
     settings.open_browser = [&](const std::string& url) -> Result<bool, IoError> {
-        const std::uint16_t port = port_of(query_fields(url).at("redirect_uri"));
-        browser = std::thread([&c, &first, port] {
+        const auto query = query_fields(url);
+        const std::uint16_t port = port_of(query.at("redirect_uri"));
+        const std::string callback = form_post("id_token=after&state=" + query.at("state"));
+        browser = std::thread([&c, &first, port, callback] {
             first = send_raw(port, c.request, c.cut_short);
-            send_raw(port, form_post("id_token=after"));
+            send_raw(port, callback);
         });
         return true;
     };
@@ -373,8 +432,127 @@ INSTANTIATE_TEST_SUITE_P(
                        404, "Not Found", "received request! method: Get, url: /\n"},
         RawRequestCase{"get_without_length", "GET /favicon.ico HTTP/1.1\r\nHost: localhost\r\n\r\n",
                        false, 404, "Not Found",
-                       "received request! method: Get, url: /favicon.ico\n"}),
+                       "received request! method: Get, url: /favicon.ico\n"},
+        // A GET's declared body is read like any other: chunked, it has no
+        // body length; cut short or not UTF-8, it cannot be read.
+        RawRequestCase{"get_chunked_body",
+                       "GET / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"
+                       "b\r\nid_token=ch\r\n0\r\n\r\n",
+                       false, 404, "Not Found", "received request! method: Get, url: /\n"},
+        RawRequestCase{"get_body_cut_short",
+                       "GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 40\r\n\r\n"
+                       "id_token=early",
+                       true, 400, "Bad Request",
+                       "received request! method: Get, url: /\n"
+                       "could not read sign-in callback: the request body could not be read\n"},
+        RawRequestCase{"get_body_not_utf8",
+                       "GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 12\r\n\r\n"
+                       "id_token=\xE9\xE9\xE9",
+                       false, 400, "Bad Request",
+                       "received request! method: Get, url: /\n"
+                       "could not read sign-in callback: stream did not contain valid UTF-8\n"}),
     [](const auto& param_info) { return param_info.param.name; });
+
+struct MethodCase {
+    std::string name;
+    std::string method;
+};
+
+// Names the case in test listings.
+void PrintTo(const MethodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ListenerMethod : public ::testing::TestWithParam<MethodCase> {};
+
+// Whatever its method, the first request with a declared body length and a
+// readable body is the callback.
+TEST_P(ListenerMethod, ARequestWithADeclaredBodyEndsTheWait) {
+    const MethodCase& c = GetParam();
+    ScriptedBrowser browser([&c](const ScriptedBrowser::Fields& query) {
+        const std::string body = "state=" + query.at("state") + "&token=tok%2B1+2";
+        return std::vector<std::string>{c.method +
+                                        " /cb?x=1 HTTP/1.1\r\nHost: localhost\r\n"
+                                        "Content-Length: " +
+                                        std::to_string(body.size()) + "\r\n\r\n" + body};
+    });
+    auto token = browser_sign_in(browser.settings());
+    const auto responses = browser.finish();
+    ASSERT_TRUE(token) << token.error();
+    EXPECT_EQ(*token, "tok+1 2");
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(status_of(responses[0]), 200);
+    if (c.method != "HEAD") {
+        EXPECT_EQ(body_of(responses[0]), sign_in_received_page());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListenerMethod,
+                         ::testing::Values(MethodCase{"get", "GET"},
+                                           MethodCase{"options", "OPTIONS"},
+                                           MethodCase{"head", "HEAD"}, MethodCase{"trace", "TRACE"},
+                                           MethodCase{"put", "PUT"}),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+bool has_ipv6_loopback() {
+    return listen_on_loopback(AF_INET6, 0).has_value();
+}
+
+// A browser that resolves "localhost" to ::1 first reaches this listener,
+// not whatever another user could have bound there.
+TEST(SignInListener, TakesTheCallbackOnTheIpv6LoopbackToo) {
+    if (!has_ipv6_loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+    ScriptedBrowser browser(
+        [](const ScriptedBrowser::Fields& query) {
+            return std::vector<std::string>{
+                "GET /favicon.ico HTTP/1.1\r\nHost: localhost\r\n\r\n",
+                form_post("state=" + query.at("state") + "&token=over-v6")};
+        },
+        /*ipv6=*/true);
+    auto token = browser_sign_in(browser.settings());
+    ASSERT_TRUE(token) << token.error();
+    EXPECT_EQ(*token, "over-v6");
+    EXPECT_EQ(statuses(browser.finish()), (std::vector<int>{404, 200}));
+}
+
+TEST(SignInListener, HoldsTheRedirectPortOnBothLoopbackAddresses) {
+    if (!has_ipv6_loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+    int ipv6_bind_error = 0;
+    int ipv4_bind_error = 0;
+    ScriptedBrowser browser([&](const ScriptedBrowser::Fields& query) {
+        // Another local user tries the port while the flow waits.
+        const std::uint16_t port = port_of(query.at("redirect_uri"));
+        auto v6 = listen_on_loopback(AF_INET6, port);
+        ipv6_bind_error = v6 ? 0 : v6.error();
+        auto v4 = listen_on_loopback(AF_INET, port);
+        ipv4_bind_error = v4 ? 0 : v4.error();
+        return std::vector<std::string>{form_post("state=" + query.at("state") + "&token=t")};
+    });
+    ASSERT_TRUE(browser_sign_in(browser.settings()));
+    browser.finish();
+    EXPECT_EQ(ipv6_bind_error, EADDRINUSE);
+    EXPECT_EQ(ipv4_bind_error, EADDRINUSE);
+}
+
+// The callback on one address ends the serving on both.
+TEST(SignInListener, ReleasesThePortOnBothAddressesOnceTheCallbackArrived) {
+    if (!has_ipv6_loopback()) GTEST_SKIP() << "no IPv6 loopback on this machine";
+    std::string second;
+    ScriptedBrowser browser(
+        [](const ScriptedBrowser::Fields& query) {
+            return std::vector<std::string>{
+                form_post("state=" + query.at("state") + "&token=first")};
+        },
+        /*ipv6=*/true);
+    SignInSettings settings = browser.settings();
+    auto token = browser_sign_in(settings);
+    ASSERT_TRUE(token) << token.error();
+    EXPECT_EQ(*token, "first");
+    // Both servers have stopped: the port is free on both addresses.
+    const std::uint16_t port = port_of(query_fields(browser.url()).at("redirect_uri"));
+    EXPECT_EQ(send_raw(port, form_post("token=late")), "");
+    EXPECT_EQ(send_raw(port, form_post("token=late"), false, /*ipv6=*/true), "");
+}
 
 TEST(SignInConsole, NoTokenStateOrCallbackValueIsWrittenOrLogged) {
     testing::ConsoleAndLogCapture capture;

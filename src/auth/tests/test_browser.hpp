@@ -12,22 +12,22 @@
 #include <string>
 #include <string_view>
 
+#include "auth/loopback_sockets.hpp"
 #include "auth/percent_codec.hpp"
 
 namespace vaskor::auth::testing {
 
-// Sends `request` as is to 127.0.0.1:`port` and answers everything the
-// server writes until it closes the connection; empty when nothing listens.
-// With `cut_short` the sending side is closed after the request, as a
-// browser that gives up in the middle of a body does.
-inline std::string send_raw(std::uint16_t port, std::string_view request, bool cut_short = false) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+// Sends `request` as is to 127.0.0.1:`port` (::1 with `ipv6`) and answers
+// everything the server writes until it closes the connection; empty when
+// nothing listens. With `cut_short` the sending side is closed after the
+// request, as a browser that gives up in the middle of a body does.
+inline std::string send_raw(std::uint16_t port, std::string_view request, bool cut_short = false,
+                            bool ipv6 = false) {
+    const int fd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return {};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    sockaddr_storage address{};
+    const socklen_t length = loopback_address(ipv6 ? AF_INET6 : AF_INET, port, address);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
         ::close(fd);
         return {};
     }

@@ -133,8 +133,11 @@ class LoginCommands : public ::testing::Test {
         for (auto& t : threads_) t.join();
     }
 
+    // The identity platform's form post: the ID token and the request's state.
     static Body id_token(const std::string& token) {
-        return [token](const auto&) { return "id_token=" + auth::percent_encode(token); };
+        return [token](const auto& query) {
+            return "id_token=" + auth::percent_encode(token) + "&state=" + query.at("state");
+        };
     }
 
     std::shared_ptr<FakeHost> host_ = std::make_shared<FakeHost>();
@@ -252,8 +255,9 @@ TEST_F(LoginCommands, AnExchangeThatCannotConnectFails) {
 }
 
 TEST_F(LoginCommands, VkLoginWithoutAnIdTokenFailsAfterTheProgressEvent) {
-    const json response =
-        sign_in("vk_login", settings([](const auto&) { return "error=access_denied"; }));
+    const json response = sign_in("vk_login", settings([](const auto& query) {
+                                      return "error=access_denied&state=" + query.at("state");
+                                  }));
     expect_failure(response, "NotAuthorized", "Microsoft sign-in did not return an ID token");
     ASSERT_EQ(host_->events().size(), 1u);
     EXPECT_EQ(host_->events()[0].event, "vk-login-progress");
@@ -276,7 +280,7 @@ TEST_F(LoginCommands, VkLoginSendsTheMicrosoftRequestAndInstallsTheClient) {
     EXPECT_THAT(urls_[0],
                 StartsWith("https://127.0.0.1:9/common/oauth2/v2.0/authorize?client_id="
                            "11111111-2222-3333-4444-555555555555&response_mode=form_post"));
-    EXPECT_THAT(urls_[0], HasSubstr("&nonce=1234&prompt=select_account"));
+    EXPECT_THAT(urls_[0], HasSubstr("&nonce=1234&prompt=select_account&state="));
     ASSERT_EQ(host_->events().size(), 1u);
     EXPECT_EQ(host_->events()[0].event, "vk-login-progress");
 }
@@ -332,6 +336,18 @@ TEST_F(LoginCommands, PasswordLoginWithAWrongStateFails) {
     EXPECT_TRUE(host_->events().empty());
 }
 
+TEST_F(LoginCommands, VkLoginRefusesAnIdTokenPostedWithoutTheRequestsState) {
+    endpoint_.reply(200, R"({"jwt":"someone-elses-session"})");
+    const json response = sign_in(
+        "vk_login", settings([](const auto&) { return std::string("id_token=eyJ.forged.sig"); }));
+    expect_failure(
+        response, "Other",
+        "Microsoft sign-in failed: the sign-in response didn't match this sign-in request");
+    EXPECT_TRUE(host_->events().empty());
+    EXPECT_TRUE(host_->sessions().empty());
+    EXPECT_TRUE(endpoint_.bodies().empty());
+}
+
 TEST_F(LoginCommands, NoTokenOrCallbackValueReachesTheConsoleOrTheLog) {
     endpoint_.reply(200, R"({"jwt":"SERVICESECRET"})");
     auth::testing::ConsoleAndLogCapture capture;
@@ -361,7 +377,10 @@ TEST_F(LoginCommands, AReplyValueTheReaderRefusesIsNotWrittenToTheConsole) {
 }
 
 TEST_F(LoginCommands, AFailedSignInAnswersTheResponseTextWithItsMembersInOrder) {
-    CommandDispatcher dispatcher(settings([](const auto&) { return "error=access_denied"; }), 2);
+    CommandDispatcher dispatcher(settings([](const auto& query) {
+                                     return "error=access_denied&state=" + query.at("state");
+                                 }),
+                                 2);
     const auto outcome = testing::call(dispatcher, host_, "vk_login");
     ASSERT_TRUE(outcome.answer && outcome.answer->ok);
     ASSERT_TRUE(outcome.answer->json_text);

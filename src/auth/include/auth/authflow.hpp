@@ -47,7 +47,9 @@ struct MicrosoftSignIn {
 // error text.
 Result<std::string, std::string> browser_sign_in(const SignInSettings& settings);
 
-// Microsoft's sign-in for the application registered as `client_id`.
+// Microsoft's sign-in for the application registered as `client_id`. The
+// form post must carry back the request's state; otherwise the error is the
+// service flow's "the sign-in response didn't match this sign-in request".
 Result<MicrosoftSignIn, std::string> microsoft_sign_in(std::string_view client_id,
                                                        const SignInSettings& settings);
 
@@ -56,6 +58,6 @@ std::string service_login_url(std::string_view website_origin, std::string_view 
                               std::string_view state);
 std::string microsoft_authorize_url(std::string_view microsoft_host, std::string_view client_id,
                                     std::string_view redirect_uri, std::string_view challenge,
-                                    std::string_view nonce);
+                                    std::string_view nonce, std::string_view state);
 
 }  // namespace vaskor::auth

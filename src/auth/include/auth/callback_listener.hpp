@@ -1,8 +1,9 @@
 #pragma once
-// The loopback listener of a browser sign-in: an HTTP server on 127.0.0.1
-// with a system-chosen port, served by a thread of its own, that hands the
-// first callback's form fields to the waiting flow.
+// The loopback listener of a browser sign-in: HTTP servers on 127.0.0.1 and
+// ::1 with one system-chosen port, each served by a thread of its own, that
+// hand the first callback's form fields to the waiting flow.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -12,15 +13,14 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "auth/callback_request.hpp"
 #include "result.hpp"
 
-namespace httplib {
-class Server;
-}
-
 namespace vaskor::auth {
+
+class CallbackServer;
 
 namespace detail {
 struct FieldsSlot {
@@ -77,15 +77,26 @@ class FieldsReceiver {
 
 std::pair<FieldsSender, FieldsReceiver> make_fields_channel();
 
-// Body of the listener thread: serves requests one at a time until the first
+// What the servers of one listener share: the sending end of the channel,
+// which closes once every listener thread has ended, and whether a callback
+// has been handed over.
+struct CallbackHandover {
+    explicit CallbackHandover(FieldsSender fields_sender) : sender(std::move(fields_sender)) {}
+    FieldsSender sender;
+    std::atomic<bool> handed_over{false};
+};
+
+// Body of a listener thread: serves requests one at a time until the first
 // callback has been handed over (or the server is stopped), then returns.
-void serve_sign_in_callback(std::shared_ptr<httplib::Server> server, FieldsSender sender);
+void serve_sign_in_callback(std::shared_ptr<CallbackServer> server,
+                            std::shared_ptr<CallbackHandover> handover);
 
 // A started listener, owned by one flow.
 class SignInListener {
   public:
-    // Binds 127.0.0.1:0 and starts the listener thread. Errors:
-    // "could not start the sign-in listener: {}" or "failed to spawn thread".
+    // Binds 127.0.0.1 and ::1 (where the machine has IPv6) on one port and
+    // starts their threads. Errors: "could not start the sign-in listener:
+    // {}" or "failed to spawn thread".
     static Result<std::unique_ptr<SignInListener>, std::string> start();
 
     SignInListener(const SignInListener&) = delete;
@@ -97,22 +108,22 @@ class SignInListener {
     // "http://localhost:{port}".
     std::string redirect_uri() const;
 
-    // Waits up to `limit` for the callback. On fields, the listener thread is
-    // joined and "server closed" is written to standard error; on a time-out
-    // the server is stopped first.
+    // Waits up to `limit` for the callback. On fields, the servers are
+    // stopped, the listener threads joined and "server closed" is written to
+    // standard error; on a time-out the servers are stopped first.
     WaitOutcome wait(std::chrono::milliseconds limit);
 
-    // Ends the request loop ("unblock").
+    // Ends the request loops ("unblock").
     void stop();
 
   private:
-    SignInListener(std::shared_ptr<httplib::Server> server, std::uint16_t port,
+    SignInListener(std::vector<std::shared_ptr<CallbackServer>> servers, std::uint16_t port,
                    FieldsReceiver receiver);
 
-    std::shared_ptr<httplib::Server> server_;
+    std::vector<std::shared_ptr<CallbackServer>> servers_;
     std::uint16_t port_;
     FieldsReceiver receiver_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace vaskor::auth

@@ -1,0 +1,48 @@
+#pragma once
+// The HTTP server of one listening socket of the sign-in listener. It serves
+// each connection for one request and can read the body that a request
+// declared where the HTTP library reads none (a GET, an OPTIONS, a method of
+// its own), since the listener takes the callback whatever the method.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <string>
+
+#include "auth/loopback_sockets.hpp"
+#include "result.hpp"
+
+namespace vaskor::auth {
+
+class CallbackServer : public httplib::Server {
+  public:
+    // Takes over a socket that is bound and listening.
+    explicit CallbackServer(ListeningSocket socket);
+    CallbackServer(const CallbackServer&) = delete;
+    CallbackServer& operator=(const CallbackServer&) = delete;
+    ~CallbackServer() override;
+
+    // Accepts and serves connections until stopped.
+    bool serve();
+    // True once serve() has returned.
+    bool finished() const { return finished_; }
+
+    // Reads the body that the request being handled declared, by
+    // "Content-Length" (a decimal number) or chunked "Transfer-Encoding";
+    // empty when it declared none. Only for a request whose body the server
+    // has not read, from within the handler.
+    Result<std::string, std::string> read_declared_body(const httplib::Request& request);
+
+  private:
+    bool process_and_close_socket(socket_t sock) override;
+    // Waits until the connection has a request to read; false when it
+    // closes, stays idle too long, or the server stops meanwhile.
+    bool wait_for_request(socket_t sock) const;
+
+    // The connection being served; the server has one worker.
+    httplib::Stream* current_ = nullptr;
+    bool served_ = false;
+    std::atomic<bool> finished_{false};
+};
+
+}  // namespace vaskor::auth
