@@ -148,6 +148,18 @@ describe('ProjectPicker', () => {
     expect(field().placeholder).toBe(placeholder);
   });
 
+  it('closes the list when the field turns disabled, and keeps it closed when enabled again', () => {
+    const onChange = vi.fn();
+    const { rerender } = render(<ProjectPicker projects={projects} onChange={onChange} />);
+    fireEvent.focus(field());
+    fireEvent.change(field(), { target: { value: 'tun' } });
+    rerender(<ProjectPicker projects={projects} onChange={onChange} disabled />);
+    expect(screen.queryByRole('listbox')).toBeNull();
+    rerender(<ProjectPicker projects={projects} onChange={onChange} />);
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(field().value).toBe('');
+  });
+
   it('opens at once when asked to take the focus', () => {
     render(<Picker autoFocus />);
     expect(document.activeElement).toBe(field());

@@ -45,6 +45,11 @@ export function ProjectPicker({
   const pickerRef = useRef<HTMLDivElement>(null);
   const listId = useId();
 
+  const noProjects = projects.length === 0;
+  const fieldDisabled = disabled || noProjects;
+  // A field that turns disabled while the list is open closes the list.
+  if (fieldDisabled && open) setOpen(false);
+
   useEffect(() => {
     if (!open) return;
     function closeOnOutsidePress(event: MouseEvent) {
@@ -54,7 +59,6 @@ export function ProjectPicker({
     return () => document.removeEventListener('mousedown', closeOnOutsidePress);
   }, [open]);
 
-  const noProjects = projects.length === 0;
   const current = projects.find((project) => project.number === value);
   const matches = open ? matchingProjects(projects, query) : [];
 
@@ -86,7 +90,7 @@ export function ProjectPicker({
         aria-autocomplete="list"
         value={open ? query : current !== undefined ? labelOf(current) : ''}
         placeholder={noProjects ? emptyPlaceholder : placeholder}
-        disabled={disabled || noProjects}
+        disabled={fieldDisabled}
         autoFocus={autoFocus}
         onFocus={() => {
           setQuery('');
@@ -105,7 +109,7 @@ export function ProjectPicker({
           background: 'var(--paper)',
           border: '1px solid var(--rule)',
           borderRadius: radius.control,
-          opacity: disabled || noProjects ? 0.6 : 1,
+          opacity: fieldDisabled ? 0.6 : 1,
         }}
       />
       {open && (
