@@ -1,9 +1,13 @@
 #include "updater/release.hpp"
 
+#include "json_reader.hpp"
 #include "updater/update_error.hpp"
 
 namespace vaskor::updater {
 namespace {
+
+// The strict reader's message for nesting beyond JsonReader::kMaxDepth.
+constexpr std::string_view kTooDeep = "recursion limit exceeded";
 
 [[noreturn]] void invalid(const std::string& why) {
     throw UpdateError("invalid release document: " + why);
@@ -35,6 +39,17 @@ cli::SemVer parse_version(std::string_view text) {
 }
 
 ReleaseDocument ReleaseDocument::parse(std::string_view body) {
+    // The strict reader checks the whole text first, with its nesting limit:
+    // the tree below is copied and compared recursively, so a document nested
+    // deeper than any release needs is refused before it is built.
+    try {
+        cli::JsonReader reader(body);
+        reader.skip_value();
+        reader.finish();
+    } catch (const cli::JsonReadError& e) {
+        if (e.error().message == kTooDeep) invalid(e.error().to_string());
+        invalid("not JSON");
+    }
     ReleaseDocument doc;
     doc.raw = nlohmann::json::parse(body, nullptr, false);
     if (doc.raw.is_discarded()) invalid("not JSON");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "updater/update_error.hpp"
 
 namespace vaskor::updater {
@@ -81,6 +83,60 @@ INSTANTIATE_TEST_SUITE_P(
         BadDocument{
             R"({"version": "1.0.0", "platforms": {"linux-x86_64": {"url": "u", "signature": 5}}})",
             "`platforms.linux-x86_64.signature` is not a string"}));
+
+// A release document whose member `x` opens `depth - 1` more levels, each with
+// `open`, so that the document is nested `depth` levels deep.
+struct Nesting {
+    const char* name;
+    const char* open;
+    const char* close;
+    std::size_t depth;
+};
+
+constexpr const char* kNestingPrefix = R"({"version": "1.0.0", "platforms": {}, "x": )";
+
+std::string nested_release(const Nesting& n) {
+    std::string body = kNestingPrefix;
+    body.reserve(body.size() + n.depth * (std::string(n.open).size() + 1));
+    for (std::size_t i = 1; i < n.depth; ++i) body += n.open;
+    body += "1";
+    for (std::size_t i = 1; i < n.depth; ++i) body += n.close;
+    return body + "}";
+}
+
+TEST(ReleaseDocument, IsReadNestedUpToTheLimit) {
+    const auto doc = ReleaseDocument::parse(nested_release({"arrays", "[", "]", 128}));
+    const nlohmann::json* value = &doc.raw["x"];
+    std::size_t levels = 1;
+    while (value->is_array()) {
+        value = &value->at(0);
+        ++levels;
+    }
+    EXPECT_EQ(levels, 128u);
+    EXPECT_EQ(*value, 1);
+}
+
+class DeeplyNestedRelease : public ::testing::TestWithParam<Nesting> {};
+
+TEST_P(DeeplyNestedRelease, IsRefusedWhereItPassesTheLimit) {
+    const auto& n = GetParam();
+    // The reader stops at the opening of the 129th level, however deep it goes on.
+    const auto column = std::string(kNestingPrefix).size() + 127 * std::string(n.open).size() + 1;
+    try {
+        ReleaseDocument::parse(nested_release(n));
+        FAIL() << "accepted " << n.depth << " levels";
+    } catch (const UpdateError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "invalid release document: recursion limit exceeded at line 1 column " +
+                      std::to_string(column));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, DeeplyNestedRelease,
+                         ::testing::Values(Nesting{"OneTooMany", "[", "]", 129},
+                                           Nesting{"ArraysFarTooDeep", "[", "]", 400000},
+                                           Nesting{"ObjectsFarTooDeep", R"({"a":)", "}", 400000}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace vaskor::updater

@@ -141,6 +141,25 @@ TEST_F(UpdaterPluginTest, CheckAnswersTheOfferAndSendsTheAccountHeaderOnlyWhenGi
     EXPECT_EQ(account_headers(), (std::vector<std::string>{"12345678", "(none)", "(none)"}));
 }
 
+TEST_F(UpdaterPluginTest, ADeeplyNestedReleaseDocumentIsAnErrorAndTheNextCheckWorks) {
+    {
+        std::lock_guard lock(mutex_);
+        release_ = R"({"version": "0.15.0", "platforms": {}, "x": )" + std::string(400000, '[') +
+                   std::string(400000, ']') + "}";
+    }
+    auto a = app();
+    const auto nested = a->call("plugin:updater|check");
+    ASSERT_TRUE(nested);
+    EXPECT_FALSE(nested->ok);
+    EXPECT_EQ(nested->value,
+              "invalid release document: recursion limit exceeded at line 1 "
+              "column 172");
+    publish(key_->sign(root_ / "package.tar.gz"));
+    const auto offer = a->call("plugin:updater|check");
+    ASSERT_TRUE(offer);
+    EXPECT_TRUE(offer->ok) << offer->value;
+}
+
 TEST_F(UpdaterPluginTest, DownloadAndInstallReportsProgressAndInstalls) {
     auto a = app();
     const auto offer = a->call("plugin:updater|check");
