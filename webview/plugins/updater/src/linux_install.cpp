@@ -9,11 +9,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
 
 #include "updater/log.hpp"
+#include "updater/release.hpp"
 #include "updater/update_error.hpp"
 
 namespace fs = std::filesystem;
@@ -22,6 +25,8 @@ namespace vaskor::updater {
 namespace {
 
 constexpr std::size_t kReadBlock = 64 * 1024;
+// A version text is far shorter; a larger marker file holds no version.
+constexpr std::uintmax_t kMaxMarkerSize = 1024;
 
 [[noreturn]] void fail_errno(const std::string& what) {
     throw UpdateError(what + ": " + std::strerror(errno));
@@ -54,9 +59,9 @@ class TemporaryFolder {
 };
 
 fs::path make_sibling_folder(const fs::path& install_dir, const char* tag) {
-    std::string pattern =
-        (install_dir.parent_path() / ("." + install_dir.filename().string() + tag + "-XXXXXX"))
-            .string();
+    std::string name = ".";
+    name.append(install_dir.filename().string()).append(tag).append("-XXXXXX");
+    std::string pattern = (install_dir.parent_path() / name).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         fail_errno("could not create a folder beside " + install_dir.string());
     }
@@ -152,6 +157,28 @@ void extract(const fs::path& archive_path, const fs::path& target) {
     if (entries == 0) throw UpdateError("the update package is empty");
 }
 
+// The version in an unpacked package's marker file: the version text,
+// optionally followed by one line break.
+cli::SemVer carried_version(const fs::path& marker) {
+    const auto not_a_version = [](const std::string& why) {
+        return UpdateError(std::string("the update package's ") + kProgramFolderMarker +
+                           " file does not hold a version: " + why);
+    };
+    std::error_code ec;
+    const auto size = fs::file_size(marker, ec);
+    if (ec) throw UpdateError("could not read " + marker.string() + ": " + ec.message());
+    if (size > kMaxMarkerSize) throw not_a_version("it has " + std::to_string(size) + " bytes");
+    std::ifstream in(marker, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw UpdateError("could not read " + marker.string());
+    if (text.ends_with('\n')) text.pop_back();
+    try {
+        return parse_version(text);
+    } catch (const UpdateError& e) {
+        throw not_a_version(e.what());
+    }
+}
+
 // Flushes the folder's file system to disk; false with errno set on failure.
 bool sync_folder(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -194,7 +221,8 @@ fs::path swap_in(const fs::path& staged, const fs::path& install_dir) {
 
 }  // namespace
 
-void install_tar_archive(const fs::path& archive, const fs::path& install_dir_given) {
+void install_tar_archive(const fs::path& archive, const fs::path& install_dir_given,
+                         const cli::SemVer& version) {
     std::error_code ec;
     const auto install_dir = fs::canonical(install_dir_given, ec);
     if (ec || !fs::is_directory(install_dir)) {
@@ -213,6 +241,11 @@ void install_tar_archive(const fs::path& archive, const fs::path& install_dir_gi
     if (!fs::is_regular_file(staged.path() / kProgramFolderMarker)) {
         throw UpdateError(std::string("the update package has no ") + kProgramFolderMarker +
                           " file at its top");
+    }
+    if (const auto carried = carried_version(staged.path() / kProgramFolderMarker);
+        carried != version) {
+        throw UpdateError("the update package holds version " + cli::to_string(carried) +
+                          ", not the offered version " + cli::to_string(version));
     }
     if (::chmod(staged.path().c_str(), info.st_mode & 07777) != 0) {
         fail_errno("could not set the permissions of " + staged.path().string());

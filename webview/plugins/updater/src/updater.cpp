@@ -120,11 +120,15 @@ nlohmann::json DownloadEvent::to_json() const {
     return {{"event", "Finished"}};
 }
 
-VerifiedPackage::VerifiedPackage(fs::path folder, fs::path file)
-    : folder_(std::move(folder)), file_(std::move(file)) {}
+VerifiedPackage::VerifiedPackage(fs::path folder, fs::path file, cli::SemVer offered_version)
+    : folder_(std::move(folder)),
+      file_(std::move(file)),
+      offered_version_(std::move(offered_version)) {}
 
 VerifiedPackage::VerifiedPackage(VerifiedPackage&& other) noexcept
-    : folder_(std::move(other.folder_)), file_(std::move(other.file_)) {
+    : folder_(std::move(other.folder_)),
+      file_(std::move(other.file_)),
+      offered_version_(std::move(other.offered_version_)) {
     other.folder_.clear();
 }
 
@@ -133,6 +137,7 @@ VerifiedPackage& VerifiedPackage::operator=(VerifiedPackage&& other) noexcept {
         VerifiedPackage old(std::move(*this));
         folder_ = std::move(other.folder_);
         file_ = std::move(other.file_);
+        offered_version_ = std::move(other.offered_version_);
         other.folder_.clear();
     }
     return *this;
@@ -190,7 +195,7 @@ VerifiedPackage Updater::download(const Update& update,
         environment_.download_dir.empty() ? fs::temp_directory_path() : environment_.download_dir;
     const auto folder = make_private_folder(parent);
     // Owns the folder from here on: removed again when anything below fails.
-    VerifiedPackage package(folder, folder / package_file_name(update.package.url));
+    VerifiedPackage package(folder, folder / package_file_name(update.package.url), update.version);
 
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(package.file().c_str(), "wbx"));
     if (!out) {
@@ -220,12 +225,17 @@ VerifiedPackage Updater::download(const Update& update,
 }
 
 void Updater::install(VerifiedPackage package) const {
+    if (cli::compare_precedence(package.offered_version(), current_version_) <= 0) {
+        throw UpdateError("the update to " + cli::to_string(package.offered_version()) +
+                          " is not newer than the running version " +
+                          cli::to_string(current_version_));
+    }
 #ifdef _WIN32
     run_windows_installer(package.file(), settings_.windows_install_mode);
     package.keep();
     if (environment_.exit_for_installer) environment_.exit_for_installer();
 #else
-    install_tar_archive(package.file(), environment_.install_dir);
+    install_tar_archive(package.file(), environment_.install_dir, package.offered_version());
 #endif
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "test_support.hpp"
+#include "updater/release.hpp"
 #include "updater/update_error.hpp"
 
 namespace fs = std::filesystem;
@@ -59,15 +60,23 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
+// The version the packages below are installed as, and their marker file.
+const cli::SemVer kNext = parse_version("0.15.0");
+const Entry kMarker{".vaskor-client", AE_IFREG, "0.15.0\n"};
+
 class LinuxInstall : public ::testing::Test {
   protected:
     void SetUp() override { fs::create_directories(root_ / "packages"); }
 
     void expect_unchanged() const { program_.expect_unchanged(); }
 
+    void install(const fs::path& archive) const {
+        install_tar_archive(archive, install_dir_, kNext);
+    }
+
     std::string failure_of(const fs::path& archive) const {
         try {
-            install_tar_archive(archive, install_dir_);
+            install(archive);
         } catch (const UpdateError& e) {
             return e.what();
         }
@@ -89,7 +98,7 @@ TEST_F(LinuxInstall, ReplacesTheProgramFolder) {
     fs::remove(install_dir_ / "share" / "notes.txt");
     write_file(install_dir_ / "old-only.txt", "removed by the update");
 
-    install_tar_archive(archive, install_dir_);
+    install(archive);
 
     EXPECT_EQ(snapshot(install_dir_), snapshot(next));
     EXPECT_EQ(program_.version(), "0.15.0\n");
@@ -99,20 +108,18 @@ TEST_F(LinuxInstall, ReplacesTheProgramFolder) {
 TEST_F(LinuxInstall, KeepsThePermissionsOfTheProgramFolder) {
     fs::permissions(install_dir_, fs::perms(0750));
     const auto archive = root_ / "packages" / "p.tar.gz";
-    write_tar(archive, {{"./", AE_IFDIR},
-                        {".vaskor-client", AE_IFREG},
-                        {"bin/", AE_IFDIR},
-                        {"bin/vaskor-client", AE_IFREG, "x"}});
-    install_tar_archive(archive, install_dir_);
+    write_tar(
+        archive,
+        {{"./", AE_IFDIR}, kMarker, {"bin/", AE_IFDIR}, {"bin/vaskor-client", AE_IFREG, "x"}});
+    install(archive);
     EXPECT_EQ(fs::status(install_dir_).permissions(), fs::perms(0750));
 }
 
 TEST_F(LinuxInstall, UnpacksHardLinksInsideTheFolder) {
     const auto archive = root_ / "packages" / "p.tar.gz";
-    write_tar(archive, {{".vaskor-client", AE_IFREG},
-                        {"a.txt", AE_IFREG, "shared"},
-                        {"b.txt", AE_IFREG, "", "", "a.txt"}});
-    install_tar_archive(archive, install_dir_);
+    write_tar(archive,
+              {kMarker, {"a.txt", AE_IFREG, "shared"}, {"b.txt", AE_IFREG, "", "", "a.txt"}});
+    install(archive);
     EXPECT_EQ(read_file(install_dir_ / "b.txt"), "shared");
     EXPECT_TRUE(fs::equivalent(install_dir_ / "a.txt", install_dir_ / "b.txt"));
 }
@@ -143,8 +150,27 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"vaskor-client", AE_IFREG, "x"}},
                    "the update package has no .vaskor-client file at its top"},
         BadPackage{"MarkerBelowTheTop",
-                   {{"sub/.vaskor-client", AE_IFREG}},
+                   {{"sub/.vaskor-client", AE_IFREG, "0.15.0\n"}},
                    "the update package has no .vaskor-client file at its top"},
+        BadPackage{"AnotherVersion",
+                   {{".vaskor-client", AE_IFREG, "0.10.0\n"}},
+                   "the update package holds version 0.10.0, not the offered version 0.15.0"},
+        BadPackage{"SameVersionOtherBuild",
+                   {{".vaskor-client", AE_IFREG, "0.15.0+build.2"}},
+                   "the update package holds version 0.15.0+build.2, not the offered version "
+                   "0.15.0"},
+        BadPackage{"MarkerWithoutVersion",
+                   {{".vaskor-client", AE_IFREG}},
+                   "the update package's .vaskor-client file does not hold a version: invalid "
+                   "version \"\": "},
+        BadPackage{"MarkerWithMoreThanTheVersion",
+                   {{".vaskor-client", AE_IFREG, "0.15.0\n\n"}},
+                   "the update package's .vaskor-client file does not hold a version: invalid "
+                   "version \"0.15.0\n\": "},
+        BadPackage{"MarkerTooLarge",
+                   {{".vaskor-client", AE_IFREG, "0.15.0" + std::string(2000, ' ')}},
+                   "the update package's .vaskor-client file does not hold a version: it has "
+                   "2006 bytes"},
         BadPackage{"ParentPath",
                    {{"vaskor-client", AE_IFREG, "x"}, {"../escape.txt", AE_IFREG, "x"}},
                    "the update package holds a path leaving its folder: ../escape.txt"},
@@ -202,7 +228,7 @@ TEST_F(LinuxInstall, RefusesAMissingProgramFolder) {
     const auto archive = root_ / "packages" / "p.tar.gz";
     write_tar(archive, {{"a.txt", AE_IFREG, "x"}});
     try {
-        install_tar_archive(archive, root_ / "apps" / "missing");
+        install_tar_archive(archive, root_ / "apps" / "missing", kNext);
         FAIL();
     } catch (const UpdateError& e) {
         EXPECT_EQ(

@@ -152,7 +152,7 @@ void make_program_folder(const fs::path& folder, const std::string& version) {
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
     write_file(folder / "share" / "notes.txt", "release " + version + "\n");
-    write_file(folder / ".vaskor-client", "");
+    write_file(folder / ".vaskor-client", version + "\n");
 }
 
 InstalledProgram::InstalledProgram(const fs::path& root)

@@ -63,8 +63,8 @@ class MinisignKeyPair {
 const MinisignKeyPair& trusted_key();
 const MinisignKeyPair& other_key();
 
-// A program folder: the marker file, share/notes.txt and vaskor-client, a
-// script that prints `version`.
+// A program folder: the marker file holding `version`, share/notes.txt and
+// vaskor-client, a script that prints `version`.
 void make_program_folder(const std::filesystem::path& folder, const std::string& version);
 
 // The running program: <root>/apps/vaskor-client made by make_program_folder

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "test_support.hpp"
 #include "updater/endpoint.hpp"
@@ -118,10 +119,15 @@ class UpdaterFlow : public ::testing::Test {
                                           "VaskorClient/0.14.1"});
     }
 
-    // Builds the 0.15.0 package, stores it on the server and answers its bytes.
-    std::string publish_package(const std::string& name = "vaskor-client-0.15.0.tar.gz") {
+    // Builds the package of a program version (0.15.0 unless given), stores it
+    // on the server and answers its bytes. `marker` replaces the content of its
+    // marker file, which otherwise carries the version.
+    std::string publish_package(const std::string& name = "vaskor-client-0.15.0.tar.gz",
+                                const std::string& version = "0.15.0",
+                                const std::optional<std::string>& marker = std::nullopt) {
         const auto folder = root_ / "work" / "next";
-        make_program_folder(folder, "0.15.0");
+        make_program_folder(folder, version);
+        if (marker) write_file(folder / ".vaskor-client", *marker);
         const auto archive = root_ / "work" / name;
         make_tar_gz(folder, archive);
         const auto bytes = read_file(archive);
@@ -332,73 +338,114 @@ TEST_P(RefusedUpdate, InstallsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Packages, RefusedUpdate,
-    ::testing::Values(Refusal{"TamperedPackage",
-                              [](RefusedUpdate& flow) {
-                                  auto bytes = flow.publish_package();
-                                  const auto sig = flow.trusted().sign(flow.package_file());
-                                  bytes[bytes.size() / 2] ^= 0x20;
-                                  flow.serve("vaskor-client-0.15.0.tar.gz", bytes);
-                                  flow.offer("0.15.0", sig);
-                              },
-                              "the update signature does not match the downloaded file"},
-                      Refusal{"TamperedPackageLegacySignature",
-                              [](RefusedUpdate& flow) {
-                                  auto bytes = flow.publish_package();
-                                  const auto sig = flow.trusted().sign(flow.package_file(), true);
-                                  flow.serve("vaskor-client-0.15.0.tar.gz", bytes + "appended");
-                                  flow.offer("0.15.0", sig);
-                              },
-                              "the update signature does not match the downloaded file"},
-                      Refusal{"WrongKey",
-                              [](RefusedUpdate& flow) {
-                                  flow.publish_package();
-                                  flow.offer("0.15.0", flow.other().sign(flow.package_file()));
-                              },
-                              "the update was signed with key "},
-                      Refusal{"SignatureOfAnotherFile",
-                              [](RefusedUpdate& flow) {
-                                  flow.publish_package();
-                                  const auto other = flow.package_file("other.tar.gz");
-                                  flow.write(other, "some other file");
-                                  flow.offer("0.15.0", flow.trusted().sign(other));
-                              },
-                              "the update signature does not match the downloaded file"},
-                      Refusal{"TruncatedSignature",
-                              [](RefusedUpdate& flow) {
-                                  flow.publish_package();
-                                  const auto sig = flow.trusted().sign(flow.package_file());
-                                  flow.offer("0.15.0", sig.substr(0, sig.size() / 2));
-                              },
-                              "the update signature is malformed: "},
-                      Refusal{"MalformedSignature",
-                              [](RefusedUpdate& flow) {
-                                  flow.publish_package();
-                                  flow.offer("0.15.0", "untrusted comment: x\nnot a signature\n");
-                              },
-                              "the update signature is malformed: expected 4 lines, found 2"},
-                      Refusal{"SignatureNotBase64",
-                              [](RefusedUpdate& flow) {
-                                  flow.publish_package();
-                                  flow.offer("0.15.0", "");
-                              },
-                              "the update signature is malformed: not valid Base64"},
-                      Refusal{"PackageMissing",
-                              [](RefusedUpdate& flow) {
-                                  flow.publish_package();
-                                  flow.offer("0.15.0", flow.trusted().sign(flow.package_file()),
-                                             "gone.tar.gz");
-                              },
-                              "the update server answered 404 for "},
-                      Refusal{"SignedButNoArchive",
-                              [](RefusedUpdate& flow) {
-                                  flow.write(flow.package_file("x.tar.gz"), std::string(2048, 'n'));
-                                  flow.serve("x.tar.gz", read_file(flow.package_file("x.tar.gz")));
-                                  flow.offer("0.15.0",
-                                             flow.trusted().sign(flow.package_file("x.tar.gz")),
-                                             "x.tar.gz");
-                              },
-                              "could not read the update package: "}),
+    ::testing::Values(
+        Refusal{"TamperedPackage",
+                [](RefusedUpdate& flow) {
+                    auto bytes = flow.publish_package();
+                    const auto sig = flow.trusted().sign(flow.package_file());
+                    bytes[bytes.size() / 2] ^= 0x20;
+                    flow.serve("vaskor-client-0.15.0.tar.gz", bytes);
+                    flow.offer("0.15.0", sig);
+                },
+                "the update signature does not match the downloaded file"},
+        Refusal{"TamperedPackageLegacySignature",
+                [](RefusedUpdate& flow) {
+                    auto bytes = flow.publish_package();
+                    const auto sig = flow.trusted().sign(flow.package_file(), true);
+                    flow.serve("vaskor-client-0.15.0.tar.gz", bytes + "appended");
+                    flow.offer("0.15.0", sig);
+                },
+                "the update signature does not match the downloaded file"},
+        Refusal{"WrongKey",
+                [](RefusedUpdate& flow) {
+                    flow.publish_package();
+                    flow.offer("0.15.0", flow.other().sign(flow.package_file()));
+                },
+                "the update was signed with key "},
+        Refusal{"SignatureOfAnotherFile",
+                [](RefusedUpdate& flow) {
+                    flow.publish_package();
+                    const auto other = flow.package_file("other.tar.gz");
+                    flow.write(other, "some other file");
+                    flow.offer("0.15.0", flow.trusted().sign(other));
+                },
+                "the update signature does not match the downloaded file"},
+        Refusal{"TruncatedSignature",
+                [](RefusedUpdate& flow) {
+                    flow.publish_package();
+                    const auto sig = flow.trusted().sign(flow.package_file());
+                    flow.offer("0.15.0", sig.substr(0, sig.size() / 2));
+                },
+                "the update signature is malformed: "},
+        Refusal{"MalformedSignature",
+                [](RefusedUpdate& flow) {
+                    flow.publish_package();
+                    flow.offer("0.15.0", "untrusted comment: x\nnot a signature\n");
+                },
+                "the update signature is malformed: expected 4 lines, found 2"},
+        Refusal{"SignatureNotBase64",
+                [](RefusedUpdate& flow) {
+                    flow.publish_package();
+                    flow.offer("0.15.0", "");
+                },
+                "the update signature is malformed: not valid Base64"},
+        Refusal{"PackageMissing",
+                [](RefusedUpdate& flow) {
+                    flow.publish_package();
+                    flow.offer("0.15.0", flow.trusted().sign(flow.package_file()), "gone.tar.gz");
+                },
+                "the update server answered 404 for "},
+        Refusal{"SignedButNoArchive",
+                [](RefusedUpdate& flow) {
+                    flow.write(flow.package_file("x.tar.gz"), std::string(2048, 'n'));
+                    flow.serve("x.tar.gz", read_file(flow.package_file("x.tar.gz")));
+                    flow.offer("0.15.0", flow.trusted().sign(flow.package_file("x.tar.gz")),
+                               "x.tar.gz");
+                },
+                "could not read the update package: "},
+        // Genuinely signed packages offered as a version they are not.
+        Refusal{"OldPackageOfferedAsNewer",
+                [](RefusedUpdate& flow) {
+                    flow.publish_package("old.tar.gz", "0.10.0");
+                    flow.offer("99.0.0", flow.trusted().sign(flow.package_file("old.tar.gz")),
+                               "old.tar.gz");
+                },
+                "the update package holds version 0.10.0, not the offered "
+                "version 99.0.0"},
+        Refusal{"PackageWithoutVersionOfferedAsNewer",
+                [](RefusedUpdate& flow) {
+                    flow.publish_package("old.tar.gz", "0.10.0", "");
+                    flow.offer("99.0.0", flow.trusted().sign(flow.package_file("old.tar.gz")),
+                               "old.tar.gz");
+                },
+                "the update package's .vaskor-client file does not hold a "
+                "version: invalid version \"\": "},
+        Refusal{"NewerPackageOfferedAsAnotherVersion",
+                [](RefusedUpdate& flow) {
+                    flow.publish_package("vaskor-client-0.15.0.tar.gz", "0.16.0");
+                    flow.offer("0.15.0", flow.trusted().sign(flow.package_file()));
+                },
+                "the update package holds version 0.16.0, not the offered "
+                "version 0.15.0"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(UpdaterFlow, AnUpdateNotNewerThanTheRunningVersionIsNotInstalled) {
+    publish_package("old.tar.gz", "0.14.0");
+    offer("0.15.0", key_->sign(package_file("old.tar.gz")), "old.tar.gz");
+    const auto u = updater();
+    auto update = u.check({});
+    ASSERT_TRUE(update.has_value());
+    // An offer that did not come from a check: the package carries exactly
+    // the version it is offered as, and that version is older.
+    update->version = parse_version("0.14.0");
+    try {
+        u.install(u.download(*update, nullptr));
+        FAIL() << "installed";
+    } catch (const UpdateError& e) {
+        EXPECT_STREQ(e.what(), "the update to 0.14.0 is not newer than the running version 0.14.1");
+    }
+    expect_nothing_installed();
+}
 
 TEST_F(UpdaterFlow, ABrokenOffTransferInstallsNothing) {
     const auto bytes = publish_package();

@@ -67,10 +67,13 @@ struct DownloadEvent {
 };
 
 // A downloaded package whose signature has been verified, in a private
-// temporary folder that is removed with this object.
+// temporary folder that is removed with this object. It remembers the version
+// it was offered as: the signature covers the package but not the release
+// document, so the version that the package carries must still equal it.
 class VerifiedPackage {
   public:
-    explicit VerifiedPackage(std::filesystem::path folder, std::filesystem::path file);
+    explicit VerifiedPackage(std::filesystem::path folder, std::filesystem::path file,
+                             cli::SemVer offered_version);
     VerifiedPackage(VerifiedPackage&& other) noexcept;
     VerifiedPackage& operator=(VerifiedPackage&& other) noexcept;
     VerifiedPackage(const VerifiedPackage&) = delete;
@@ -78,12 +81,14 @@ class VerifiedPackage {
     ~VerifiedPackage();
 
     const std::filesystem::path& file() const { return file_; }
+    const cli::SemVer& offered_version() const { return offered_version_; }
     // Leaves the folder on disk (for an installer that reads it later).
     void keep() { folder_.clear(); }
 
   private:
     std::filesystem::path folder_;
     std::filesystem::path file_;
+    cli::SemVer offered_version_;
 };
 
 // Checks the release endpoints, downloads and verifies packages and installs
@@ -103,7 +108,9 @@ class Updater {
                              const std::function<void(const DownloadEvent&)>& on_event) const;
 
     // Installs a verified package: on Linux the program's folder is replaced
-    // by the package's tar archive; on Windows the installer runs.
+    // by the package's tar archive, only when the version the package carries
+    // equals the offered version and is newer than the running one; on
+    // Windows the installer runs.
     void install(VerifiedPackage package) const;
 
     const std::string& platform() const { return platform_; }
