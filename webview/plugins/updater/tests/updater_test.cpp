@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "test_support.hpp"
 #include "updater/endpoint.hpp"
@@ -65,6 +67,13 @@ class ReleaseServer {
         std::lock_guard lock(mutex_);
         packages_[name] = std::move(handler);
     }
+    // Keeps a body that handlers serve without copying it. The server thread
+    // may still be sending it when the client has given up, so it lives until
+    // the server has stopped and joined its thread.
+    std::string_view keep(std::string body) {
+        std::lock_guard lock(mutex_);
+        return kept_.emplace_back(std::move(body));
+    }
     std::vector<httplib::Request> requests() {
         std::lock_guard lock(mutex_);
         return requests_;
@@ -77,6 +86,8 @@ class ReleaseServer {
     std::string release_body_;
     std::map<std::string, PackageHandler> packages_;
     std::vector<httplib::Request> requests_;
+    std::list<std::string> kept_;
+    // Last, so that it is stopped first: nothing above is freed while it serves.
     LocalServer server_;
 };
 
@@ -448,11 +459,11 @@ TEST_F(UpdaterFlow, AnUpdateNotNewerThanTheRunningVersionIsNotInstalled) {
 }
 
 TEST_F(UpdaterFlow, ABrokenOffTransferInstallsNothing) {
-    const auto bytes = publish_package();
+    const auto bytes = server_.keep(publish_package());
     offer("0.15.0", key_->sign(package_file()), "broken.tar.gz");
-    server_.set_package_handler("broken.tar.gz", [&](httplib::Response& res) {
+    server_.set_package_handler("broken.tar.gz", [bytes](httplib::Response& res) {
         res.set_content_provider(bytes.size(), "application/octet-stream",
-                                 [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                 [bytes](size_t offset, size_t, httplib::DataSink& sink) {
                                      if (offset > 0) return false;  // drop the connection
                                      sink.write(bytes.data(), bytes.size() / 2);
                                      return true;
@@ -470,11 +481,11 @@ TEST_F(UpdaterFlow, ABrokenOffTransferInstallsNothing) {
 }
 
 TEST_F(UpdaterFlow, AnUnknownLengthIsStartedWithoutOne) {
-    const auto bytes = publish_package();
+    const auto bytes = server_.keep(publish_package());
     offer("0.15.0", key_->sign(package_file()), "chunked.tar.gz");
-    server_.set_package_handler("chunked.tar.gz", [&](httplib::Response& res) {
+    server_.set_package_handler("chunked.tar.gz", [bytes](httplib::Response& res) {
         res.set_chunked_content_provider("application/octet-stream",
-                                         [&](size_t, httplib::DataSink& sink) {
+                                         [bytes](size_t, httplib::DataSink& sink) {
                                              sink.write(bytes.data(), bytes.size());
                                              sink.done();
                                              return true;
