@@ -31,11 +31,10 @@ export function openCache(accountId: string): Promise<AccountCache> {
 }
 
 function openFresh(accountId: string): Promise<AccountCache> {
-  let promise: Promise<AccountCache>;
   const forget = () => {
     if (openings.get(accountId) === promise) openings.delete(accountId);
   };
-  promise = openDatabase(`vaskor.${accountId}`).then(
+  const promise: Promise<AccountCache> = openDatabase(`vaskor.${accountId}`).then(
     (db) => {
       // Another page upgrading the database: the next access opens it again.
       db.addEventListener('versionchange', forget);
