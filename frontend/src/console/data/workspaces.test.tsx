@@ -111,10 +111,13 @@ describe('workspace changes', () => {
 describe('useWorkspaces', () => {
   it('loads the list for the user and is loaded once that load has ended', async () => {
     const { client } = stubApi(async () => [ws('a'), ws('b')]);
-    const { result } = renderHook(() => useWorkspaces(client, 'u1'));
+    const { result, rerender } = renderHook(() => useWorkspaces(client, 'u1'));
     expect(result.current).toEqual({ workspaces: [], loaded: false });
     await waitFor(() => expect(result.current.loaded).toBe(true));
     expect(ids(result.current.workspaces)).toEqual(['a', 'b']);
+    const first = result.current.workspaces;
+    rerender();
+    expect(result.current.workspaces).toBe(first);
   });
 
   it('a failed first load ends loading with no workspaces; a failed later load keeps the list', async () => {

@@ -1,6 +1,6 @@
 // The organisation's workspaces: the changes this page makes, their
 // notification, and the list hook the frame and the workspace pages share.
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import type { ApiClient } from '../../core/apiClient';
 import { ChangeListeners, type Listener } from '../../core/changeListeners';
 
@@ -117,7 +117,13 @@ export function useWorkspaces(
     };
   }, [api, userId]);
 
+  // One list per load or change, so that effects depending on it do not run
+  // at every render.
+  const workspaces = useMemo(
+    () => (list === undefined ? noWorkspaces : withoutDeleted(list.workspaces)),
+    [list],
+  );
   if (list === undefined || list.userId !== userId)
     return { workspaces: noWorkspaces, loaded: false };
-  return { workspaces: withoutDeleted(list.workspaces), loaded: list.loaded };
+  return { workspaces, loaded: list.loaded };
 }
