@@ -10,7 +10,9 @@ program=""
 if grep -qs 'add_executable(vaskor-client' src/CMakeLists.txt; then
   build=build/e2e-fake
   (cd frontend && npm run --silent build)
-  cmake --preset release -B "$build" -DVASKOR_BUILD_TESTS=OFF \
+  # This is also the check that the release build of the program prints no
+  # warning: warnings are errors here.
+  cmake --preset release -B "$build" -DVASKOR_BUILD_TESTS=OFF -DVASKOR_WERROR=ON \
     -DVASKOR_API_BASE="$origin/v5" -DVASKOR_WEBSITE_ORIGIN="$origin" \
     -DVASKOR_UPDATER_ENDPOINT="$origin/client/releases/{{target}}/{{arch}}/{{current_version}}" >/dev/null
   cmake --build "$build" --target vaskor-client -j"$(nproc)"

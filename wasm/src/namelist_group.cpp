@@ -17,7 +17,7 @@ class GroupParser {
         }
         // For each token, the first closing bracket at or after it, so that
         // looking past an index costs one step however long the group is.
-        next_close_.resize(tokens_.size());
+        next_close_.assign(tokens_.size(), tokens_.size());
         std::size_t close = tokens_.size();
         for (std::size_t i = tokens_.size(); i-- > 0;) {
             if (tokens_[i]->is_punctuation(')')) close = i;

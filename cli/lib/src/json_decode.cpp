@@ -51,15 +51,12 @@ double JsonDecoder<double>::decode(JsonReader& reader) {
 
 void fail_unknown_variant(JsonReader& reader, std::string_view given, const std::string_view* names,
                           std::size_t count) {
-    std::string message = "unknown variant `" + std::string(given) + "`, expected ";
-    if (count == 1) {
-        message += "`" + std::string(names[0]) + "`";
-    } else {
-        message += "one of ";
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i > 0) message += ", ";
-            message += "`" + std::string(names[i]) + "`";
-        }
+    std::string message = "unknown variant `";
+    message.append(given).append("`, expected ");
+    if (count != 1) message += "one of ";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) message += ", ";
+        message.append("`").append(names[i]).append("`");
     }
     reader.fail(std::move(message));
 }

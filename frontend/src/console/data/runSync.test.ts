@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { FakeRunService } from '../../../tests/support/fakeRunService';
+import { FakeRunService, wireRun } from '../../../tests/support/fakeRunService';
 import { cachedRuns, onRunsChanged, readRunsLastSync } from './cache';
 import { syncRuns, syncRunsInBackground } from './runSync';
 
@@ -75,6 +75,32 @@ describe('syncRuns', () => {
     });
     // The mark comes from the whole cache, so it does not move back.
     expect(await readRunsLastSync(service.accountId)).toBe(t0 + 3 * minute);
+  });
+
+  it('a run listed twice is cached as its last row, and the mark comes from the cached rows', async () => {
+    const service = new FakeRunService();
+    service.pageSize = 2;
+    // The listing shifts between pages: r1 comes again, older than before.
+    const pages = [
+      [wireRun(service.accountId, 'r1', t0 + 10 * minute), wireRun(service.accountId, 'r2', t0)],
+      [wireRun(service.accountId, 'r1', t0 + 5 * minute, { title: 'Last' })],
+    ];
+    service.intercept = (request) => {
+      if (request.path !== `/orgs/${service.accountId}/runs`) return undefined;
+      const last = request.query.has('cursor');
+      const body = {
+        data: pages[last ? 1 : 0],
+        links: last ? {} : { next: `${request.path}?cursor=2` },
+      };
+      return answer(200, JSON.stringify(body));
+    };
+    await syncRuns(service.api, false);
+    const runs = await cachedRuns(service.accountId);
+    expect(runs.map((run) => [run.runId, run.title]).sort()).toEqual([
+      ['r1', 'Last'],
+      ['r2', 'Run r2'],
+    ]);
+    expect(await readRunsLastSync(service.accountId)).toBe(t0 + 5 * minute);
   });
 
   it.each([

@@ -37,9 +37,11 @@ async function syncRunsOnce(
   progress();
   // When the store holds just the rows stored now (a full sync that found
   // every cached run), their newest time is the store's; else read the store.
+  // A run listed twice is stored as its last row.
+  const stored = new Map(rows.map((row) => [row.run_id, row]));
   const newest =
-    count !== undefined && count === new Set(rows.map((row) => row.run_id)).size
-      ? newestOf(rows)
+    count !== undefined && count === stored.size
+      ? newestOf([...stored.values()])
       : await newestUpdateTime(accountId);
   signal.throwIfAborted();
   if (newest !== undefined) await writeRunsLastSync(accountId, newest);

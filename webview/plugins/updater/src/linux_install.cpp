@@ -169,7 +169,12 @@ cli::SemVer carried_version(const fs::path& marker) {
     if (ec) throw UpdateError("could not read " + marker.string() + ": " + ec.message());
     if (size > kMaxMarkerSize) throw not_a_version("it has " + std::to_string(size) + " bytes");
     std::ifstream in(marker, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    char chunk[1024];
+    while (in.read(chunk, sizeof chunk), in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
     if (in.bad()) throw UpdateError("could not read " + marker.string());
     if (text.ends_with('\n')) text.pop_back();
     try {
