@@ -1,16 +1,24 @@
-// Release documents and versions as a release server could send them.
+// Release documents and versions as a release server could send them,
+// including documents nested far deeper than the reader allows.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "updater/release.hpp"
 #include "updater/update_error.hpp"
+#include "updater/updater.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         const auto doc = vaskor::updater::ReleaseDocument::parse(text);
         (void)vaskor::cli::to_string(doc.version);
+        // The offer copies the whole document and the page receives it as text.
+        const vaskor::updater::Update update{doc.version, doc.version, doc.date,
+                                             doc.notes,   doc.raw,     {}};
+        const auto offer = update.offer_json();
+        if (offer["rawJson"] != doc.raw) __builtin_trap();
+        (void)offer.dump();
         (void)doc.package_for("linux-x86_64");
     } catch (const vaskor::updater::UpdateError&) {
     }
