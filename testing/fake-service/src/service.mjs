@@ -706,6 +706,8 @@ export function createFakeService(options = {}) {
         throw new HttpError(400, 'JsonPayloadError', 'The body is not JSON.');
       }
     }
+    // The membership comes as its JSON text ("include" or "exclude").
+    if (typeof extra === 'string') extra = { membership: extra };
     workspace.simulations = workspace.simulations.filter((s) => s.chid !== chid);
     if (included) workspace.simulations.push({ ...extra, chid });
     sendData(c.res, workspace);
