@@ -311,7 +311,9 @@ class MicrosoftSignInRefusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(MicrosoftSignInRefusal, AFormPostWithoutThisRequestsStateIsRefused) {
     const RefusalCase& c = GetParam();
     ScriptedBrowser browser([&c](const ScriptedBrowser::Fields& query) {
-        return std::vector<std::string>{form_post(c.body(query.at("state")))};
+        const auto state = query.find("state");
+        return std::vector<std::string>{
+            form_post(c.body(state == query.end() ? std::string() : state->second))};
     });
     auto result = microsoft_sign_in("client", browser.settings());
     ASSERT_FALSE(result);
@@ -439,6 +441,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "GET / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"
                        "b\r\nid_token=ch\r\n0\r\n\r\n",
                        false, 404, "Not Found", "received request! method: Get, url: /\n"},
+        RawRequestCase{"get_chunked_with_extension_and_trailer",
+                       "OPTIONS / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"
+                       "4;ext=1\r\na=b&\r\n3\r\nc=d\r\n0\r\nX-Trailer: t\r\n\r\n",
+                       false, 404, "Not Found", "received request! method: Options, url: /\n"},
+        RawRequestCase{"get_chunked_body_not_utf8",
+                       "GET / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"
+                       "2\r\n\xC3\x28\r\n0\r\n\r\n",
+                       false, 400, "Bad Request",
+                       "could not read sign-in callback: stream did not contain valid UTF-8\n"},
+        RawRequestCase{"get_chunked_size_not_hex",
+                       "GET / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n"
+                       "zz\r\n",
+                       false, 400, "Bad Request",
+                       "could not read sign-in callback: the request body could not be read\n"},
         RawRequestCase{"get_body_cut_short",
                        "GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 40\r\n\r\n"
                        "id_token=early",
