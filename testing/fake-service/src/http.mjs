@@ -70,7 +70,10 @@ export function cors(req, res) {
   if (allowedOrigin(origin)) {
     res.setHeader('Access-Control-Allow-Origin', origin);
     res.setHeader('Access-Control-Allow-Credentials', 'true');
-    res.setHeader('Access-Control-Expose-Headers', 'Content-Range, Content-Length, Accept-Ranges');
+    res.setHeader(
+      'Access-Control-Expose-Headers',
+      'Content-Range, Content-Length, Accept-Ranges, ETag, Last-Modified',
+    );
     res.setHeader('Vary', 'Origin');
   }
   if (req.method !== 'OPTIONS' || !req.headers['access-control-request-method']) return false;

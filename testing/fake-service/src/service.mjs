@@ -23,7 +23,8 @@ import { iso, liveProgress, presence, runEntry, runIdText, seedOrganisation } fr
 import { SnapshotStore, parseRange } from './snapshots.mjs';
 import { checkKeyPairToken, TokenIssuer } from './tokens.mjs';
 import { microsoftIdToken } from './identity.mjs';
-import { ulid, seededRandom } from './random.mjs';
+import { seededRandom } from './random.mjs';
+import { runFileRoutes } from './runFiles.mjs';
 
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
@@ -583,15 +584,7 @@ export function createFakeService(options = {}) {
     route('GET', '/runs/:id/progress', (c) =>
       sendData(c.res, presence(findRun(c.user, c.params.id), now())),
     ),
-    route('POST', '/runs/:id/uploads', (c) => {
-      const run = findRun(c.user, c.params.id);
-      if (run.phase !== 'running') {
-        throw new HttpError(409, 'Other', 'Not running', `Run ${run.run_id} is not running.`);
-      }
-      const snap = { id: `snap_${ulid(now(), random)}`, time_ms: now() };
-      run.snapshots.push(snap);
-      sendData(c.res, { snapshot_id: snap.id });
-    }),
+    ...runFileRoutes({ route, state, findRun, now, random }),
     route('GET', '/runs/:id/snapshots/latest/id', (c) => {
       const run = findRun(c.user, c.params.id);
       sendData(c.res, run.snapshots.at(-1)?.id ?? null);
@@ -613,20 +606,6 @@ export function createFakeService(options = {}) {
         .find((f) => f.path === path);
       if (!file) throw notFound('NoFile', 'No such file', `The snapshot has no file ${path}.`);
       send(c.res, 200, file.data, { 'Content-Type': 'application/octet-stream' });
-    }),
-    route('GET', '/runs/:id/err', (c) => {
-      const run = findRun(c.user, c.params.id);
-      const phase = c.url.searchParams.get('phase');
-      if (phase !== 'running' && phase !== 'storage')
-        return sendText(c.res, 400, 'phase must be running or storage');
-      if (!run.started_ms) return sendText(c.res, 404, '');
-      const lines = [
-        ' Starting FDS ...',
-        ` MPI Process      0 started on node-${run.location.Hetzner}`,
-      ];
-      if (run.phase === 'failed')
-        lines.push(' ERROR: Numerical Instability - FDS stopped (CHID: ' + run.chid + ')');
-      sendText(c.res, 200, lines.join('\n') + '\n');
     }),
     route('GET', '/runs/:id/log/(?<kind>mem|cpu|disk)', (c) =>
       sendData(c.res, logSeries(findRun(c.user, c.params.id), c.params.kind)),
