@@ -68,31 +68,31 @@ void FakeHost::install(const std::string& token, const std::string& base_url) {
 
 webview::Responder AnswerRecorder::responder() {
     return webview::Responder(
-        [this](webview::Answer answer) {
-            {
-                std::lock_guard lock(mutex_);
-                if (answers_.empty()) answer_thread_ = std::this_thread::get_id();
-                answers_.push_back(std::move(answer));
-            }
-            ready_.notify_all();
+        [state = state_](webview::Answer answer) {
+            std::lock_guard lock(state->mutex);
+            if (state->answers.empty()) state->answer_thread = std::this_thread::get_id();
+            state->answers.push_back(std::move(answer));
+            state->ready.notify_all();
         },
         "test");
 }
 
 std::optional<webview::Answer> AnswerRecorder::wait(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    if (!ready_.wait_for(lock, limit, [&] { return !answers_.empty(); })) return std::nullopt;
-    return answers_.front();
+    std::unique_lock lock(state_->mutex);
+    if (!state_->ready.wait_for(lock, limit, [&] { return !state_->answers.empty(); })) {
+        return std::nullopt;
+    }
+    return state_->answers.front();
 }
 
 std::thread::id AnswerRecorder::answer_thread() const {
-    std::lock_guard lock(mutex_);
-    return answer_thread_;
+    std::lock_guard lock(state_->mutex);
+    return state_->answer_thread;
 }
 
 std::size_t AnswerRecorder::count() const {
-    std::lock_guard lock(mutex_);
-    return answers_.size();
+    std::lock_guard lock(state_->mutex);
+    return state_->answers.size();
 }
 
 CallOutcome call(CommandDispatcher& dispatcher, const std::shared_ptr<FakeHost>& host,

@@ -61,10 +61,15 @@ class AnswerRecorder {
     std::thread::id answer_thread() const;
 
   private:
-    mutable std::mutex mutex_;
-    std::condition_variable ready_;
-    std::vector<webview::Answer> answers_;
-    std::thread::id answer_thread_;
+    // Shared with every responder handed out: a worker may still be inside
+    // its answer when the test has seen the answer and ends the recorder.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::vector<webview::Answer> answers;
+        std::thread::id answer_thread;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Calls `command` through the dispatcher and waits for its answer.
