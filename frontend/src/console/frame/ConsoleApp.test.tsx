@@ -17,6 +17,9 @@ import { consoleSiteUrl } from '../data/serviceAddresses';
 import { ConsoleApp } from './ConsoleApp';
 import { lastWorkspaceKey } from './layoutKeys';
 
+// Rendering the frame with its providers is slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 // Each view loads the user, the tabs, the projects and the workspaces first;
 // on a busy machine that takes longer than the default second.
 configure({ asyncUtilTimeout: 10000 });

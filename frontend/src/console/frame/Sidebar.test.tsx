@@ -9,6 +9,9 @@ import { DesktopAdapterContext } from '../kit/desktopAdapterContext';
 import { sidebarCollapsedKey } from './layoutKeys';
 import { Sidebar } from './Sidebar';
 
+// Rendering the frame with its providers is slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 const user: ConsoleUser = {
   id: 'u1',
   name: 'Alice  van der Harrow',

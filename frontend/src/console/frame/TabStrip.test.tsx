@@ -4,6 +4,9 @@ import { ProjectRecord } from '../../core/projectRecord';
 import type { WorkspaceTab } from '../../core/workspaceTabs';
 import { panelPlacement, TabStrip } from './TabStrip';
 
+// Rendering the frame with its providers is slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 const project = (id: string, number: string, title: string | null) =>
   new ProjectRecord({ id, number, title, creation_date: '2026-01-02T03:04:05.000Z' });
 const projects = [project('p1', '10042', 'Mt Lofty'), project('p2', '10043', null)];
