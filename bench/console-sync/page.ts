@@ -2,7 +2,7 @@
 // the same pages fetched and parsed with plain fetch, both in this page.
 import { ApiClient } from '../../frontend/src/core/apiClient';
 import { BearerTokenProvider } from '../../frontend/src/core/tokenProviders';
-import { cachedRuns } from '../../frontend/src/console/data/cache';
+import { cachedRuns, openCache } from '../../frontend/src/console/data/cache';
 import { syncRuns } from '../../frontend/src/console/data/runSync';
 
 interface Setup {
@@ -24,7 +24,9 @@ function deleteCache(): Promise<void> {
 }
 
 async function sync(): Promise<{ ms: number; count: number }> {
+  // An empty cache: the database deleted and opened again (created empty).
   await deleteCache();
+  await openCache(setup.accountId);
   const start = performance.now();
   await syncRuns(api, true);
   const ms = performance.now() - start;
