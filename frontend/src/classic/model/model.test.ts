@@ -1,0 +1,153 @@
+// Models merged from the service's runs (one per phase) and the local
+// folder records, against the fake service with a stand-in shell.
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
+import { putLocalModel } from '../../core/localModels';
+import type { RunEntryWire } from '../../core/runRecord';
+import {
+  classicSession,
+  runIn,
+  startClassicService,
+  type ClassicFixture,
+  type ClassicService,
+} from '../../../tests/support/classicSession';
+import { ClassicRun, Model } from './model';
+
+let service: ClassicService;
+let fixture: ClassicFixture;
+
+beforeAll(async () => {
+  service = await startClassicService();
+  fixture = await classicSession(service);
+});
+
+afterAll(() => service.close());
+
+async function wireRun(phase: string): Promise<RunEntryWire> {
+  return fixture.session.apiClient.run(runIn(service, phase).run_id);
+}
+
+function shape(model: Model) {
+  return {
+    running: model.running ? { progress: model.running.progress !== undefined } : 'none',
+    stored: model.stored ? { progress: model.stored.progress !== undefined } : 'none',
+    hasRunning: model.hasRunning,
+    archived: model.archived,
+    deprecated: model.deprecated,
+  };
+}
+
+describe('a model of one run in each phase of the service', () => {
+  it.each([
+    // An open run always has a running representation, even before the
+    // service reports it present.
+    ['queued', { running: { progress: false }, stored: 'none', hasRunning: true }],
+    ['starting', { running: { progress: false }, stored: 'none', hasRunning: true }],
+    ['running', { running: { progress: true }, stored: 'none', hasRunning: true }],
+    ['storing', { running: { progress: true }, stored: { progress: false }, hasRunning: true }],
+    ['stored', { running: 'none', stored: { progress: true }, hasRunning: false }],
+    ['archived', { running: 'none', stored: { progress: true }, archived: true }],
+    ['failed', { running: 'none', stored: { progress: true }, hasRunning: false }],
+    ['killed', { running: 'none', stored: 'none', hasRunning: false }],
+    ['deprecated', { running: 'none', stored: { progress: true }, deprecated: true }],
+  ])('%s', async (phase, expected) => {
+    const entry = await wireRun(phase);
+    const model = new Model(fixture.session, entry.sim_id.chid);
+    model.addRun(new ClassicRun(fixture.session, entry));
+    expect(shape(model)).toMatchObject({ archived: false, deprecated: false, ...expected });
+    expect(model.getRep('stored')).toBe(model.stored);
+    expect(model.getRep('running')).toBe(model.running);
+    expect(model.getRep('elsewhere')).toBeUndefined();
+  });
+});
+
+describe('the model list merges runs and local folders per CHID', () => {
+  const localStates = [
+    ['no local record', undefined, undefined],
+    ['a folder', { chid: '', dir: '/models/X' }, '/models/X'],
+    ['an older row with only a path', { chid: '', path: 'C:\\models\\X' }, 'C:\\models\\X'],
+    ['a row without a folder', { chid: '' }, undefined],
+  ] as const;
+
+  it.each(localStates)('a CHID with runs and %s', async (_, row, dir) => {
+    const { session } = await classicSession(service);
+    await session.mList.syncDbRemote();
+    const chid = runIn(service, 'running').chid;
+    if (row) {
+      const tx = session.db.transaction('local', 'readwrite');
+      tx.objectStore('local').put({ ...row, chid });
+      await new Promise((resolve) => tx.addEventListener('complete', resolve));
+    }
+    const models = await session.mList.models();
+    const model = models.get(chid)!;
+    expect(model.local?.dir).toBe(dir);
+    expect(model.hasLocal).toBe(dir !== undefined);
+    const runsOfChid = service.state.runs.filter((r) => r.chid === chid);
+    expect(model.runs.size).toBe(runsOfChid.length);
+    // the latest run is the one opened last
+    const latest = runsOfChid.reduce((a, b) => (a.open_ms > b.open_ms ? a : b));
+    expect(model.latestRun()?.runId).toBe(latest.run_id);
+    expect(model.runOrder.map((p) => p.openTime)).toEqual(
+      runsOfChid.map((r) => r.open_ms).sort((a, b) => a - b),
+    );
+    expect(new Set(models.keys())).toEqual(new Set(service.state.runs.map((r) => r.chid)));
+  });
+
+  it('a CHID with only a local copy has a model of its own without runs', async () => {
+    const { session } = await classicSession(service);
+    await putLocalModel(session.db, session.host, 'lonely_room', '/models/lonely_room');
+    const models = await session.mList.models();
+    const model = models.get('lonely_room')!;
+    expect(shape(model)).toEqual({
+      running: 'none',
+      stored: 'none',
+      hasRunning: false,
+      archived: false,
+      deprecated: false,
+    });
+    expect(model.latestRun()).toBeUndefined();
+    expect(model.local?.dir).toBe('/models/lonely_room');
+    expect(model.local?.inputFile.filepath).toBe('/models/lonely_room/lonely_room.fds');
+  });
+});
+
+describe('Model.addRun', () => {
+  it('holds a run added twice once, and refuses a run of another CHID', async () => {
+    const entry = await wireRun('stored');
+    const model = new Model(fixture.session, entry.sim_id.chid);
+    model.addRun(new ClassicRun(fixture.session, entry));
+    model.addRun(new ClassicRun(fixture.session, entry));
+    expect(model.runOrder).toHaveLength(1);
+    const other = new Model(fixture.session, 'other_chid');
+    expect(() => other.addRun(new ClassicRun(fixture.session, entry))).toThrow(
+      `Incorrect CHID, other_chid !== ${entry.sim_id.chid}`,
+    );
+  });
+
+  it('orders runs by open time, equal times in the order they were added', async () => {
+    const base = await wireRun('stored');
+    const entry = (id: string, open: string) => ({ ...base, run_id: id, open_time: open });
+    const model = new Model(fixture.session, base.sim_id.chid);
+    for (const [id, open] of [
+      ['c', '2024-03-01T00:00:00Z'],
+      ['a', '2024-01-01T00:00:00Z'],
+      ['b', '2024-03-01T00:00:00Z'],
+      ['d', '2024-02-01T00:00:00Z'],
+    ]) {
+      model.addRun(new ClassicRun(fixture.session, entry(id, open)));
+    }
+    expect(model.runOrder.map((p) => p.runId)).toEqual(['a', 'd', 'c', 'b']);
+    expect(model.latestRun()?.runId).toBe('b');
+  });
+
+  it('skips entries that are not runs, with a warning', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const { session } = await classicSession(service);
+    const tx = session.db.transaction('runs', 'readwrite');
+    tx.objectStore('runs').put({ run_id: 'broken', running: { present: false } });
+    await new Promise((resolve) => tx.addEventListener('complete', resolve));
+    const runs = await session.mList.runs();
+    expect(runs.has('broken')).toBe(false);
+    expect(warn).toHaveBeenCalled();
+    warn.mockRestore();
+  });
+});

@@ -1,0 +1,238 @@
+// A simulation as the classic page shows it: every cached run of one CHID
+// with its stored and running representations, and the local copy.
+import { requestResult, transactionDone } from '../../core/idbPromises';
+import { getLocalModel, refreshLocalProgress } from '../../core/localModels';
+import { RunProgress, type PresenceProgressWire } from '../../core/runProgress';
+import { RunRecord, runEntry, type RunEntryWire } from '../../core/runRecord';
+import { Emitter, ProgressIndicator } from './emitter';
+import { LocalRep, RunningRep, StoredRep } from './representations';
+import type { Session } from './session';
+import type { DownloadTransaction } from './transactions';
+
+export interface ChidRow {
+  chid: string;
+  deprecated: unknown;
+}
+
+function presenceProgress(presence: PresenceProgressWire | undefined): RunProgress | undefined {
+  return presence?.sim ? new RunProgress(presence) : undefined;
+}
+
+export class ClassicRun extends RunRecord {
+  readonly storedRep: StoredRep | undefined;
+  readonly runningRep: RunningRep | undefined;
+
+  // Throws for an entry that is not a run.
+  constructor(session: Session, entry: RunEntryWire) {
+    if (typeof entry?.run_id !== 'string' || typeof entry.sim_id?.chid !== 'string') {
+      throw new TypeError('not a run entry');
+    }
+    super(entry);
+    // Only runs that can be cached are taken (this throws for invalid dates).
+    runEntry(this);
+    const { run_id: runId } = entry;
+    const chid = this.chid;
+    this.storedRep = entry.stored?.present
+      ? new StoredRep(session, runId, chid, presenceProgress(entry.stored))
+      : undefined;
+    const running = entry.running?.present === true;
+    this.runningRep =
+      running || this.isOpen
+        ? new RunningRep(
+            session,
+            runId,
+            chid,
+            entry.username,
+            running ? presenceProgress(entry.running) : undefined,
+          )
+        : undefined;
+  }
+}
+
+// Builds the run of an entry, or warns and answers none.
+export function classicRunOrSkip(
+  session: Session,
+  entry: RunEntryWire | RunRecord,
+): ClassicRun | undefined {
+  try {
+    return new ClassicRun(session, entry instanceof RunRecord ? runEntry(entry) : entry);
+  } catch (error) {
+    console.warn('skipping a run entry that cannot be read', error);
+    return undefined;
+  }
+}
+
+export async function putRunEntries(db: IDBDatabase, runs: Iterable<RunRecord>): Promise<void> {
+  const transaction = db.transaction('runs', 'readwrite');
+  const done = transactionDone(transaction);
+  const store = transaction.objectStore('runs');
+  try {
+    for (const run of runs) store.put(runEntry(run));
+  } catch (error) {
+    transaction.abort();
+    await done.catch(() => {});
+    throw error;
+  }
+  await done;
+}
+
+export function applyChidRow(model: Model, row: ChidRow | undefined): void {
+  if (typeof row?.deprecated === 'boolean') model.deprecatedOverride = row.deprecated;
+}
+
+export async function putChidRow(db: IDBDatabase, chid: string, deprecated: boolean) {
+  const transaction = db.transaction('chids', 'readwrite');
+  transaction.objectStore('chids').put({ chid, deprecated });
+  await transactionDone(transaction);
+}
+
+function orderTime(time: Date): number {
+  const ms = time.getTime();
+  return Number.isNaN(ms) ? -Infinity : ms;
+}
+
+export class Model {
+  readonly chid: string;
+  readonly session: Session;
+  readonly runs = new Map<string, ClassicRun>();
+  // (run id, open time) ascending; runs without an open time first.
+  readonly runOrder: { runId: string; openTime: number }[] = [];
+  local: LocalRep | undefined = undefined;
+  deprecatedOverride: boolean | undefined = undefined;
+  readonly updated: Emitter<Model>;
+
+  constructor(session: Session, chid: string) {
+    this.session = session;
+    this.chid = chid;
+    this.updated = new Emitter<Model>(this);
+  }
+
+  latestRun(): ClassicRun | undefined {
+    const last = this.runOrder.at(-1);
+    return last && this.runs.get(last.runId);
+  }
+
+  get archived(): boolean {
+    return this.latestRun()?.isArchived ?? false;
+  }
+
+  get deprecated(): boolean {
+    if (this.deprecatedOverride !== undefined) return this.deprecatedOverride;
+    return Boolean(this.latestRun()?.deprecated);
+  }
+
+  get stored(): StoredRep | undefined {
+    for (let i = this.runOrder.length - 1; i >= 0; i--) {
+      const run = this.runs.get(this.runOrder[i].runId);
+      if (run?.stored !== undefined && run.stored !== null) return run.storedRep;
+    }
+    return undefined;
+  }
+
+  get running(): RunningRep | undefined {
+    return this.latestRun()?.runningRep;
+  }
+
+  getRep(kind: string): LocalRep | StoredRep | RunningRep | undefined {
+    if (kind === 'local') return this.local;
+    if (kind === 'stored') return this.stored;
+    if (kind === 'running') return this.running;
+    return undefined;
+  }
+
+  get hasLocal(): boolean {
+    return this.local !== undefined;
+  }
+
+  get hasStored(): boolean {
+    return this.stored !== undefined;
+  }
+
+  get hasRunning(): boolean {
+    return this.running !== undefined || this.latestRun()?.isOpen === true;
+  }
+
+  addRun(run: ClassicRun): void {
+    if (run.chid !== this.chid) throw new Error(`Incorrect CHID, ${this.chid} !== ${run.chid}`);
+    this.runs.set(run.runId, run);
+    const held = this.runOrder.findIndex((pair) => pair.runId === run.runId);
+    if (held >= 0) this.runOrder.splice(held, 1);
+    const openTime = orderTime(run.openTime);
+    const after = this.runOrder.findIndex((pair) => pair.openTime > openTime);
+    this.runOrder.splice(after < 0 ? this.runOrder.length : after, 0, {
+      runId: run.runId,
+      openTime,
+    });
+  }
+
+  async forgetLocal(): Promise<void> {
+    await this.session.mList.forgetLocal(this.chid);
+    this.local = undefined;
+    this.updated.notify();
+    this.session.mList.updated.notify();
+  }
+
+  ec2ToS3(): void {
+    const transaction = this.session.tList.addEC2ToS3(this);
+    void transaction.start();
+  }
+
+  s3ToLocal(): DownloadTransaction | undefined {
+    if (!this.local) {
+      window.alert('No local destination exists. Try adding a local version.');
+      return undefined;
+    }
+    const transaction = this.session.tList.addS3ToLocal(this.session, this);
+    transaction.notes = 'Downloading from Storage to Local...';
+    transaction.progressLine = 'Starting...';
+    void transaction.start(new ProgressIndicator((text) => transaction.updateProgressLine(text)));
+    return transaction;
+  }
+
+  // Marked at once; the service is told of every run together and the mark
+  // is kept in the database only when each of them answered well.
+  async deprecate(): Promise<void> {
+    this.deprecatedOverride = true;
+    const api = this.session.apiClient;
+    await Promise.all([...this.runs.keys()].map((runId) => api.deprecate(runId)));
+    await putChidRow(this.session.db, this.chid, true);
+  }
+
+  async undeprecate(): Promise<void> {
+    this.deprecatedOverride = false;
+    await putChidRow(this.session.db, this.chid, false);
+  }
+
+  async syncFromDb(): Promise<void> {
+    const db = this.session.db;
+    const row = await getLocalModel(db, this.chid);
+    if (row) this.local = LocalRep.fromRow(this.session, row);
+    const chidStore = db.transaction('chids', 'readonly').objectStore('chids');
+    applyChidRow(this, await requestResult(chidStore.get(this.chid) as IDBRequest<ChidRow>));
+  }
+
+  async syncModel(): Promise<void> {
+    const { session } = this;
+    let pager;
+    try {
+      pager = await session.apiClient.runs({ chid: this.chid });
+    } catch (error) {
+      console.warn(`could not list the runs of ${this.chid}`, error);
+    }
+    if (pager) {
+      const added: ClassicRun[] = [];
+      for await (const record of pager) {
+        const run = classicRunOrSkip(session, record);
+        if (!run) continue;
+        this.addRun(run);
+        added.push(run);
+      }
+      await putRunEntries(session.db, added);
+    }
+    if (this.local) {
+      const refreshed = await refreshLocalProgress(session.db, session.host, this.local.row);
+      this.local.progress = refreshed.progress;
+    }
+    this.updated.notify();
+  }
+}

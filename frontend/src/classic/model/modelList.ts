@@ -1,0 +1,159 @@
+// Every model of the session's account, built from the runs cached in the
+// account database and the local copies, and the background sync of the
+// account's runs into that database.
+import { requestResult } from '../../core/idbPromises';
+import {
+  chooseLocalModel,
+  forgetLocalModel,
+  getLocalModel,
+  listLocalModels,
+  putLocalModel,
+  refreshAllLocalProgress,
+} from '../../core/localModels';
+import type { RunEntryWire } from '../../core/runRecord';
+import { Emitter } from './emitter';
+import {
+  applyChidRow,
+  classicRunOrSkip,
+  Model,
+  putRunEntries,
+  type ChidRow,
+  type ClassicRun,
+} from './model';
+import { LocalRep } from './representations';
+import type { Session } from './session';
+
+export interface SyncOptions {
+  force?: boolean;
+}
+
+const batchSize = 100;
+
+function updateMs(run: ClassicRun): number | undefined {
+  const ms = run.updateTime?.getTime();
+  return ms === undefined || Number.isNaN(ms) ? undefined : ms;
+}
+
+export class ModelList {
+  readonly session: Session;
+  readonly updated: Emitter<ModelList>;
+  lastUpdate: number | undefined = undefined;
+
+  constructor(session: Session) {
+    this.session = session;
+    this.updated = new Emitter<ModelList>(this);
+  }
+
+  async local(chid: string): Promise<LocalRep | undefined> {
+    const row = await getLocalModel(this.session.db, chid);
+    return row && LocalRep.fromRow(this.session, row);
+  }
+
+  async runs(): Promise<Map<string, ClassicRun>> {
+    await this.session.apiClient.accountId();
+    const store = this.session.db.transaction('runs', 'readonly').objectStore('runs');
+    const rows = await requestResult(store.getAll() as IDBRequest<RunEntryWire[]>);
+    const runs = new Map<string, ClassicRun>();
+    for (const row of rows) {
+      const run = classicRunOrSkip(this.session, row);
+      if (!run) continue;
+      runs.set(run.runId, run);
+      const ms = updateMs(run);
+      if (this.lastUpdate === undefined) this.lastUpdate = ms;
+      else if (ms !== undefined && ms > this.lastUpdate) this.lastUpdate = ms;
+    }
+    return runs;
+  }
+
+  async locals(): Promise<LocalRep[]> {
+    const rows = await listLocalModels(this.session.db);
+    return rows.map((row) => LocalRep.fromRow(this.session, row));
+  }
+
+  async models(): Promise<Map<string, Model>> {
+    const models = new Map<string, Model>();
+    const modelOf = (chid: string) => {
+      let model = models.get(chid);
+      if (!model) {
+        model = new Model(this.session, chid);
+        models.set(chid, model);
+      }
+      return model;
+    };
+    for (const run of (await this.runs()).values()) modelOf(run.chid).addRun(run);
+    for (const local of await this.locals()) {
+      if (local.dir) modelOf(local.chid).local = local;
+    }
+    const chidStore = this.session.db.transaction('chids', 'readonly').objectStore('chids');
+    for (const row of await requestResult(chidStore.getAll() as IDBRequest<ChidRow[]>)) {
+      const model = models.get(row.chid);
+      if (model) applyChidRow(model, row);
+    }
+    return models;
+  }
+
+  async updateRemote(): Promise<number | undefined> {
+    this.lastUpdate = await this.syncDbRemote();
+    return this.lastUpdate;
+  }
+
+  async syncDb(options: SyncOptions = {}): Promise<void> {
+    await this.syncDbRemote(options);
+    await refreshAllLocalProgress(this.session.db, this.session.host);
+  }
+
+  // One batch of runs into the database, in one transaction.
+  writeBatch(batch: ClassicRun[]): Promise<void> {
+    return putRunEntries(this.session.db, batch);
+  }
+
+  async syncDbRemote(options: SyncOptions = {}): Promise<number | undefined> {
+    const pager = await this.session.apiClient.runs({
+      limit: batchSize,
+      updatedSince: options.force ? undefined : this.lastUpdate,
+    });
+    let count = 0;
+    const chids = new Set<string>();
+    let pending = new Map<string, ClassicRun>();
+    let newest: number | undefined;
+    for await (const record of pager) {
+      const run = classicRunOrSkip(this.session, record);
+      if (!run) continue;
+      count += 1;
+      chids.add(run.chid);
+      pending.set(run.runId, run);
+      const ms = updateMs(run);
+      if (ms !== undefined && (newest === undefined || ms > newest)) newest = ms;
+      if (count % batchSize === 0) {
+        const batch = [...pending.values()];
+        pending = new Map();
+        await this.writeBatch(batch);
+      }
+    }
+    await this.writeBatch([...pending.values()]);
+    console.log(`fetched ${count} runs of ${chids.size} models`);
+    return newest;
+  }
+
+  async forgetLocal(chid: string): Promise<void> {
+    await forgetLocalModel(this.session.db, this.session.host, chid);
+    this.updated.notify();
+  }
+
+  async addLocalFromDir(chid: string, dir: string): Promise<void> {
+    await putLocalModel(this.session.db, this.session.host, chid, dir);
+    this.updated.notify();
+  }
+
+  async chooseLocal(): Promise<boolean> {
+    const result = await chooseLocalModel(this.session.db, this.session.host);
+    if (result === undefined) return false;
+    if (!result.ok) {
+      window.alert(['The model was not added.', ...result.errors].join('\n'));
+      return false;
+    }
+    // The new copy is one of the list's models now.
+    this.updated.notify();
+    return true;
+  }
+}
