@@ -1,8 +1,10 @@
-// Feeds arbitrary request parts to the sign-in listener's request handling
-// and arbitrary bodies to the form decoding.
+// Feeds arbitrary request parts to the sign-in listener's request handling,
+// arbitrary bodies to the form decoding and arbitrary bytes to the chunked
+// body reading.
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "auth/callback_request.hpp"
 #include "auth/percent_codec.hpp"
 #include "auth/utf8.hpp"
+#include "callback_server.hpp"
 
 namespace {
 
@@ -27,6 +30,27 @@ std::string_view next_part(std::string_view& input) {
 void check(bool condition) {
     if (!condition) __builtin_trap();
 }
+
+// The bytes of a connection, handed out a few at a time.
+class BytesStream final : public httplib::Stream {
+  public:
+    explicit BytesStream(std::string_view bytes) : bytes_(bytes) {}
+    bool is_readable() const override { return !bytes_.empty(); }
+    bool is_writable() const override { return false; }
+    ssize_t read(char* ptr, size_t size) override {
+        const std::size_t count = std::min({size, bytes_.size(), std::size_t{7}});
+        std::copy_n(bytes_.data(), count, ptr);
+        bytes_.remove_prefix(count);
+        return static_cast<ssize_t>(count);
+    }
+    ssize_t write(const char*, size_t) override { return -1; }
+    void get_remote_ip_and_port(std::string&, int&) const override {}
+    void get_local_ip_and_port(std::string&, int&) const override {}
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+  private:
+    std::string_view bytes_;
+};
 
 }  // namespace
 
@@ -49,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string encoded = percent_encode(whole);
     check(percent_decode_bytes(encoded) == whole);
     if (auto strict = percent_decode(whole)) check(is_utf8(*strict));
+
+    // A chunked body never yields more data than the bytes that carried it.
+    BytesStream stream(whole);
+    std::string body;
+    read_chunked(stream, body);
+    check(body.size() <= whole.size());
 
     // The listener's handling of one request.
     CallbackRequest request;

@@ -159,6 +159,15 @@ std::optional<std::size_t> parse_number(std::string_view text, int base) {
     return value;
 }
 
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
 bool read_chunked(httplib::Stream& stream, std::string& out) {
     while (true) {
         const auto line = read_line(stream);
@@ -179,15 +188,6 @@ bool read_chunked(httplib::Stream& stream, std::string& out) {
         if (trailer->empty()) return true;
     }
 }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 CallbackServer::CallbackServer(ListeningSocket socket) {
     svr_sock_ = socket.release();

@@ -14,6 +14,11 @@
 
 namespace vaskor::auth {
 
+// Reads a chunked body from `stream` up to and including its trailer fields,
+// appending the data to `out`; false when the chunks are malformed or the
+// stream ends early.
+bool read_chunked(httplib::Stream& stream, std::string& out);
+
 class CallbackServer : public httplib::Server {
   public:
     // Takes over a socket that is bound and listening.
