@@ -10,6 +10,11 @@ import { ApiClient } from '../../core/apiClient';
 import { BearerTokenProvider } from '../../core/tokenProviders';
 import { cachedRuns, readRunsLastSync } from './cache';
 import { syncRuns } from './runSync';
+import {
+  listedRuns,
+  serviceToken,
+  spoilRunListing,
+} from '../../../tests/support/fakeServiceClient';
 
 let service: RunningFakeService;
 let api: ApiClient;
@@ -17,46 +22,17 @@ let token: string;
 
 beforeAll(async () => {
   service = await startFakeService({ password: 'sync-test' });
-  const answer = await fetch(`${service.origin}/v3/login3`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-    body: new URLSearchParams({
-      accountid: service.state.org.account_id,
-      username: 'alice',
-      password: 'sync-test',
-    }),
-  });
-  token = `pwd:${((await answer.json()) as { jwt: string }).jwt}`;
+  token = await serviceToken(service, 'sync-test');
   api = new ApiClient(new BearerTokenProvider(token), { api_endpoint: `${service.origin}/v5` });
 });
 
 afterAll(() => service.close());
 
-function spoil(kind: string, page: number) {
-  return fetch(`${service.origin}/testing/faults`, {
-    method: 'POST',
-    body: JSON.stringify({ listing: { list: 'runs', page, kind } }),
-  });
-}
-
-// Every run the service lists, as {run id: update time}.
-async function serviceRuns(): Promise<Record<string, string>> {
-  const seen: Record<string, string> = {};
-  let next: string | undefined = `/orgs/${service.state.org.account_id}/runs?limit=100`;
-  while (next !== undefined) {
-    const page = (await (
-      await fetch(`${service.origin}/v5${next}`, { headers: { Authorization: `Bearer ${token}` } })
-    ).json()) as { data: { run_id: string; update_time: string }[]; links?: { next: string } };
-    for (const run of page.data) seen[run.run_id] = new Date(run.update_time).toISOString();
-    next = page.links?.next;
-  }
-  return seen;
-}
-
-async function cacheRuns(): Promise<Record<string, string | undefined>> {
+async function cacheRuns(): Promise<[string, string | undefined][]> {
   const runs = await cachedRuns(service.state.org.account_id);
-  expect(new Set(runs.map((run) => run.runId)).size).toBe(runs.length);
-  return Object.fromEntries(runs.map((run) => [run.runId, run.updateTime?.toISOString()]));
+  return runs
+    .map((run): [string, string | undefined] => [run.runId, run.updateTime?.toISOString()])
+    .sort();
 }
 
 describe('run sync against the service', () => {
@@ -65,23 +41,23 @@ describe('run sync against the service', () => {
     const account = service.state.org.account_id;
     expect(service.state.runs.length).toBeGreaterThan(50);
 
-    await spoil('cut', 2);
+    await spoilRunListing(service, 'cut', 2);
     await expect(syncRuns(api, false)).rejects.toBeDefined();
-    expect(await cacheRuns()).toEqual({});
+    expect(await cacheRuns()).toEqual([]);
     expect(await readRunsLastSync(account)).toBeUndefined();
 
     await syncRuns(api, false);
-    const expected = await serviceRuns();
+    const expected = await listedRuns(service, token);
     expect(await cacheRuns()).toEqual(expected);
     const mark = await readRunsLastSync(account);
-    expect(mark).toBe(Math.max(...Object.values(expected).map((t) => Date.parse(t))));
+    expect(mark).toBe(Math.max(...expected.map(([, time]) => Date.parse(time))));
 
     for (const [kind, page] of [
       ['malformed', 3],
       ['error', 1],
       ['cut', 1],
     ] as const) {
-      await spoil(kind, page);
+      await spoilRunListing(service, kind, page);
       await expect(syncRuns(api, true), kind).rejects.toBeDefined();
       expect(await cacheRuns(), kind).toEqual(expected);
       expect(await readRunsLastSync(account), kind).toBe(mark);
@@ -89,6 +65,6 @@ describe('run sync against the service', () => {
 
     await syncRuns(api, true);
     await syncRuns(api, false);
-    expect(await cacheRuns()).toEqual(await serviceRuns());
+    expect(await cacheRuns()).toEqual(await listedRuns(service, token));
   });
 });
