@@ -36,7 +36,8 @@ function openFresh(accountId: string): Promise<AccountCache> {
   };
   const promise: Promise<AccountCache> = openDatabase(`vaskor.${accountId}`).then(
     (db) => {
-      // Another page upgrading the database: the next access opens it again.
+      // Another page upgrading or deleting the database closes this handle;
+      // the next access opens it again.
       db.addEventListener('versionchange', forget);
       return wrap(db) as AccountCache;
     },
