@@ -20,6 +20,7 @@ import { FakeShell } from './fakeShell';
 export interface ServiceRun extends FakeRun {
   phase: string;
   cores: number;
+  open_ms: number;
   close_ms?: number;
   update_ms: number;
   fileTexts?: Record<string, string>;
