@@ -19,7 +19,8 @@ function countsText(label: string, counts: Counts): string {
   const current = counts.current_bytes;
   const total = counts.total_bytes;
   if (current !== undefined && current !== null) {
-    if (total !== undefined && total !== null) {
+    // A total of 0 gives no percentage.
+    if (total !== undefined && total !== null && total !== 0) {
       const percent = ((current / total) * 100).toFixed(2);
       text += ` ${percent}% (${(current / 1e6).toFixed(0)}/${(total / 1e6).toFixed(0)} MB)`;
     } else {

@@ -1,0 +1,179 @@
+// The model list's sync of the account's runs into the database, its
+// incremental bound, the deprecation marks and the local copies, against
+// the fake service with a stand-in shell.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { requestResult } from '../../core/idbPromises';
+import {
+  classicSession,
+  runIn,
+  startClassicService,
+  type ClassicService,
+} from '../../../tests/support/classicSession';
+import type { ClassicRun } from './model';
+
+let service: ClassicService;
+
+beforeEach(() => {
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+
+afterEach(() => vi.restoreAllMocks());
+
+describe.each([
+  [250, [100, 100, 50]],
+  [200, [100, 100, 0]],
+])('syncDbRemote over %i runs', (count, batches) => {
+  let big: ClassicService;
+  beforeAll(async () => {
+    big = await startClassicService({ runCount: count });
+  });
+  afterAll(() => big.close());
+
+  it(`writes batches of ${batches.join(', ')}`, async () => {
+    expect(big.state.runs).toHaveLength(count);
+    const { session } = await classicSession(big);
+    const written: number[] = [];
+    const write = session.mList.writeBatch.bind(session.mList);
+    vi.spyOn(session.mList, 'writeBatch').mockImplementation((batch: ClassicRun[]) => {
+      written.push(batch.length);
+      return write(batch);
+    });
+    const newest = await session.mList.syncDbRemote();
+    expect(written).toEqual(batches);
+    expect(newest).toBe(Math.max(...big.state.runs.map((r) => r.update_ms)));
+    const rows = await requestResult(
+      session.db.transaction('runs').objectStore('runs').getAll() as IDBRequest<unknown[]>,
+    );
+    expect(rows).toHaveLength(count);
+    const pages = big.requests.filter((r) => r.path.includes('/runs?') || r.path.includes('/runs'));
+    expect(pages.some((r) => r.path.includes('limit=100'))).toBe(true);
+  });
+});
+
+describe('the model list', () => {
+  beforeAll(async () => {
+    service = await startClassicService();
+  });
+  afterAll(() => service.close());
+
+  it('fetches only runs updated since the last update, and everything again after an empty one', async () => {
+    const { session } = await classicSession(service);
+    const list = session.mList;
+    const newest = await list.updateRemote();
+    expect(list.lastUpdate).toBe(newest);
+    service.requests.length = 0;
+    await list.updateRemote();
+    expect(service.requests[0].path).toContain(`from_time=${newest}`);
+    // nothing has changed after that: the answer is none, and so is the bound
+    list.lastUpdate = newest! + 1;
+    expect(await list.updateRemote()).toBeUndefined();
+    expect(list.lastUpdate).toBeUndefined();
+    // reading the cache raises the bound again
+    await list.runs();
+    expect(list.lastUpdate).toBe(newest);
+    service.requests.length = 0;
+    await list.syncDbRemote({ force: true });
+    expect(service.requests[0].path).not.toContain('from_time');
+  });
+
+  it('deprecates every run of a model, and the database mark wins after a reload', async () => {
+    const { session } = await classicSession(service);
+    await session.mList.syncDbRemote();
+    const chid = runIn(service, 'stored').chid;
+    const model = (await session.mList.models()).get(chid)!;
+    service.requests.length = 0;
+    await model.deprecate();
+    const sent = service.requests.filter((r) => r.method === 'PUT').map((r) => r.path);
+    expect(sent.sort()).toEqual(
+      [...model.runs.keys()].map((id) => `/v5/runs/${id}/deprecate`).sort(),
+    );
+    expect((await session.mList.models()).get(chid)!.deprecated).toBe(true);
+
+    await model.undeprecate();
+    await session.mList.syncDbRemote({ force: true });
+    // the runs now carry deprecation times, and the mark says no
+    const reloaded = (await session.mList.models()).get(chid)!;
+    expect(reloaded.latestRun()!.deprecated).not.toBe(false);
+    expect(reloaded.deprecated).toBe(false);
+    expect(service.requests.filter((r) => r.method === 'PUT')).toHaveLength(sent.length);
+  });
+
+  it('does not keep the mark when the service refuses one of the runs', async () => {
+    const { session } = await classicSession(service);
+    await session.mList.syncDbRemote();
+    const chid = runIn(service, 'running').chid;
+    const model = (await session.mList.models()).get(chid)!;
+    model.addRun(
+      Object.assign(Object.create(Object.getPrototypeOf(model.latestRun())), model.latestRun(), {
+        runId: 'vkr-0000000000000000',
+        openTime: new Date(0),
+      }),
+    );
+    await expect(model.deprecate()).rejects.toThrow('NoSuchRun');
+    expect(model.deprecated).toBe(true);
+    expect((await session.mList.models()).get(chid)!.deprecatedOverride).toBeUndefined();
+  });
+
+  it('refreshes one model from the service and its local progress from the .out file', async () => {
+    const { session, disk } = await classicSession(service);
+    const chid = runIn(service, 'running').chid;
+    await session.mList.addLocalFromDir(chid, `/models/${chid}`);
+    const model = (await session.mList.models()).get(chid)!;
+    expect(model.runs.size).toBe(0);
+    disk.progress.set(`/models/${chid}/${chid}.out`, {
+      start_time: 0,
+      end_time: 600,
+      time_steps: {
+        values: [
+          { x: 1, y: '2024-01-01T10:00:00' },
+          { x: 300, y: '2024-01-01T10:05:00' },
+        ],
+      },
+    });
+    let heard = 0;
+    model.updated.attach(() => (heard += 1));
+    await model.syncModel();
+    expect(model.runs.size).toBe(service.state.runs.filter((r) => r.chid === chid).length);
+    expect(model.local?.progress?.sim.last_time).toBe(300);
+    expect(heard).toBe(1);
+    // the runs were written to the database too
+    expect((await session.mList.models()).get(chid)!.runs.size).toBe(model.runs.size);
+  });
+
+  it('keeps the local copy when its .out file cannot be read', async () => {
+    const { session } = await classicSession(service);
+    await session.mList.addLocalFromDir('half_written', '/models/half_written');
+    const model = (await session.mList.models()).get('half_written')!;
+    await model.syncModel();
+    expect(model.local?.dir).toBe('/models/half_written');
+    expect((await session.mList.local('half_written'))?.dir).toBe('/models/half_written');
+  });
+
+  it('tells the model and the list when a local copy is forgotten', async () => {
+    const { session, disk } = await classicSession(service);
+    await session.mList.addLocalFromDir('old_room', '/models/old_room');
+    const model = (await session.mList.models()).get('old_room')!;
+    const heard: string[] = [];
+    model.updated.attach(() => heard.push('model'));
+    session.mList.updated.attach(() => heard.push('list'));
+    await model.forgetLocal();
+    expect(model.local).toBeUndefined();
+    expect(await session.mList.local('old_room')).toBeUndefined();
+    expect(heard).toEqual(['list', 'model', 'list']);
+    expect(JSON.parse(disk.appData.get('localReps.json')!)).toEqual({});
+  });
+
+  it('alerts the reasons when a chosen input file is refused', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    const { session, shell, disk } = await classicSession(service);
+    shell.on('plugin:dialog|open', () => '/models/bad/bad.fds');
+    disk.files.set('/models/bad/bad.fds', '&TIME T_END=1. /\n');
+    expect(await session.mList.chooseLocal()).toBe(false);
+    expect(alert).toHaveBeenCalledOnce();
+    expect(alert.mock.calls[0][0]).toMatch(/^The model was not added\.\n./);
+    shell.on('plugin:dialog|open', () => null);
+    expect(await session.mList.chooseLocal()).toBe(false);
+    expect(alert).toHaveBeenCalledOnce();
+  });
+});
