@@ -151,3 +151,29 @@ describe('Model.addRun', () => {
     warn.mockRestore();
   });
 });
+
+describe('stop and kill of a running instance', () => {
+  it.each([
+    ['stop', 'Stop'],
+    ['kill', 'Kill'],
+  ] as const)('%s asks first and sends the command only on OK', async (action, word) => {
+    const running = runIn(service, 'running');
+    const entry = await fixture.session.apiClient.run(running.run_id);
+    const rep = new ClassicRun(fixture.session, entry).runningRep!;
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    service.requests.length = 0;
+    await rep[action]();
+    expect(confirm).toHaveBeenCalledWith(`${word} the running instance for ${running.chid}?`);
+    expect(service.requests).toHaveLength(0);
+    confirm.mockReturnValue(true);
+    const close = running.close_ms;
+    await rep[action]();
+    expect(service.requests.map((r) => [r.method, r.path])).toEqual([
+      ['PUT', `/v5/runs/${running.run_id}/${action}`],
+    ]);
+    // put the seeded run back as it was for the other tests
+    running.close_ms = close;
+    running.phase = 'running';
+    confirm.mockRestore();
+  });
+});
