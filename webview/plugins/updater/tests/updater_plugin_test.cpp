@@ -141,20 +141,30 @@ TEST_F(UpdaterPluginTest, CheckAnswersTheOfferAndSendsTheAccountHeaderOnlyWhenGi
     EXPECT_EQ(account_headers(), (std::vector<std::string>{"12345678", "(none)", "(none)"}));
 }
 
+// A release that would be offered, but with one more member nested 400,000
+// levels deep: the offer would copy it recursively on a worker thread.
 TEST_F(UpdaterPluginTest, ADeeplyNestedReleaseDocumentIsAnErrorAndTheNextCheckWorks) {
+    std::string published;
+    std::size_t column = 0;
     {
         std::lock_guard lock(mutex_);
-        release_ = R"({"version": "0.15.0", "platforms": {}, "x": )" + std::string(400000, '[') +
-                   std::string(400000, ']') + "}";
+        published = release_;
+        const auto prefix = release_.substr(0, release_.size() - 1) + R"(, "x": )";
+        // Where the reader stops: the opening of the 129th level.
+        column = prefix.size() + 128;
+        release_ = prefix + std::string(400000, '[') + std::string(400000, ']') + "}";
     }
     auto a = app();
     const auto nested = a->call("plugin:updater|check");
     ASSERT_TRUE(nested);
     EXPECT_FALSE(nested->ok);
     EXPECT_EQ(nested->value,
-              "invalid release document: recursion limit exceeded at line 1 "
-              "column 172");
-    publish(key_->sign(root_ / "package.tar.gz"));
+              "invalid release document: recursion limit exceeded at line 1 column " +
+                  std::to_string(column));
+    {
+        std::lock_guard lock(mutex_);
+        release_ = published;
+    }
     const auto offer = a->call("plugin:updater|check");
     ASSERT_TRUE(offer);
     EXPECT_TRUE(offer->ok) << offer->value;
