@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -56,6 +57,52 @@ TEST(Utf8, FirstCharactersCountsCharactersNotBytes) {
     EXPECT_EQ(first_characters("ab", 6), "ab");
     EXPECT_EQ(first_characters("a\xFF", 6), "a\xEF\xBF\xBD");
 }
+
+struct FaultCase {
+    std::string text;
+    std::optional<Fault> fault;
+    std::string message;  // empty: the text is valid
+    friend void PrintTo(const FaultCase& c, std::ostream* os) {
+        *os << testing::PrintToString(c.text);
+    }
+};
+
+class Utf8FirstFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Utf8FirstFault, FindsTheFirstFaultAndNamesIt) {
+    const auto& c = GetParam();
+    const auto fault = first_fault(c.text);
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_EQ(is_valid(c.text), !c.fault.has_value());
+    if (fault) {
+        EXPECT_EQ(fault_message(*fault), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8FirstFault,
+    testing::Values(
+        FaultCase{"", std::nullopt, ""},
+        FaultCase{"plain \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBD", std::nullopt, ""},
+        FaultCase{"\xF4\x8F\xBF\xBF\xED\x9F\xBF", std::nullopt, ""},  // U+10FFFF, U+D7FF
+        // Past the eight-byte steps over plain text, and after a character.
+        FaultCase{"0123456789abcdef\xFF", Fault{16, 1},
+                  "invalid utf-8 sequence of 1 bytes from index 16"},
+        FaultCase{"\xC3\xA9"
+                  "0123456789\x80",
+                  Fault{12, 1}, "invalid utf-8 sequence of 1 bytes from index 12"},
+        FaultCase{"\xC0\xAF", Fault{0, 1}, "invalid utf-8 sequence of 1 bytes from index 0"},
+        FaultCase{"\xE0\x9F\xBF", Fault{0, 1}, "invalid utf-8 sequence of 1 bytes from index 0"},
+        FaultCase{"\xED\xA0\x80", Fault{0, 1}, "invalid utf-8 sequence of 1 bytes from index 0"},
+        FaultCase{"\xF0\x8F\xBF\xBF", Fault{0, 1},
+                  "invalid utf-8 sequence of 1 bytes from index 0"},
+        FaultCase{"\xF4\x90\x80\x80", Fault{0, 1},
+                  "invalid utf-8 sequence of 1 bytes from index 0"},
+        FaultCase{"x\xE2\x82(", Fault{1, 2}, "invalid utf-8 sequence of 2 bytes from index 1"},
+        FaultCase{"\xF0\x9F\x98(", Fault{0, 3}, "invalid utf-8 sequence of 3 bytes from index 0"},
+        FaultCase{"ok\xE2\x82", Fault{2, std::nullopt},
+                  "incomplete utf-8 byte sequence from index 2"},
+        FaultCase{"\xF0", Fault{0, std::nullopt}, "incomplete utf-8 byte sequence from index 0"}));
 
 }  // namespace
 }  // namespace vaskor::utf8
