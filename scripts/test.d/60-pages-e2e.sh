@@ -1,11 +1,13 @@
 # End to end against testing/fake-service on 127.0.0.1:
 # - the front-end core in headless Chromium (Debian's chromium, fresh profile);
 # - the real program under Xvfb, driven through WebKitWebDriver, built in its
-#   own folder with every service address at the fake service.
+#   own folder with every service address at the fake service and its
+#   Microsoft sign-in host at the fake identity platform (TLS, next port).
 set -euo pipefail
 cd "$VASKOR_ROOT"
 port="${VASKOR_E2E_SERVICE_PORT:-18931}"
 origin="http://127.0.0.1:$port"
+identity_port="${VASKOR_E2E_IDENTITY_PORT:-$((port + 1))}"
 program=""
 if grep -qs 'add_executable(vaskor-client' src/CMakeLists.txt; then
   build=build/e2e-fake
@@ -14,12 +16,13 @@ if grep -qs 'add_executable(vaskor-client' src/CMakeLists.txt; then
   # warning: warnings are errors here.
   cmake --preset release -B "$build" -DVASKOR_BUILD_TESTS=OFF -DVASKOR_WERROR=ON \
     -DVASKOR_API_BASE="$origin/v5" -DVASKOR_WEBSITE_ORIGIN="$origin" \
-    -DVASKOR_UPDATER_ENDPOINT="$origin/client/releases/{{target}}/{{arch}}/{{current_version}}" >/dev/null
+    -DVASKOR_UPDATER_ENDPOINT="$origin/client/releases/{{target}}/{{arch}}/{{current_version}}" \
+    -DVASKOR_MICROSOFT_LOGIN_HOST="127.0.0.1:$identity_port" >/dev/null
   cmake --build "$build" --target vaskor-client -j"$(nproc)"
   program="$PWD/$build/src/vaskor-client"
 else
   echo "pages-e2e: the program is not part of the build yet; only the page tests run"
 fi
 cd frontend
-VASKOR_E2E_PROGRAM="$program" VASKOR_E2E_SERVICE_PORT="$port" \
+VASKOR_E2E_PROGRAM="$program" VASKOR_E2E_SERVICE_PORT="$port" VASKOR_E2E_IDENTITY_PORT="$identity_port" \
   npx vitest run --config tests/e2e/vitest.config.ts

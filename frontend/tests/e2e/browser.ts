@@ -93,9 +93,9 @@ export interface Browser {
 }
 
 // A fresh profile every time; nothing is downloaded.
-export async function launchChromium(): Promise<Browser> {
+export async function launchChromium(extraFlags: readonly string[] = []): Promise<Browser> {
   const profile = await mkdtemp(join(tmpdir(), 'vaskor-e2e-profile-'));
-  const context = await launchChromiumContext(profile);
+  const context = await launchChromiumContext(profile, extraFlags);
   return {
     context,
     close: async () => {

@@ -1,4 +1,7 @@
 import type { BrowserContext } from 'playwright-core';
 
 export const CHROMIUM_FLAGS: readonly string[];
-export function launchChromiumContext(profileDir: string): Promise<BrowserContext>;
+export function launchChromiumContext(
+  profileDir: string,
+  extraFlags?: readonly string[],
+): Promise<BrowserContext>;

@@ -13,12 +13,12 @@ export const CHROMIUM_FLAGS = Object.freeze([
   '--disable-sync',
 ]);
 
-// Starts Chromium with its profile in `profileDir`; the caller closes the
-// context and removes the folder.
-export function launchChromiumContext(profileDir) {
+// Starts Chromium with its profile in `profileDir` and any `extraFlags`; the
+// caller closes the context and removes the folder.
+export function launchChromiumContext(profileDir, extraFlags = []) {
   return chromium.launchPersistentContext(profileDir, {
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: [...CHROMIUM_FLAGS],
+    args: [...CHROMIUM_FLAGS, ...extraFlags],
   });
 }

@@ -1,10 +1,13 @@
 // The real program under Xvfb against the fake service, with the front-end
-// core injected into its page: the service's browser sign-in (the "system
-// browser" is headless Chromium), then a run download through the download
-// manager whose progress events reach the page, the files on disk, and the
-// downloaded copy recorded as a local model with the progress of its .out file.
-// Runs when VASKOR_E2E_PROGRAM names a program built with its service
-// addresses at http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
+// core injected into its page: the service's browser sign-in and the
+// Microsoft sign-in at the fake identity platform (the "system browser" is
+// headless Chromium, told to trust that platform's certificate), then a run
+// download through the download manager whose progress events reach the
+// page, the files on disk, and the downloaded copy recorded as a local model
+// with the progress of its .out file. Runs when VASKOR_E2E_PROGRAM names a
+// program built with its service addresses at
+// http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT and its Microsoft sign-in host at
+// 127.0.0.1:$VASKOR_E2E_IDENTITY_PORT (scripts/test.d/60-pages-e2e.sh).
 import { chmod, mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,12 +16,18 @@ import {
   startFakeService,
   type RunningFakeService,
 } from '../../../testing/fake-service/src/service.mjs';
+import {
+  AUTHORIZE_PATH,
+  startIdentityPlatform,
+  type RunningIdentityPlatform,
+} from '../../../testing/fake-service/src/identity.mjs';
 import { buildScript, launchChromium, type Browser } from './browser';
-import { signInInBrowser } from './signInBrowser';
+import { pickAccountInBrowser, signInInBrowser } from './signInBrowser';
 import { startProgram, startXvfb, type Driver } from './webdriver';
 
 const program = process.env.VASKOR_E2E_PROGRAM;
 const servicePort = Number(process.env.VASKOR_E2E_SERVICE_PORT ?? 0);
+const identityPort = Number(process.env.VASKOR_E2E_IDENTITY_PORT ?? 0);
 const password = 'e2e-password';
 
 interface SignInAnswer {
@@ -45,6 +54,7 @@ interface DownloadAnswer {
 
 describe.runIf(program)('the program under Xvfb against the fake service', () => {
   let service: RunningFakeService;
+  let identity: RunningIdentityPlatform;
   let browser: Browser;
   let xvfb: Awaited<ReturnType<typeof startXvfb>>;
   let driver: Driver;
@@ -54,7 +64,8 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
   beforeAll(async () => {
     service = await startFakeService({ port: servicePort, password });
     const core = await buildScript(join(import.meta.dirname, 'program', 'core.ts'), service.origin);
-    browser = await launchChromium();
+    identity = await startIdentityPlatform({ service, port: identityPort });
+    browser = await launchChromium([`--ignore-certificate-errors-spki-list=${identity.spkiHash}`]);
     work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-program-'));
     // The program opens the sign-in page with xdg-open; this one notes the URL.
     const bin = join(work, 'bin');
@@ -89,29 +100,52 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
     await driver?.stop();
     await xvfb?.stop();
     await browser?.close();
+    await identity?.close();
     await service?.close();
     if (work) await rm(work, { recursive: true, force: true });
   });
 
+  // The URLs the program has opened, one at a time.
+  let urlsTaken = 0;
   async function nextSignInUrl(): Promise<string> {
     for (let i = 0; i < 300; i++) {
-      const urls = await readFile(join(work, 'urls'), 'utf8').catch(() => '');
-      if (urls.trim()) return urls.trim().split('\n')[0];
+      const urls = (await readFile(join(work, 'urls'), 'utf8').catch(() => '')).split('\n');
+      if (urls.length > urlsTaken + 1) return urls[urlsTaken++];
       await new Promise((r) => setTimeout(r, 100));
     }
     throw new Error('the program did not open the sign-in page');
   }
 
-  it('signs in with the password page in the browser', async () => {
-    const signIn = driver.session.executeAsync<SignInAnswer>(`
+  // Starts a sign-in of the core in the program's page; answers its outcome.
+  function startSignIn(how: 'signInWithPassword' | 'signInWithMicrosoft') {
+    return driver.session.executeAsync<SignInAnswer>(
+      `
       const done = arguments[arguments.length - 1];
       const stages = [];
-      window.vaskorCore.signInWithPassword((stage) => stages.push(stage)).then(
+      window.vaskorCore[arguments[0]]((stage) => stages.push(stage)).then(
         (result) => done(result.success
           ? { success: true, id: result.data.id, credentials: result.data.credentials, stages }
           : { success: false, stages }),
         (error) => done({ thrown: String(error), stages }));
-    `);
+    `,
+      [how],
+    );
+  }
+
+  // Checks a successful sign-in of the organisation's account and answers it.
+  function expectSignedIn(
+    result: SignInAnswer,
+  ): SignInAnswer & Required<Pick<SignInAnswer, 'credentials'>> {
+    expect(result.thrown).toBeUndefined();
+    expect(result.success).toBe(true);
+    expect(result.stages).toEqual(['browser', 'finishing']);
+    const { account_id } = service.state.org;
+    expect(result.credentials).toMatchObject({ type: 'vaskor', account_id });
+    return result as SignInAnswer & Required<Pick<SignInAnswer, 'credentials'>>;
+  }
+
+  it('signs in with the password page in the browser', async () => {
+    const signIn = startSignIn('signInWithPassword');
     const url = await nextSignInUrl();
     expect(url.startsWith(`${service.origin}/login?redirect_uri=http%3A%2F%2Flocalhost%3A`)).toBe(
       true,
@@ -122,13 +156,25 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
       password,
     });
     expect(received).toContain('Sign-in received');
-    const result = await signIn;
-    expect(result.thrown).toBeUndefined();
-    expect(result.success).toBe(true);
-    expect(result.stages).toEqual(['browser', 'finishing']);
+    const result = expectSignedIn(await signIn);
     const { account_id } = service.state.org;
-    expect(result.credentials).toMatchObject({ type: 'vaskor', account_id });
     expect(result.id).toMatch(new RegExp(`^vaskor\\.${account_id}\\.[0-9a-f-]{36}$`));
+  });
+
+  it('signs in with Microsoft at the identity platform in the browser', async () => {
+    const signIn = startSignIn('signInWithMicrosoft');
+    const url = new URL(await nextSignInUrl());
+    expect(`${url.origin}${url.pathname}`).toBe(`${identity.origin}${AUTHORIZE_PATH}`);
+    expect(url.searchParams.get('redirect_uri')).toMatch(/^http:\/\/localhost:\d+$/);
+    expect(url.searchParams.get('state')).toMatch(/^[A-Za-z0-9._~-]{43}$/);
+    const received = await pickAccountInBrowser(browser.context, url.toString(), 'bob');
+    expect(received).toContain('Sign-in received');
+    const result = expectSignedIn(await signIn);
+    // the service token the exchange gave is bob's
+    const me = await fetch(`${service.origin}/v5/me`, {
+      headers: { Authorization: `Bearer ${result.credentials.token}` },
+    });
+    expect(((await me.json()) as { data: { username: string } }).data.username).toBe('bob');
   });
 
   it('downloads a run into the recorded directory with progress reaching the page', async () => {

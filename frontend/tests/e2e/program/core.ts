@@ -9,7 +9,7 @@ import {
 } from '../../../src/core/downloadManager';
 import { getLocalModel, putLocalModel } from '../../../src/core/localModels';
 import { downloadsInProgress } from '../../../src/core/runningDownloads';
-import { signInWithPassword } from '../../../src/core/signIn';
+import { signInWithMicrosoft, signInWithPassword } from '../../../src/core/signIn';
 
 (window as unknown as Record<string, unknown>).vaskorCore = {
   openDatabase,
@@ -21,4 +21,5 @@ import { signInWithPassword } from '../../../src/core/signIn';
   putLocalModel,
   downloadsInProgress,
   signInWithPassword,
+  signInWithMicrosoft,
 };
