@@ -11,12 +11,19 @@ identity_port="${VASKOR_E2E_IDENTITY_PORT:-$((port + 1))}"
 program=""
 if grep -qs 'add_executable(vaskor-client' src/CMakeLists.txt; then
   build=build/e2e-fake
-  (cd frontend && npm run --silent build)
+  # The program embeds pages of its own, with their service addresses at the
+  # fake service too.
+  pages="$PWD/$build/pages"
+  (cd frontend && npm run --silent build &&
+    VITE_VASKOR_API_ORIGIN="$origin" VITE_VASKOR_WEB_ORIGIN="$origin" \
+      VITE_VASKOR_CONSOLE_ORIGIN="$origin" VITE_VASKOR_FONTS_URL= \
+      npx vite build --logLevel warn --outDir "$pages" --emptyOutDir)
   # This is also the check that the release build of the program prints no
   # warning: warnings are errors here.
   cmake --preset release -B "$build" -DVASKOR_BUILD_TESTS=OFF -DVASKOR_WERROR=ON \
     -DVASKOR_API_BASE="$origin/v5" -DVASKOR_WEBSITE_ORIGIN="$origin" \
     -DVASKOR_UPDATER_ENDPOINT="$origin/client/releases/{{target}}/{{arch}}/{{current_version}}" \
+    -DVASKOR_PAGES_DIR="$pages" \
     -DVASKOR_MICROSOFT_LOGIN_HOST="127.0.0.1:$identity_port" >/dev/null
   cmake --build "$build" --target vaskor-client -j"$(nproc)"
   program="$PWD/$build/src/vaskor-client"
