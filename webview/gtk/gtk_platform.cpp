@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "log.hpp"
+#include "page_loads.hpp"
 
 namespace webview {
 
@@ -34,14 +35,6 @@ struct Window {
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
 };
-
-// "scheme://host[:port]" of a URL.
-std::string origin_of(const std::string& url) {
-    const auto scheme_end = url.find("://");
-    if (scheme_end == std::string::npos) return url;
-    const auto path = url.find('/', scheme_end + 3);
-    return path == std::string::npos ? url : url.substr(0, path);
-}
 
 GtkFileFilter* make_filter(const FileFilter& f) {
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -163,11 +156,19 @@ struct GtkPlatform::Impl {
         g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), data);
     }
 
+    // A committed load is a new document in the window (moves inside a page
+    // commit nothing): the bridge learns which page it now shows.
     static void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-        if (event != WEBKIT_LOAD_FINISHED) return;
+        if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
         auto* self = static_cast<Impl*>(data);
         for (const auto& [label, window] : self->windows) {
-            if (window.view == view) runtime_log()->info("window {}: page loaded", label);
+            if (window.view != view) continue;
+            if (event == WEBKIT_LOAD_FINISHED) {
+                runtime_log()->info("window {}: page loaded", label);
+            } else if (self->hooks.on_page_committed) {
+                const char* uri = webkit_web_view_get_uri(view);
+                self->hooks.on_page_committed(label, uri == nullptr ? "" : uri);
+            }
         }
     }
 

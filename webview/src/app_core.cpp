@@ -106,6 +106,9 @@ Status AppCore::initialize(bool automation) {
     hooks.on_message = [weak](const std::string& label, const std::string& message) {
         if (auto core = weak.lock()) core->on_page_message(label, message);
     };
+    hooks.on_page_committed = [weak](const std::string& label, const std::string& url) {
+        if (auto core = weak.lock()) core->on_page_committed(label, url);
+    };
     hooks.serve_asset = [weak](std::string_view path) {
         if (auto core = weak.lock()) return serve_asset(core->context_.assets, path);
         return AssetResponse{};
@@ -149,16 +152,24 @@ void AppCore::on_ready() {
     }
 }
 
+// The answer goes only into the page load that made the call: a window
+// that has since shown another document (another site, or our pages loaded
+// again) gets nothing.
 Responder AppCore::responder_for(const std::string& window_label, std::uint64_t id,
-                                 const std::string& page, const std::string& command) {
+                                 const std::string& page, const std::string& command,
+                                 std::uint64_t load) {
     std::weak_ptr<AppCore> weak = weak_from_this();
     return Responder(
-        [weak, window_label, id, page](Answer answer) {
+        [weak, window_label, id, page, command, load](Answer answer) {
             auto core = weak.lock();
             if (!core) return;
-            core->post([weak, window_label, script = answer_script(id, page, answer)] {
-                if (auto c = weak.lock()) c->platform_->evaluate_script(window_label, script);
-            });
+            core->post(
+                [weak, window_label, command, load, script = answer_script(id, page, answer)] {
+                    if (auto c = weak.lock()) {
+                        c->deliver(window_label, c->loads_.may_answer(window_label, load), script,
+                                   "answer to " + command);
+                    }
+                });
         },
         command);
 }
@@ -177,7 +188,8 @@ void AppCore::on_page_message(const std::string& window_label, const std::string
         return;
     }
     bridge_log()->debug("call {} from window {}", call->command, window_label);
-    Responder responder = responder_for(window_label, call->id, call->page, call->command);
+    const std::uint64_t load = loads_.call_made(window_label, call->page);
+    Responder responder = responder_for(window_label, call->id, call->page, call->command, load);
     if (call->args_error) {
         bridge_log()->warn("call {} from window {} refused: its arguments are not an object",
                            call->command, window_label);
@@ -186,6 +198,21 @@ void AppCore::on_page_message(const std::string& window_label, const std::string
     }
     dispatch(Invocation{std::move(call->command), std::move(call->args), window_label, handle(),
                         std::move(responder)});
+}
+
+void AppCore::deliver(const std::string& window_label, bool allowed, const std::string& script,
+                      const std::string& what) {
+    if (!allowed) {
+        bridge_log()->info("{} dropped: window {} no longer shows the page it is meant for", what,
+                           window_label);
+        return;
+    }
+    platform_->evaluate_script(window_label, script);
+}
+
+void AppCore::on_page_committed(const std::string& window_label, const std::string& url) {
+    loads_.committed(window_label, url);
+    runtime_log()->debug("window {}: new document {}", window_label, url);
 }
 
 void AppCore::dispatch(Invocation inv) {
@@ -245,7 +272,12 @@ bool AppCore::post_event_script(const std::string* window_label, std::string scr
         auto core = weak.lock();
         if (!core) return;
         for (const auto& label : core->platform_->window_labels()) {
-            if (!only || *only == label) core->platform_->evaluate_script(label, script);
+            if (only && *only != label) continue;
+            if (!core->loads_.may_emit(label)) {
+                bridge_log()->debug("event not sent to window {}: it shows no page of ours", label);
+                continue;
+            }
+            core->platform_->evaluate_script(label, script);
         }
     });
 }
@@ -253,8 +285,11 @@ bool AppCore::post_event_script(const std::string* window_label, std::string scr
 bool AppCore::send_channel(const std::string& window_label, std::uint64_t channel,
                            const std::string& page, const nlohmann::json& message) {
     std::weak_ptr<AppCore> weak = weak_from_this();
-    return post([weak, window_label, script = channel_script(channel, page, message)] {
-        if (auto core = weak.lock()) core->platform_->evaluate_script(window_label, script);
+    return post([weak, window_label, page, script = channel_script(channel, page, message)] {
+        if (auto core = weak.lock()) {
+            core->deliver(window_label, core->loads_.may_send_channel(window_label, page), script,
+                          "channel message");
+        }
     });
 }
 
@@ -267,7 +302,11 @@ Status AppCore::create_window(const WindowConfig& config, const std::string& use
     WindowSpec request{config, window_url(context_, config.url), user_agent,
                        page_api_script(key) + plugin_scripts_};
     runtime_log()->info("creating window {} at {}", config.label, request.url);
-    if (auto status = platform_->create_window(request)) return status;
+    loads_.open(config.label, request.url);
+    if (auto status = platform_->create_window(request)) {
+        loads_.close(config.label);
+        return status;
+    }
     bridge_keys_[config.label] = key;
     return std::nullopt;
 }

@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "page_loads.hpp"
 #include "webview/app_dirs.hpp"
 #include "webview/builder.hpp"
 #include "webview/context.hpp"
@@ -44,6 +45,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
 
     // A page's message to the bridge; main thread.
     void on_page_message(const std::string& window_label, const std::string& message);
+    // A window committed a new document at `url`; main thread.
+    void on_page_committed(const std::string& window_label, const std::string& url);
     // Routes one call: plug-in commands after the permission check, the rest
     // to the invoke handler. Main thread.
     void dispatch(Invocation inv);
@@ -71,8 +74,13 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   private:
     AppHandle handle() { return AppHandle(shared_from_this()); }
     bool post_event_script(const std::string* window_label, std::string script);
+    // Runs a bridge script in the window's page when `allowed`; else logs
+    // that `what` was dropped. Main thread.
+    void deliver(const std::string& window_label, bool allowed, const std::string& script,
+                 const std::string& what);
     Responder responder_for(const std::string& window_label, std::uint64_t id,
-                            const std::string& page, const std::string& command);
+                            const std::string& page, const std::string& command,
+                            std::uint64_t load);
 
     Context context_;
     AppDirs dirs_;
@@ -81,6 +89,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     std::filesystem::path executable_;
     std::string plugin_scripts_;
     std::map<std::string, std::string> bridge_keys_;  // by window label; main thread
+    PageLoads loads_;                                 // main thread
 
     std::map<std::type_index, std::shared_ptr<void>> states_;
     std::vector<std::unique_ptr<Plugin>> plugins_;

@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "test_context.hpp"
+#include "webview/channel.hpp"
 #include "webview/testing/headless_app.hpp"
 
 namespace webview {
@@ -201,6 +204,62 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgsCase{"plugin_command", "plugin:app|version", 7,
                     "invalid args for command `plugin:app|version`: expected a JSON object, "
                     "found a number"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A call still in flight when its window shows another document: its
+// answer, its channel's messages and later events reach only a document they
+// are meant for. The page-side token check never comes into it: nothing is
+// run in the new document at all.
+struct InFlightCase {
+    const char* name;
+    std::optional<std::string> then_shows;  // none: the page stays
+    bool answered;                          // the answer and the channel message
+    bool events;
+};
+
+class BridgeInFlightCases : public BridgeAnswerTest,
+                            public ::testing::WithParamInterface<InFlightCase> {};
+
+TEST_P(BridgeInFlightCases, ReachOnlyThePageThatMadeTheCall) {
+    const auto& c = GetParam();
+    std::optional<Responder> held;
+    std::optional<Channel> channel;
+    testing::HeadlessApp app(context(), [&](Builder& b) {
+        b.invoke_handler([&](Invocation inv) {
+            channel = Channel::from_arg(inv.app, inv.window_label, inv.args, "onEvent");
+            held = inv.responder;
+        });
+    });
+    const nlohmann::json message{{"id", 9},
+                                 {"cmd", "get_file"},
+                                 {"args", {{"onEvent", {{"__channel", 4}, {"__page", "load-A"}}}}},
+                                 {"page", "load-A"},
+                                 {"key", app.bridge_key()}};
+    app.platform().hooks.on_message("main", message.dump());
+    app.pump();
+    ASSERT_TRUE(held && channel);
+    if (c.then_shows) app.navigate(*c.then_shows);
+    EXPECT_TRUE(channel->send("progress"));
+    EXPECT_TRUE(held->resolve("the file"));
+    EXPECT_TRUE(app.handle().emit("download-progress", 1));
+    app.pump();
+    EXPECT_EQ(app.answers().size(), c.answered ? 1u : 0u);
+    EXPECT_EQ(app.platform().channel_messages[4].size(), c.answered ? 1u : 0u);
+    EXPECT_EQ(app.platform().events.size(), c.events ? 1u : 0u);
+    std::size_t scripts = 0;
+    for (const auto& script : app.platform().scripts)
+        scripts += script.find("__answer") != std::string::npos ||
+                   script.find("__channel") != std::string::npos;
+    EXPECT_EQ(scripts, c.answered ? 2u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InFlight, BridgeInFlightCases,
+    ::testing::Values(
+        InFlightCase{"page_stays", std::nullopt, true, true},
+        InFlightCase{"other_site", std::string("https://evil.example/index.html"), false, false},
+        InFlightCase{"our_other_page", std::string("vaskor://localhost/console.html"), false, true},
+        InFlightCase{"blank", std::string("about:blank"), false, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct KeyCase {

@@ -3,7 +3,18 @@
 // with VASKOR_AUTOMATION=1.
 //   node program_e2e.mjs <program> <artifacts dir>
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, existsSync, readFileSync, rmSync } from 'node:fs';
+import {
+  closeSync,
+  constants as fsConstants,
+  mkdtempSync,
+  mkdirSync,
+  openSync,
+  writeFileSync,
+  writeSync,
+  existsSync,
+  readFileSync,
+  rmSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createServer } from 'node:net';
@@ -67,7 +78,14 @@ const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     VASKOR_LOG: 'info',
     ASAN_OPTIONS: 'detect_leaks=0',
   },
-  stdio: ['ignore', 'inherit', 'inherit'],
+  stdio: ['ignore', 'inherit', 'pipe'],
+});
+// The program's log (standard error, through the driver), kept for checks
+// that wait for a line.
+let programLog = '';
+driver.stderr.on('data', (chunk) => {
+  process.stderr.write(chunk);
+  programLog += chunk.toString();
 });
 const base = `http://127.0.0.1:${port}`;
 
@@ -304,6 +322,60 @@ try {
     allHandles.length === 2,
     JSON.stringify(allHandles),
   );
+
+  // A call still in flight when the window shows another site: the answer is
+  // not run in that document, even though it defines the page API's names.
+  // get_file reads a FIFO, so the answer comes only once the test writes.
+  const fifoDir = mkdtempSync(join(tmpdir(), 'vaskor-e2e-fifo-'));
+  const fifo = join(fifoDir, 'slow');
+  spawnSync('mkfifo', [fifo]);
+  await run(
+    `window.__VASKOR__.invoke('get_file', { path: arguments[0] }).then(
+       () => {}, () => {});
+     return true;`,
+    [fifo],
+  );
+  let writer = -1;
+  for (let i = 0; i < 100 && writer < 0; i += 1) {
+    try {
+      writer = openSync(fifo, fsConstants.O_WRONLY | fsConstants.O_NONBLOCK);
+    } catch {
+      await sleep(100);
+    }
+  }
+  check('get_file is reading the FIFO', writer >= 0, 'the call never opened it');
+  const foreign =
+    'data:text/html,' +
+    encodeURIComponent(
+      '<title>foreign</title><script>window.__got = [];' +
+        'window.__VASKOR__ = { __answer: (...a) => window.__got.push(a), ' +
+        '__event: (...a) => window.__got.push(a), __channel: (...a) => window.__got.push(a) };' +
+        '</script>',
+    );
+  await wd('POST', `${s}/url`, { url: foreign });
+  check(
+    'the window shows the other document',
+    (await wd('GET', `${s}/title`)) === 'foreign',
+    await wd('GET', `${s}/url`),
+  );
+  if (writer >= 0) {
+    writeSync(writer, 'abc');
+    closeSync(writer);
+  }
+  const dropped =
+    /answer to get_file dropped: window main no longer shows the page it is meant for/;
+  let got = [];
+  for (let i = 0; i < 100 && !dropped.test(programLog) && got.length === 0; i += 1) {
+    await sleep(100);
+    got = await run('return window.__got;');
+  }
+  got = await run('return window.__got;');
+  check(
+    'an answer for a page navigated away is not delivered',
+    dropped.test(programLog) && got.length === 0,
+    `log line ${dropped.test(programLog) ? 'written' : 'missing'}, the document got ${JSON.stringify(got)}`,
+  );
+  rmSync(fifoDir, { recursive: true, force: true });
 } catch (error) {
   failures.push(String(error));
   console.log(`FAIL ${error}`);

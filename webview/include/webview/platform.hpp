@@ -31,6 +31,10 @@ struct AssetResponse {
 struct PlatformHooks {
     // A page posted `message` (a JSON text) to the bridge; main thread.
     std::function<void(const std::string& window_label, const std::string& message)> on_message;
+    // A window committed a new document (a page load, not a move inside
+    // the page) at `url`; main thread. The bridge delivers nothing of an
+    // earlier load into it.
+    std::function<void(const std::string& window_label, const std::string& url)> on_page_committed;
     // Answers a request for an embedded page path such as "/index.html".
     std::function<AssetResponse(std::string_view path)> serve_asset;
     // The web view's own data folder.

@@ -50,7 +50,7 @@ void HeadlessPlatform::quit(int code) {
 }
 
 Status HeadlessPlatform::create_window(const WindowSpec& request) {
-    std::lock_guard lock(shared_->mutex);
+    std::unique_lock lock(shared_->mutex);
     if (shared_->fail_window && *shared_->fail_window == request.config.label) {
         return Error{"cannot create window " + request.config.label};
     }
@@ -65,6 +65,10 @@ Status HeadlessPlatform::create_window(const WindowSpec& request) {
     state.visible = request.config.visible;
     state.focused = request.config.focus;
     shared_->states[request.config.label] = state;
+    // The window's page is there at once.
+    const auto committed = shared_->hooks.on_page_committed;
+    lock.unlock();
+    if (committed) committed(request.config.label, request.url);
     return std::nullopt;
 }
 
@@ -273,6 +277,15 @@ std::optional<PageAnswer> HeadlessApp::call(const std::string& command, const nl
         },
         timeout);
     return found;
+}
+
+void HeadlessApp::navigate(const std::string& url, const std::string& window_label) {
+    std::function<void(const std::string&, const std::string&)> committed;
+    {
+        std::lock_guard lock(shared_->mutex);
+        committed = shared_->hooks.on_page_committed;
+    }
+    if (committed) committed(window_label, url);
 }
 
 std::string HeadlessApp::bridge_key(const std::string& window_label) const {

@@ -125,6 +125,10 @@ class HeadlessApp {
                                    const std::string& window_label = "main",
                                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // The window shows a new document at `url` (a page load: our pages
+    // again, or another site), as when its page navigates.
+    void navigate(const std::string& url, const std::string& window_label = "main");
+
     // The bridge key of a window's page API; a page message must carry it
     // as "key".
     [[nodiscard]] std::string bridge_key(const std::string& window_label = "main") const;
