@@ -148,7 +148,8 @@ describe('console routes', () => {
     ['/billing', '/billing', 'Billing'],
     ['/users', '/users', 'Users'],
     ['/settings', '/settings', 'Settings'],
-    ['/local', '/local', 'Local models'],
+    // Only the desktop program has local models.
+    ['/local', '/workspace/p1/live', 'Simulations'],
     ['/no/such/page', '/workspace/p1/live', 'Simulations'],
   ])('%s shows %s', async (path, finalPath, title) => {
     const { service } = consoleService();

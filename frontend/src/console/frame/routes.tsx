@@ -5,6 +5,7 @@ import { Navigate, Route, Routes, useParams } from 'react-router';
 import type { ProjectRecord } from '../../core/projectRecord';
 import type { RunRecord } from '../../core/runRecord';
 import type { ConsoleUser } from '../data/AuthProvider';
+import { LocalModelsPage } from '../pages/local/LocalModelsPage';
 import { AuthGate } from './AuthGate';
 import { PagePlaceholder } from './PagePlaceholder';
 import { WorkspaceLanding } from './WorkspaceLanding';
@@ -77,7 +78,10 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/billing', render: placeholder('Billing') },
   { path: '/users', render: placeholder('Users') },
   { path: '/settings', render: placeholder('Settings') },
-  { path: '/local', render: placeholder('Local models') },
+  {
+    path: '/local',
+    render: ({ runs, projects }) => <LocalModelsPage runs={runs} projects={projects} />,
+  },
   { path: '*', render: redirect('/workspace') },
 ];
 
