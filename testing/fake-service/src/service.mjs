@@ -25,6 +25,7 @@ import { checkKeyPairToken, TokenIssuer } from './tokens.mjs';
 import { microsoftIdToken } from './identity.mjs';
 import { seededRandom } from './random.mjs';
 import { runFileRoutes } from './runFiles.mjs';
+import { runLifecycle } from './runLifecycle.mjs';
 
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
@@ -291,6 +292,7 @@ export function createFakeService(options = {}) {
     return { name: value, x_units: 's', x_name: 'Time', y_units: 'kW', y_name: value, values };
   }
 
+  const lifecycle = runLifecycle({ route, state, findRun, now });
   const apiRoutes = [
     route('GET', '/me', (c) => sendData(c.res, meRecord(c.user))),
     route('GET', '/me/logos', (c) => sendData(c.res, state.logos)),
@@ -578,9 +580,7 @@ export function createFakeService(options = {}) {
     route('GET', '/runs/:id', (c) =>
       sendData(c.res, runEntry(findRun(c.user, c.params.id), now())),
     ),
-    route('GET', '/runs/:id/events', (c) =>
-      sendData(c.res, { events: findRun(c.user, c.params.id).events }),
-    ),
+    ...lifecycle.routes,
     route('GET', '/runs/:id/progress', (c) =>
       sendData(c.res, presence(findRun(c.user, c.params.id), now())),
     ),
@@ -809,6 +809,7 @@ export function createFakeService(options = {}) {
   }
 
   async function testingControl(req, res, url) {
+    if (url.pathname.startsWith('/testing/runs/')) return lifecycle.control(req, res, url);
     if (url.pathname === '/testing/release' && req.method === 'POST') {
       const body = await readJson(req);
       state.release = body && typeof body.version === 'string' ? body : null;

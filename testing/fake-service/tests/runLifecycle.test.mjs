@@ -1,0 +1,94 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { lifeEvents } from '../src/runLifecycle.mjs';
+import { api, login, withService } from './helpers.mjs';
+
+function control(service, path, body = {}) {
+  return fetch(`${service.origin}/testing/runs/${path}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+}
+
+async function openRun(service, body) {
+  const answer = await control(service, 'lifecycle', body);
+  assert.equal(answer.status, 200);
+  return (await answer.json()).run_id;
+}
+
+test('a run steps through its life with its phase following', () =>
+  withService(async (service) => {
+    const call = api(service, await login(service));
+    const id = await openRun(service);
+    const names = async () =>
+      (await (await call(`/runs/${id}/events`)).json()).data.events.map((e) => e.event);
+    const phase = async () => {
+      const { data } = await (await call(`/runs/${id}`)).json();
+      return [data.running.present, data.stored.present, data.close_time !== null];
+    };
+    assert.deepEqual(await names(), ['created']);
+    assert.deepEqual(await phase(), [false, false, false]);
+
+    assert.equal((await control(service, `${id}/advance`, { to: 'started' })).status, 200);
+    assert.deepEqual(await names(), lifeEvents.slice(0, 5));
+    assert.deepEqual(await phase(), [true, false, false]);
+
+    assert.equal((await control(service, `${id}/advance`)).status, 200);
+    assert.deepEqual(await names(), lifeEvents.slice(0, 6));
+    assert.deepEqual(await phase(), [true, true, true]);
+
+    assert.equal((await control(service, `${id}/advance`, { to: 'archive' })).status, 200);
+    assert.deepEqual(await names(), lifeEvents);
+    assert.deepEqual(await phase(), [false, true, true]);
+  }));
+
+test('stepping answers its errors', () =>
+  withService(async (service) => {
+    const id = await openRun(service);
+    const cases = [
+      ['no-such-run/advance', {}, 404],
+      [`${id}/advance`, { to: 'exploded' }, 400],
+      [`${id}/advance`, { to: 'created' }, 400],
+    ];
+    for (const [path, body, status] of cases) {
+      const answer = await control(service, path, body);
+      assert.equal(answer.status, status, path);
+      assert.ok((await answer.json()).errors[0].detail);
+    }
+    await control(service, `${id}/advance`, { to: 'archive' });
+    const atEnd = await control(service, `${id}/advance`);
+    assert.equal(atEnd.status, 409);
+    assert.equal((await atEnd.json()).errors[0].detail, `Run ${id} has no further stage.`);
+    assert.equal((await control(service, 'lifecycle', { chid: 'no_such_model' })).status, 404);
+  }));
+
+test('a run with a step time moves on by itself', () =>
+  withService(async (service) => {
+    const call = api(service, await login(service));
+    const id = await openRun(service, { stepMs: 5 });
+    let events = [];
+    for (let i = 0; i < 400 && events.length < lifeEvents.length; i++) {
+      await sleep(5);
+      events = (await (await call(`/runs/${id}/events`)).json()).data.events;
+    }
+    assert.deepEqual(
+      events.map((e) => e.event),
+      lifeEvents,
+    );
+  }));
+
+test('the events of a run fail as often as asked, then answer again', () =>
+  withService(async (service) => {
+    const call = api(service, await login(service));
+    const id = await openRun(service);
+    await control(service, `${id}/events-fault`, { status: 503, count: 2 });
+    for (let i = 0; i < 2; i++) {
+      const answer = await call(`/runs/${id}/events`);
+      assert.equal(answer.status, 503);
+      assert.equal((await answer.json()).errors[0].detail, 'The run events could not be read.');
+    }
+    assert.equal((await call(`/runs/${id}/events`)).status, 200);
+    assert.equal((await call('/runs/no-such-run/events')).status, 404);
+  }));
