@@ -156,18 +156,21 @@ describe('startConsole', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     vi.spyOn(console, 'log').mockImplementation(() => {});
     await act(async () => startConsole());
-    expect(shell.calls[0]).toEqual({ command: 'set_vk_creds', args: { token } });
+    expect(shell.calls).toContainEqual({ command: 'set_vk_creds', args: { token } });
     expect(navigations).toEqual([]);
     expect(document.getElementById('root')!.textContent).toContain('Loading...');
     // the active account stays, so that a reload opens the same account
     expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBe(vaskorId);
   });
 
-  it('keeps mounting when the shell refuses the token', async () => {
+  it.each([
+    ['refuses the token', () => setShellBridge(new FakeShell())],
+    ['is not there at all', () => setShellBridge(undefined)],
+  ])('keeps mounting when the shell %s', async (_, shell) => {
     fakeMedia(false);
     stored({ [vaskorId]: { type: 'vaskor', account_id: '40718825', token } });
     sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, vaskorId);
-    setShellBridge(new FakeShell());
+    shell();
     const errors: unknown[][] = [];
     vi.spyOn(console, 'error').mockImplementation((...args) => errors.push(args));
     vi.spyOn(console, 'log').mockImplementation(() => {});

@@ -27,9 +27,11 @@ export function startConsole(): void {
     switchToClassic({ resume: false });
     return;
   }
-  invoke('set_vk_creds', { token: credential.token }).catch((error: unknown) =>
-    console.error("could not set the backend's sign-in", error),
-  );
+  // Without a shell (a plain browser, a frame) the call throws at once; the
+  // console mounts all the same.
+  Promise.resolve()
+    .then(() => invoke('set_vk_creds', { token: credential.token }))
+    .catch((error: unknown) => console.error("could not set the backend's sign-in", error));
   mountConsole(document.getElementById('root')!, {
     token: credential.token,
     apiEndpoint: apiBaseUrl,

@@ -59,6 +59,15 @@ export class WebDriverSession {
     return this.command<T>('POST', '/execute/sync', { script, args });
   }
 
+  url(): Promise<string> {
+    return this.command<string>('GET', '/url');
+  }
+
+  // The window's content as a PNG.
+  async screenshot(): Promise<Buffer> {
+    return Buffer.from(await this.command<string>('GET', '/screenshot'), 'base64');
+  }
+
   setScriptTimeout(ms: number): Promise<unknown> {
     return this.command('POST', '/timeouts', { script: ms });
   }

@@ -1,0 +1,246 @@
+// The console journey once in the real program under Xvfb, driven through
+// WebKitWebDriver, against the fake service: the program's own pages (built
+// with their service addresses at the fake service) start from a stored
+// sign-in and preferred view, open the console with its frame and figures,
+// reload, switch back, switch over again, log out, and start from a
+// preferred view naming a removed sign-in. Screenshots of the frame go to
+// test-artifacts/.
+// Runs when VASKOR_E2E_PROGRAM names such a program built for
+// http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  startFakeService,
+  type RunningFakeService,
+} from '../../../testing/fake-service/src/service.mjs';
+import { consoleAccount, expectedStatusTexts, type ConsoleAccount } from './consoleJourney';
+import { startProgram, startXvfb, type Driver } from './webdriver';
+
+const program = process.env.VASKOR_E2E_PROGRAM;
+const servicePort = Number(process.env.VASKOR_E2E_SERVICE_PORT ?? 0);
+const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
+const page = 'vaskor://localhost';
+
+describe.runIf(program)('the console in the program under Xvfb', () => {
+  let service: RunningFakeService;
+  let xvfb: Awaited<ReturnType<typeof startXvfb>>;
+  let driver: Driver;
+  let work: string;
+  let alice: ConsoleAccount;
+  const log: string[] = [];
+
+  const run = <T>(script: string, ...args: unknown[]) => driver.session.execute<T>(script, args);
+
+  // Polls a script in the page until it answers `expected`.
+  async function until<T>(
+    what: string,
+    script: string,
+    expected: T,
+    args: unknown[] = [],
+  ): Promise<void> {
+    const end = Date.now() + 30_000;
+    let last: unknown;
+    while (Date.now() < end) {
+      try {
+        last = await run<T>(script, ...args);
+        if (JSON.stringify(last) === JSON.stringify(expected)) return;
+      } catch (error) {
+        last = error;
+      }
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    throw new Error(`${what}: last ${JSON.stringify(String(last))}`);
+  }
+
+  const keys = () =>
+    run<{ preferred: string | null; active: string | null }>(
+      `return { preferred: localStorage.getItem('VaskorPreferredView'),
+                active: sessionStorage.getItem('VaskorActiveAccount') };`,
+    );
+
+  const consoleShown = (tabPath: string) =>
+    until(
+      'the console frame',
+      `return !window.staleTestPage &&
+              location.href.startsWith('${page}/console.html#${tabPath}') &&
+              !!document.querySelector('footer.status-bar');`,
+      true,
+    );
+
+  const classicShows = (text: string) =>
+    until(
+      'the classic page',
+      `return !window.staleTestPage && location.href === '${page}/index.html' &&
+              document.getElementById('classic-account')?.textContent;`,
+      text,
+    );
+
+  // Opens the account menu and chooses an entry.
+  const accountMenu = (entry: string) =>
+    run(
+      `window.staleTestPage = true;
+       [...document.querySelectorAll('button[aria-haspopup="menu"]')].at(-1).click();
+       return new Promise((done) => setTimeout(() => {
+         [...document.querySelectorAll('[role="menuitem"]')]
+           .find((item) => item.textContent === arguments[0]).click();
+         done(true);
+       }, 100));`,
+      entry,
+    );
+
+  // The web view's snapshot waits for its next drawing: a pixel in the
+  // bottom-right corner changes shade shortly after it is asked for.
+  async function screenshot(name: string) {
+    await new Promise((r) => setTimeout(r, 400));
+    await run(
+      `let dot = document.getElementById('repaint-dot');
+       if (!dot) {
+         dot = document.createElement('div');
+         dot.id = 'repaint-dot';
+         dot.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;z-index:2000';
+         document.body.append(dot);
+       }
+       setTimeout(() => { dot.style.background = dot.style.background ? '' : 'rgba(0,0,0,0.02)'; }, 300);`,
+    );
+    await writeFile(join(artifacts, name), await driver.session.screenshot());
+  }
+
+  beforeAll(async () => {
+    service = await startFakeService({ port: servicePort });
+    alice = consoleAccount(service, 'alice');
+    work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-console-program-'));
+    await mkdir(artifacts, { recursive: true });
+    xvfb = await startXvfb();
+    const env: NodeJS.ProcessEnv = {
+      PATH: process.env.PATH,
+      HOME: join(work, 'home'),
+      DISPLAY: xvfb.display,
+      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+      LANG: 'C.UTF-8',
+      VASKOR_AUTOMATION: '1',
+    };
+    await mkdir(env.HOME!);
+    driver = await startProgram(program!, [], env, (line) => log.push(line));
+    await driver.session.setScriptTimeout(60_000);
+    await until('the first page', 'return document.readyState', 'complete');
+  });
+
+  afterAll(async () => {
+    await driver?.stop();
+    await xvfb?.stop();
+    await service?.close();
+    if (work) await rm(work, { recursive: true, force: true });
+  });
+
+  it('opens the console from a stored preferred view, with the frame and the service figures', async () => {
+    expect(await driver.session.url()).toBe(`${page}/index.html`);
+    await run(
+      `for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);
+       window.staleTestPage = true;
+       location.reload();`,
+      alice.storage,
+    );
+    const project = service.state.projects[0].id;
+    await consoleShown(`/workspace/${project}/live`);
+    expect(await keys()).toEqual({
+      preferred: alice.storage.VaskorPreferredView,
+      active: alice.id,
+    });
+    const expected = await expectedStatusTexts(service, alice.token);
+    await until(
+      'the status figures',
+      `const bar = document.querySelector('footer.status-bar').textContent;
+       return arguments[0].filter((text) => !bar.includes(text));`,
+      [],
+      [expected.figures],
+    );
+    expect(
+      await run<string>(`return document.querySelector('aside.sidebar').textContent;`),
+    ).toContain('Harrow & Brandt Fire Engineering');
+
+    for (const theme of ['light', 'dark']) {
+      await run(`document.documentElement.setAttribute('data-theme', arguments[0]);`, theme);
+      await screenshot(`console-program-wide-${theme}.png`);
+    }
+    await run(`document.documentElement.removeAttribute('data-theme');`);
+
+    // The narrow layout in the program's web view: the same console page in a
+    // 600 px frame (screenshots after a window resize never arrive under Xvfb
+    // without a window manager).
+    await run(
+      `const backdrop = document.createElement('div');
+       backdrop.id = 'narrow-backdrop';
+       backdrop.style.cssText = 'position:fixed;inset:0;background:#8a8a8a;z-index:999';
+       const frame = document.createElement('iframe');
+       frame.id = 'narrow-console';
+       frame.src = location.href;
+       frame.style.cssText = 'position:fixed;left:0;top:0;width:600px;height:760px;border:0;z-index:1000';
+       document.body.append(backdrop, frame);`,
+    );
+    await until(
+      'the narrow console',
+      `const doc = document.getElementById('narrow-console').contentDocument;
+       const bar = doc && doc.querySelector('footer.status-bar');
+       return !!bar && doc.defaultView.matchMedia('(max-width: 760px)').matches &&
+              arguments[0].every((text) => bar.textContent.includes(text));`,
+      true,
+      [[expected.figures[0].split(' ')[0]]],
+    );
+    for (const theme of ['light', 'dark']) {
+      await run(
+        `document.getElementById('narrow-console').contentDocument.documentElement
+           .setAttribute('data-theme', arguments[0]);`,
+        theme,
+      );
+      await screenshot(`console-program-narrow-${theme}.png`);
+    }
+    await run(
+      `document.getElementById('narrow-console').remove();
+       document.getElementById('narrow-backdrop').remove();`,
+    );
+  });
+
+  it('opens the same account after a reload', async () => {
+    await run('window.staleTestPage = true; location.reload();');
+    await consoleShown('/workspace/');
+    expect(await keys()).toEqual({
+      preferred: alice.storage.VaskorPreferredView,
+      active: alice.id,
+    });
+  });
+
+  it('switches back to the classic page on the same account, and over again', async () => {
+    await accountMenu('⇄ Switch to classic view');
+    await classicShows(`Account ${alice.id}`);
+    expect(await keys()).toEqual({ preferred: null, active: null });
+    await run(
+      `window.staleTestPage = true;
+       [...document.querySelectorAll('button')].find((b) => b.textContent === 'Switch to console').click();`,
+    );
+    await consoleShown('/workspace/');
+    expect(await keys()).toEqual({
+      preferred: alice.storage.VaskorPreferredView,
+      active: alice.id,
+    });
+  });
+
+  it('logs out to the classic page with both keys removed', async () => {
+    await accountMenu('↪ Log out');
+    await classicShows('No account open');
+    expect(await keys()).toEqual({ preferred: null, active: null });
+  });
+
+  it('returns to the classic page when the preferred view names a removed sign-in', async () => {
+    await run(
+      `localStorage.setItem('VaskorCredentials', '{}');
+       localStorage.setItem('VaskorPreferredView', arguments[0]);
+       window.staleTestPage = true;
+       location.reload();`,
+      alice.storage.VaskorPreferredView,
+    );
+    await classicShows('No account open');
+    expect(await keys()).toEqual({ preferred: null, active: null });
+  });
+});
