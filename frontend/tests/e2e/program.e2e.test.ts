@@ -4,7 +4,9 @@
 // headless Chromium, told to trust that platform's certificate), then a run
 // download through the download manager whose progress events reach the
 // page, the files on disk, and the downloaded copy recorded as a local model
-// with the progress of its .out file. Runs when VASKOR_E2E_PROGRAM names a
+// with the progress of its .out file; and the classic model layer's download
+// transaction, whose progress line the shell's events set, into a model's
+// local folder. Runs when VASKOR_E2E_PROGRAM names a
 // program built with its service addresses at
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT and its Microsoft sign-in host at
 // 127.0.0.1:$VASKOR_E2E_IDENTITY_PORT (scripts/test.d/60-pages-e2e.sh).
@@ -50,6 +52,16 @@ interface DownloadAnswer {
     string,
     { transaction_id: string; current_bytes: number; total_bytes: number | null }
   >[];
+}
+
+interface ClassicDownloadAnswer {
+  thrown?: string;
+  status: string;
+  id: string;
+  runId: string;
+  lines: string[];
+  notes: string;
+  localDir: string | null;
 }
 
 describe.runIf(program)('the program under Xvfb against the fake service', () => {
@@ -255,5 +267,76 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
       ),
     );
     expect(reps).toEqual({ [run.chid]: dir });
+  });
+
+  it('runs a classic download transaction into the local folder with progress on its line', async () => {
+    const classic = await buildScript(
+      join(import.meta.dirname, 'program', 'classic.ts'),
+      service.origin,
+    );
+    await driver.session.execute(`${classic}\nreturn typeof window.vaskorClassic;`);
+    // the large stored run is the latest of its CHID
+    const run = service.state.runs.find((r) => r.largeFileBytes)!;
+    const dir = join(work, 'classic', run.chid);
+    await mkdir(dir, { recursive: true });
+    const token = service.issueToken(service.state.users[0]);
+    const answer = await driver.session.executeAsync<ClassicDownloadAnswer>(
+      `
+      const [accountId, token, apiBase, chid, dir] = arguments;
+      const done = arguments[arguments.length - 1];
+      const c = window.vaskorClassic;
+      (async () => {
+        await window.__VASKOR__.invoke('set_vk_creds', { token });
+        const db = await c.openDatabase('vaskor.' + accountId);
+        const config = new c.CredentialSet({ type: 'vaskor', account_id: accountId, token });
+        const session = new c.Session(db, config, new c.CredentialStore(), { apiBase });
+        await session.mList.addLocalFromDir(chid, dir);
+        await session.mList.syncDbRemote();
+        const model = (await session.mList.models()).get(chid);
+        const transaction = model.s3ToLocal();
+        const lines = [transaction.progressLine];
+        transaction.updated.attach(() => {
+          if (lines.at(-1) !== transaction.progressLine) lines.push(transaction.progressLine);
+        });
+        await new Promise((resolve) => {
+          transaction.success.attach(resolve);
+          transaction.failure.attach(resolve);
+        });
+        const local = await session.mList.local(chid);
+        return {
+          status: transaction.status,
+          id: transaction.id,
+          runId: model.latestRun().runId,
+          lines,
+          notes: transaction.notes,
+          localDir: local ? local.dir : null,
+        };
+      })().then(done, (error) => done({ thrown: String(error) }));
+    `,
+      [service.state.org.account_id, token, `${service.origin}/v5`, run.chid, dir],
+    );
+    expect(answer.thrown).toBeUndefined();
+    expect(answer).toMatchObject({
+      status: 'succeeded',
+      runId: run.run_id,
+      notes: 'Downloading from Storage to Local...',
+      // the folder record is left as it was
+      localDir: dir,
+    });
+    expect(answer.id).toMatch(new RegExp(`^${run.chid}-\\d{1,5}$`));
+    expect(answer.lines[0]).toBe('Locating in storage...');
+    expect(answer.lines.at(-1)).toBe('Download complete.');
+    // the shell's events of this transaction reached its progress line
+    const archive = await stat(join(dir, '.vaskor', run.run_id, run.snapshots.at(-1)!.id));
+    const transfer = answer.lines.filter((line) => line.startsWith('Downloading: '));
+    expect(transfer.length).toBeGreaterThanOrEqual(1);
+    const mb = (archive.size / 1e6).toFixed(0);
+    for (const line of transfer) {
+      expect(line).toMatch(new RegExp(`^Downloading: \\d+\\.\\d\\d% \\(\\d+/${mb} MB\\)`));
+    }
+    for (const suffix of ['.fds', '.out', '_hrr.csv', '.smv']) {
+      expect((await stat(join(dir, run.chid + suffix))).size).toBeGreaterThan(0);
+    }
+    expect((await stat(join(dir, 'slices', `${run.chid}_1_1.sf`))).size).toBe(12 * 1024 * 1024);
   });
 });
