@@ -12,7 +12,7 @@ import {
   startClassicService,
   type ClassicService,
 } from '../../../tests/support/classicSession';
-import { Session } from './session';
+import { chooseDirectory, Session } from './session';
 
 let service: ClassicService;
 
@@ -169,5 +169,18 @@ describe('updateOutstanding', () => {
     vi.mocked(session.apiClient.couponsTotal).mockRejectedValue(new Error('TokenExpired'));
     await session.updateOutstanding();
     expect(session.outstanding).toBe('AUD -7.66');
+  });
+});
+
+describe('chooseDirectory', () => {
+  it('asks the open dialog for one folder without a title', async () => {
+    const { shell } = await classicSession(service);
+    shell.on('plugin:dialog|open', () => '/models/picked');
+    expect(await chooseDirectory()).toBe('/models/picked');
+    expect(shell.commandCalls('plugin:dialog|open')[0].args).toEqual({
+      options: { title: undefined, directory: true, multiple: false },
+    });
+    shell.on('plugin:dialog|open', () => null);
+    expect(await chooseDirectory()).toBeUndefined();
   });
 });
