@@ -207,7 +207,12 @@ void AppCore::deliver(const std::string& window_label, bool allowed, const std::
                            window_label);
         return;
     }
-    platform_->evaluate_script(window_label, script);
+    run_in_page(window_label, script);
+}
+
+void AppCore::run_in_page(const std::string& window_label, const std::string& script) {
+    platform_->evaluate_script(window_label,
+                               origin_guarded_script(loads_.origin(window_label), script));
 }
 
 void AppCore::on_page_committed(const std::string& window_label, const std::string& url) {
@@ -277,7 +282,7 @@ bool AppCore::post_event_script(const std::string* window_label, std::string scr
                 bridge_log()->debug("event not sent to window {}: it shows no page of ours", label);
                 continue;
             }
-            core->platform_->evaluate_script(label, script);
+            core->run_in_page(label, script);
         }
     });
 }

@@ -78,6 +78,9 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     // that `what` was dropped. Main thread.
     void deliver(const std::string& window_label, bool allowed, const std::string& script,
                  const std::string& what);
+    // Runs a bridge script in the window's page, only if that page is of the
+    // window's own origin. Main thread.
+    void run_in_page(const std::string& window_label, const std::string& script);
     Responder responder_for(const std::string& window_label, std::uint64_t id,
                             const std::string& page, const std::string& command,
                             std::uint64_t load);

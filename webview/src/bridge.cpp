@@ -122,6 +122,11 @@ std::string event_text_script(std::string_view event, std::string_view payload_t
            json_text_literal(payload_text) + ")";
 }
 
+std::string origin_guarded_script(std::string_view origin, const std::string& script) {
+    return "location.origin===" + to_script_literal(nlohmann::json(std::string(origin))) + "&&" +
+           script;
+}
+
 std::string channel_script(std::uint64_t channel, std::string_view page,
                            const nlohmann::json& message) {
     return "window.__VASKOR__&&window.__VASKOR__.__channel(" + std::to_string(channel) + "," +

@@ -44,6 +44,11 @@ std::string event_text_script(std::string_view event, std::string_view payload_t
 std::string channel_script(std::uint64_t channel, std::string_view page,
                            const nlohmann::json& message);
 
+// `script` made to run only in a document of `origin`. The runtime already
+// sends nothing to a window that shows another site; this covers the moment
+// in which the window has moved on but the runtime has not heard of it yet.
+std::string origin_guarded_script(std::string_view origin, const std::string& script);
+
 // The page API, injected at document start (window.__VASKOR__). `key` is
 // the window's bridge key: the API sends it with every call, and native
 // code drops messages without it. It lives in the API's closure, out of reach

@@ -59,4 +59,9 @@ bool PageLoads::may_emit(const std::string& label) const {
     return own_document(label) != nullptr;
 }
 
+std::string PageLoads::origin(const std::string& label) const {
+    const auto it = windows_.find(label);
+    return it == windows_.end() ? std::string() : it->second.origin;
+}
+
 }  // namespace webview

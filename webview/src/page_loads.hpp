@@ -46,6 +46,10 @@ class PageLoads {
     // origin (events go to every page of ours, whatever the load).
     [[nodiscard]] bool may_emit(const std::string& label) const;
 
+    // The window's own origin ("vaskor://localhost"); empty for an unknown
+    // window.
+    [[nodiscard]] std::string origin(const std::string& label) const;
+
   private:
     struct Window {
         std::string origin;

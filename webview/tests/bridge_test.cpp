@@ -99,6 +99,13 @@ TEST(BridgeTest, AnswerScriptCarriesIdOutcomeAndValue) {
         R"(window.__VASKOR__&&window.__VASKOR__.__answer(6,false,"Command x not found","p2"))");
 }
 
+TEST(BridgeTest, GuardedScriptRunsOnlyInTheOrigin) {
+    EXPECT_EQ(origin_guarded_script("vaskor://localhost", "f()"),
+              R"(location.origin==="vaskor://localhost"&&f())");
+    EXPECT_EQ(origin_guarded_script("http://x</script>", "f()"),
+              R"(location.origin==="http://x\u003c/script>"&&f())");
+}
+
 TEST(BridgeTest, EventScriptQuotesTheName) {
     EXPECT_EQ(event_script("download-progress", {{"x", 1}}),
               R"(window.__VASKOR__&&window.__VASKOR__.__event("download-progress",{"x":1}))");

@@ -247,9 +247,12 @@ TEST_P(BridgeInFlightCases, ReachOnlyThePageThatMadeTheCall) {
     EXPECT_EQ(app.platform().channel_messages[4].size(), c.answered ? 1u : 0u);
     EXPECT_EQ(app.platform().events.size(), c.events ? 1u : 0u);
     std::size_t scripts = 0;
-    for (const auto& script : app.platform().scripts)
+    for (const auto& script : app.platform().scripts) {
         scripts += script.find("__answer") != std::string::npos ||
                    script.find("__channel") != std::string::npos;
+        // and even then only where the document is still of the app's origin
+        EXPECT_TRUE(script.starts_with(R"(location.origin==="vaskor://localhost"&&)")) << script;
+    }
     EXPECT_EQ(scripts, c.answered ? 2u : 0u);
 }
 
