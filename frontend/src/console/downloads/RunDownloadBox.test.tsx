@@ -1,24 +1,17 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { listDownloads, dismissDownload, startDownload } from '../../core/downloadManager';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { startDownload } from '../../core/downloadManager';
 import { desktopAdapter } from '../../core/desktopAdapter';
 import { getLocalModel, listLocalModels, putLocalModel } from '../../core/localModels';
-import { setShellBridge } from '../../core/shell';
 import type { FakeShell } from '../../../tests/support/fakeShell';
 import { RunDownloadBox } from './RunDownloadBox';
-import { deferred, shellWithFiles, testAccount, transactionOf } from './testHarness';
+import { deferred, testAccount, transactionOf, installShellStandIn } from './testHarness';
 
+const currentShell = installShellStandIn();
 let shell: FakeShell;
 
 beforeEach(() => {
-  shell = shellWithFiles();
-  setShellBridge(shell);
-});
-
-afterEach(() => {
-  cleanup();
-  for (const entry of listDownloads()) dismissDownload(entry.chid);
-  setShellBridge(undefined);
+  shell = currentShell();
 });
 
 function counts(stage: 'Download' | 'Extraction', id: string, current: number, total: number) {

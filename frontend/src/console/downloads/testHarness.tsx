@@ -1,15 +1,35 @@
 // The console around a view that reads local models: an account, the real
 // desktop adapter over a stand-in shell, and the account's cache.
 import { unwrap } from 'idb';
+import { afterEach, beforeEach } from 'vitest';
+import { cleanup } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { desktopAdapter } from '../../core/desktopAdapter';
 import type { ApiClient } from '../../core/apiClient';
 import { AuthContext, type AuthContextValue } from '../data/AuthProvider';
 import { openCache } from '../data/cache';
 import { DesktopAdapterContext } from '../kit/desktopAdapterContext';
+import { dismissDownload, listDownloads } from '../../core/downloadManager';
+import { setShellBridge } from '../../core/shell';
 import { FakeShell } from '../../../tests/support/fakeShell';
 
 let accounts = 0;
+
+// A fresh stand-in shell for each test of the file, and no finished
+// downloads left for the next test; answers the current shell.
+export function installShellStandIn(): () => FakeShell {
+  let shell = shellWithFiles();
+  beforeEach(() => {
+    shell = shellWithFiles();
+    setShellBridge(shell);
+  });
+  afterEach(() => {
+    cleanup();
+    for (const entry of listDownloads()) dismissDownload(entry.chid);
+    setShellBridge(undefined);
+  });
+  return () => shell;
+}
 
 export function shellWithFiles(): FakeShell {
   const shell = new FakeShell();

@@ -1,28 +1,25 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it } from 'vitest';
 import { desktopAdapter } from '../../../core/desktopAdapter';
-import { dismissDownload, listDownloads, startDownload } from '../../../core/downloadManager';
+import { startDownload } from '../../../core/downloadManager';
 import { listLocalModels, putLocalModel } from '../../../core/localModels';
 import { ProjectRecord } from '../../../core/projectRecord';
 import { RunRecord, type RunEntryWire } from '../../../core/runRecord';
-import { setShellBridge } from '../../../core/shell';
 import type { FakeShell } from '../../../../tests/support/fakeShell';
-import { deferred, shellWithFiles, testAccount, transactionOf } from '../../downloads/testHarness';
+import {
+  deferred,
+  testAccount,
+  transactionOf,
+  installShellStandIn,
+} from '../../downloads/testHarness';
 import { LocalModelsPage } from './LocalModelsPage';
 
+const currentShell = installShellStandIn();
 let shell: FakeShell;
 
 beforeEach(() => {
-  shell = shellWithFiles();
-  setShellBridge(shell);
-});
-
-afterEach(() => {
-  cleanup();
-  for (const entry of listDownloads()) dismissDownload(entry.chid);
-  setShellBridge(undefined);
-  vi.restoreAllMocks();
+  shell = currentShell();
 });
 
 const runs = [
