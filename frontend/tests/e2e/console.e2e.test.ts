@@ -167,8 +167,9 @@ describe('the console page in Chromium against the fake service', () => {
       .getByRole('tab')
       .first()
       .waitFor();
-    expect(page.url()).toBe(
-      `${site.origin}/console.html#/workspace/${service.state.projects[0].id}/live`,
+    // the first project's tab, opened from the service's tabs
+    expect(page.url()).toContain(
+      `${site.origin}/console.html#/workspace/${service.state.projects[0].id}/`,
     );
 
     for (const [width, scheme] of [

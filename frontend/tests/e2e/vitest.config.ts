@@ -8,5 +8,8 @@ export default defineConfig({
     include: ['**/*.e2e.test.ts'],
     testTimeout: 120_000,
     hookTimeout: 120_000,
+    // The program tests each start the fake service on the one port the
+    // program was built for, so the files run one after the other.
+    fileParallelism: false,
   },
 });
