@@ -112,39 +112,6 @@ bool archive_exists(const fs::path& archive) {
     return fs::symlink_status(archive, ec).type() != fs::file_type::not_found && !ec;
 }
 
-// The partial file, open and locked for this transfer; no value when the
-// archive appeared meanwhile (another download of it has just finished).
-// A second download of the same archive into the same folder fails at once
-// instead of writing into the same file.
-Result<std::optional<FileDescriptor>, ClientError> take_part(const fs::path& part,
-                                                             const fs::path& archive) {
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        if (archive_exists(archive)) return std::optional<FileDescriptor>();
-        std::optional<FileDescriptor> file;
-        file.emplace(::open(part.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-        if (file->get() < 0) return unexpected(other(errno_text(errno)));
-        auto locked = try_lock_exclusive(file->get());
-        if (!locked) return unexpected(other(std::move(locked).error()));
-        if (!*locked) break;
-        // The holder before us may have renamed the file into place or
-        // removed it between our open and our lock: then open it afresh.
-        if (still_named(file->get(), part.c_str())) return file;
-    }
-    return unexpected(other(kDownloadInProgress));
-}
-
-// The first byte of the archive that the answer's body starts at, when its
-// Content-Range names one.
-std::optional<std::uint64_t> answer_start(const HttpResponse& response) {
-    auto value = visible_header(response, "content-range");
-    if (!value) return std::nullopt;
-    auto range = parse_content_range(*value);
-    if (!range) return std::nullopt;
-    if (const auto* bytes = std::get_if<ContentRangeBytes>(&*range)) return bytes->first_byte;
-    if (const auto* unbound = std::get_if<ContentRangeUnbound>(&*range)) return unbound->first_byte;
-    return std::nullopt;
-}
-
 // A 416 answer to "Range: bytes=<held>-" says the service has no byte at or
 // after `held`. When its Content-Range names the archive's length as
 // "bytes */<held>", the partial file already holds the whole archive: the
@@ -168,8 +135,48 @@ bool refusal_says_whole(const HttpResponse& response, std::uint64_t held) {
 void discard_part(const fs::path& part) {
     if (::unlink(part.c_str()) == 0 || errno == ENOENT) return;
     const std::string reason = errno_text(errno);
-    log_target(kLogTarget)
-        ->warn("cannot remove refused partial file {}: {}", part.string(), reason);
+    log_target(kLogTarget)->warn("cannot remove partial file {}: {}", part.string(), reason);
+}
+
+// The partial file, open and locked for this transfer; no value when the
+// archive appeared meanwhile (another download of it has just finished).
+// A second download of the same archive into the same folder fails at once
+// instead of writing into the same file.
+Result<std::optional<FileDescriptor>, ClientError> take_part(const fs::path& part,
+                                                             const fs::path& archive) {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        if (archive_exists(archive)) return std::optional<FileDescriptor>();
+        std::optional<FileDescriptor> file;
+        file.emplace(::open(part.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        if (file->get() < 0) return unexpected(other(errno_text(errno)));
+        auto locked = try_lock_exclusive(file->get());
+        if (!locked) return unexpected(other(std::move(locked).error()));
+        if (!*locked) break;
+        // The holder before us may have renamed the file into place or
+        // removed it between our open and our lock: then open it afresh.
+        if (!still_named(file->get(), part.c_str())) continue;
+        // A transfer that ended just before our open left the archive, and
+        // our open made a new, empty partial file: drop it, use the archive.
+        if (archive_exists(archive)) {
+            struct stat info {};
+            if (::fstat(file->get(), &info) == 0 && info.st_size == 0) discard_part(part);
+            return std::optional<FileDescriptor>();
+        }
+        return file;
+    }
+    return unexpected(other(kDownloadInProgress));
+}
+
+// The first byte of the archive that the answer's body starts at, when its
+// Content-Range names one.
+std::optional<std::uint64_t> answer_start(const HttpResponse& response) {
+    auto value = visible_header(response, "content-range");
+    if (!value) return std::nullopt;
+    auto range = parse_content_range(*value);
+    if (!range) return std::nullopt;
+    if (const auto* bytes = std::get_if<ContentRangeBytes>(&*range)) return bytes->first_byte;
+    if (const auto* unbound = std::get_if<ContentRangeUnbound>(&*range)) return unbound->first_byte;
+    return std::nullopt;
 }
 
 ClientError from_extract_failure(ExtractFailure failure) {
