@@ -26,6 +26,7 @@ import { microsoftIdToken } from './identity.mjs';
 import { seededRandom } from './random.mjs';
 import { runFileRoutes } from './runFiles.mjs';
 import { runLifecycle } from './runLifecycle.mjs';
+import { projectMergeRoutes } from './projectMerge.mjs';
 
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
@@ -585,6 +586,7 @@ export function createFakeService(options = {}) {
       sendData(c.res, presence(findRun(c.user, c.params.id), now())),
     ),
     ...runFileRoutes({ route, state, findRun, now, random }),
+    ...projectMergeRoutes({ route, state, findProject, now }),
     route('GET', '/runs/:id/snapshots/latest/id', (c) => {
       const run = findRun(c.user, c.params.id);
       sendData(c.res, run.snapshots.at(-1)?.id ?? null);

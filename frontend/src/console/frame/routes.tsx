@@ -6,6 +6,9 @@ import type { ProjectRecord } from '../../core/projectRecord';
 import type { RunRecord } from '../../core/runRecord';
 import type { ConsoleUser } from '../data/AuthProvider';
 import { LocalModelsPage } from '../pages/local/LocalModelsPage';
+import { NewProjectPage } from '../pages/projects/NewProjectPage';
+import { ProjectDetailPage } from '../pages/projects/ProjectDetailPage';
+import { ProjectsPage } from '../pages/projects/ProjectsPage';
 import { AuthGate } from './AuthGate';
 import { PagePlaceholder } from './PagePlaceholder';
 import { WorkspaceLanding } from './WorkspaceLanding';
@@ -65,9 +68,9 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/workspace/:projectId/:simId', render: placeholder('Simulations') },
   { path: '/workspaces/:workspaceId', render: () => <WorkspaceViewLanding /> },
   { path: '/workspaces/:workspaceId/:simId', render: placeholder('Workspace') },
-  { path: '/projects', render: placeholder('Projects & Planning') },
-  { path: '/projects/new', render: placeholder('New project') },
-  { path: '/projects/:name', render: placeholder('Project') },
+  { path: '/projects', render: () => <ProjectsPage /> },
+  { path: '/projects/new', render: () => <NewProjectPage /> },
+  { path: '/projects/:name', render: () => <ProjectDetailPage /> },
   { path: '/simulations/new', render: placeholder('New simulation') },
   { path: '/simulations', render: redirect('/workspace') },
   { path: '/lifecycle', render: redirect('/workspace') },

@@ -15,6 +15,8 @@ const noRuns: RunRecord[] = [];
 export function useCachedRuns(accountId: string | undefined): {
   runs: RunRecord[];
   lastSync: number | undefined;
+  // Whether the runs of this account have been read once.
+  loaded: boolean;
 } {
   const [read, setRead] = useState<CachedRuns | undefined>(undefined);
 
@@ -40,6 +42,6 @@ export function useCachedRuns(accountId: string | undefined): {
   }, [accountId]);
 
   if (read === undefined || read.accountId !== accountId)
-    return { runs: noRuns, lastSync: undefined };
-  return { runs: read.runs, lastSync: read.lastSync };
+    return { runs: noRuns, lastSync: undefined, loaded: false };
+  return { runs: read.runs, lastSync: read.lastSync, loaded: true };
 }

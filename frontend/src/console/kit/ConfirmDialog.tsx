@@ -10,6 +10,8 @@ export interface ConfirmDialogProps {
   children?: ReactNode;
   confirmLabel: ReactNode;
   confirmColor?: string;
+  confirmDisabled?: boolean;
+  maxWidth?: number;
   onConfirm: () => void;
   onCancel: () => void;
 }
@@ -19,6 +21,8 @@ export function ConfirmDialog({
   children,
   confirmLabel,
   confirmColor = 'var(--teal-fill)',
+  confirmDisabled = false,
+  maxWidth = 420,
   onConfirm,
   onCancel,
 }: ConfirmDialogProps) {
@@ -59,7 +63,7 @@ export function ConfirmDialog({
         onClick={(event) => event.stopPropagation()}
         style={{
           width: '100%',
-          maxWidth: 420,
+          maxWidth,
           padding: 24,
           background: 'var(--paper)',
           border: '1px solid var(--rule)',
@@ -97,6 +101,7 @@ export function ConfirmDialog({
           <Button
             ref={confirmRef}
             onClick={onConfirm}
+            disabled={confirmDisabled}
             style={
               {
                 background: confirmColor,
