@@ -215,8 +215,8 @@ describe('the console page in Chromium against the fake service', () => {
     await accountMenuEntry(page, '⇄ Switch to classic view');
     await page.waitForURL(`${site.origin}/index.html`);
     await expect
-      .poll(() => page.locator('#classic-account').textContent())
-      .toBe(`Account ${alice.id}`);
+      .poll(() => page.getByRole('button', { name: 'Switch to new console view' }).isVisible())
+      .toBe(true);
     expect(asked).toBe(false);
     // the classic page took the account; the console is no longer preferred
     expect(await keys(page)).toEqual({ preferred: null, active: null });
@@ -247,8 +247,8 @@ describe('the console page in Chromium against the fake service', () => {
     await page.waitForURL(`${site.origin}/index.html`);
     expect(questions).toEqual([downloadRunningQuestion, downloadRunningQuestion]);
     await expect
-      .poll(() => page.locator('#classic-account').textContent())
-      .toBe(`Account ${alice.id}`);
+      .poll(() => page.getByRole('button', { name: 'Switch to new console view' }).isVisible())
+      .toBe(true);
     await page.close();
   });
 
@@ -279,11 +279,11 @@ describe('the console page in Chromium against the fake service', () => {
     const page = await openConsole();
     await accountMenuEntry(page, '↪ Log out');
     await page.waitForURL(`${site.origin}/index.html`);
-    await expect.poll(() => page.locator('#classic-account').textContent()).toBe('No account open');
+    await expect.poll(() => page.getByText('Select an account:').isVisible()).toBe(true);
     expect(await keys(page)).toEqual({ preferred: null, active: null });
     // a restart shows the classic page
     await page.reload();
-    await expect.poll(() => page.locator('#classic-account').textContent()).toBe('No account open');
+    await expect.poll(() => page.getByText('Select an account:').isVisible()).toBe(true);
     expect(page.url()).toBe(`${site.origin}/index.html`);
     await page.close();
   });
@@ -297,7 +297,7 @@ describe('the console page in Chromium against the fake service', () => {
       },
       seen,
     );
-    await expect.poll(() => page.locator('#classic-account').textContent()).toBe('No account open');
+    await expect.poll(() => page.getByText('Select an account:').isVisible()).toBe(true);
     expect(page.url()).toBe(`${site.origin}/index.html`);
     expect(seen).toEqual(['/index.html', '/console.html', '/index.html']);
     expect(await keys(page)).toEqual({ preferred: null, active: null });

@@ -72,8 +72,9 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
   const classicShows = (text: string) =>
     until(
       'the classic page',
-      `return !window.staleTestPage && location.href === '${page}/index.html' &&
-              document.getElementById('classic-account')?.textContent;`,
+      `if (window.staleTestPage || location.href !== '${page}/index.html') return null;
+       const texts = [...document.querySelectorAll('button, h2')].map((e) => e.textContent);
+       return ['Switch to new console view', 'Select an account:'].find((t) => texts.includes(t)) ?? null;`,
       text,
     );
 
@@ -213,11 +214,11 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
 
   it('switches back to the classic page on the same account, and over again', async () => {
     await accountMenu('⇄ Switch to classic view');
-    await classicShows(`Account ${alice.id}`);
+    await classicShows('Switch to new console view');
     expect(await keys()).toEqual({ preferred: null, active: null });
     await run(
       `window.staleTestPage = true;
-       [...document.querySelectorAll('button')].find((b) => b.textContent === 'Switch to console').click();`,
+       [...document.querySelectorAll('button')].find((b) => b.textContent === 'Switch to new console view').click();`,
     );
     await consoleShown('/workspace/');
     expect(await keys()).toEqual({
@@ -228,7 +229,7 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
 
   it('logs out to the classic page with both keys removed', async () => {
     await accountMenu('↪ Log out');
-    await classicShows('No account open');
+    await classicShows('Select an account:');
     expect(await keys()).toEqual({ preferred: null, active: null });
   });
 
@@ -240,7 +241,7 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
        location.reload();`,
       alice.storage.VaskorPreferredView,
     );
-    await classicShows('No account open');
+    await classicShows('Select an account:');
     expect(await keys()).toEqual({ preferred: null, active: null });
   });
 });

@@ -1,0 +1,94 @@
+// Adds an account through one of the two browser sign-ins of the shell.
+import { Alert, Button, Dialog, DialogActions, DialogContent, DialogTitle } from '@mui/material';
+import { useState } from 'react';
+import {
+  signInWithMicrosoft,
+  signInWithPassword,
+  type SignInResult,
+  type SignInStage as Stage,
+} from '../../core/signIn';
+import { ClassicButton } from './ClassicButton';
+import { SignInStage } from './SignInStage';
+import msSignInButton from '../../assets/ms-symbollockup_signin_light.svg';
+
+type SuccessfulSignIn = Extract<SignInResult, { success: true }>;
+
+export interface AddAccountDialogProps {
+  open: boolean;
+  setOpen: (open: boolean) => void;
+  onNewCredentials: (result: SuccessfulSignIn) => void;
+}
+
+function failureText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export function AddAccountDialog({ open, setOpen, onNewCredentials }: AddAccountDialogProps) {
+  const [stage, setStage] = useState<Stage | undefined>(undefined);
+  const [error, setError] = useState<string | undefined>(undefined);
+  const busy = stage !== undefined;
+
+  const signIn = async (run: (onStage: (stage: Stage) => void) => Promise<SignInResult>) => {
+    setError(undefined);
+    setStage('browser');
+    try {
+      const result = await run(setStage);
+      if (result.success) {
+        onNewCredentials(result);
+        setOpen(false);
+      } else {
+        setError(result.error.message);
+      }
+    } catch (failure) {
+      setError(failureText(failure));
+    } finally {
+      setStage(undefined);
+    }
+  };
+
+  return (
+    <Dialog open={open} onClose={() => !busy && setOpen(false)}>
+      <DialogTitle>Add another account</DialogTitle>
+      <DialogContent>
+        <p>
+          Sign in with your Microsoft account, or with your Vaskor username and password. Either way
+          you'll sign in in your browser.
+        </p>
+        <img
+          src={msSignInButton}
+          className="msbutton"
+          id="cred-selection-button-mslogin"
+          alt="Sign in with Microsoft"
+          role="button"
+          aria-disabled={busy}
+          style={busy ? { opacity: 0.5, cursor: 'default' } : undefined}
+          onClick={() => {
+            if (!busy) void signIn(signInWithMicrosoft);
+          }}
+        />
+        <div>
+          <ClassicButton disabled={busy} onClick={() => void signIn(signInWithPassword)}>
+            Sign in with username and password
+          </ClassicButton>
+        </div>
+        {stage !== undefined && <SignInStage stage={stage} />}
+        {error !== undefined && <Alert severity="error">{error}</Alert>}
+        <Alert severity="warning" sx={{ mt: 1 }}>
+          The way Vaskor Client signs in has changed, so you may need to sign in to your accounts
+          again. Your local models are kept.
+        </Alert>
+      </DialogContent>
+      <DialogActions>
+        <Button
+          disabled={busy}
+          onClick={() => {
+            setError(undefined);
+            setOpen(false);
+          }}
+        >
+          Cancel
+        </Button>
+      </DialogActions>
+    </Dialog>
+  );
+}

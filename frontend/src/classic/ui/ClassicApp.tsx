@@ -1,0 +1,269 @@
+// The classic interface: the account, its session and the page's panes.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { sameCredential, type CredentialSet } from '../../core/credentials';
+import type { CredentialStore } from '../../core/credentialStore';
+import { switchToConsole, takeActiveAccount } from '../../core/interfaceSwitch';
+import { invokePlugin, listen } from '../../core/shell';
+import { signInWithMicrosoft, type SignInResult, type SignInStage } from '../../core/signIn';
+import type { Model } from '../model/model';
+import { showErrorDialog, type Session, type SessionOptions } from '../model/session';
+import { AccountChooser, loadStore } from './AccountChooser';
+import { DetailArea } from './DetailArea';
+import { applyDownloadEvent } from './downloadEvents';
+import { InfoPane } from './InfoPane';
+import { ModelPane } from './ModelPane';
+import { popupMenu } from './nativeMenu';
+import { RepPanes, type RepKind } from './RepPanes';
+import { RunDialog } from './RunDialog';
+import { openSession, unsupportedSignInNotice } from './startSession';
+import { TransactionPane } from './TransactionPane';
+import './classic.css';
+
+export const consoleSwitchStyle: React.CSSProperties = {
+  position: 'fixed',
+  top: 8,
+  right: 16,
+  zIndex: 10000,
+  padding: '6px 14px',
+  borderRadius: 999,
+  border: '1px solid #c8c6c0',
+  background: '#fff',
+  color: '#1a1a18',
+  boxShadow: '0 4px 16px rgba(0, 0, 0, 0.08), 0 1px 4px rgba(0, 0, 0, 0.06)',
+  fontWeight: 500,
+  fontSize: 13,
+  fontFamily: '"Plus Jakarta Sans", system-ui, sans-serif',
+  cursor: 'pointer',
+};
+
+function initialAccount(): { store: CredentialStore; set: CredentialSet } | undefined {
+  const store = loadStore();
+  const id = takeActiveAccount();
+  const set = id === undefined ? undefined : store.credlist[id];
+  return set ? { store, set } : undefined;
+}
+
+function askDifferentAccount(): Promise<string> {
+  return invokePlugin<string>('dialog', 'message', {
+    title: 'Different account',
+    message:
+      'You signed in with a different account from the one whose login expired. Replace the expired account with this one, or keep both?',
+    kind: 'warning',
+    buttons: { ok: 'Replace', cancel: 'Keep both' },
+  });
+}
+
+export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions } = {}) {
+  const [initial] = useState(initialAccount);
+  const [chooserOpen, setChooserOpen] = useState(initial === undefined);
+  const [notice, setNotice] = useState<string | undefined>(undefined);
+  const [runDialogOpen, setRunDialogOpen] = useState(false);
+  const [currentModel, setCurrentModel] = useState<Model | undefined>(undefined);
+  const [currentRep, setCurrentRep] = useState<RepKind>('none');
+  const [session, setSession] = useState<Session | undefined>(undefined);
+  const [loadingSession, setLoadingSession] = useState<Session | undefined>(undefined);
+  const sessionRef = useRef<Session | undefined>(undefined);
+
+  useEffect(() => {
+    invokePlugin<string>('app', 'version')
+      .then((version) => {
+        document.title = `Vaskor Client v${version}`;
+        return invokePlugin('window', 'set_title', { value: `Vaskor Client v${version}` });
+      })
+      .catch((error: unknown) => console.error('could not set the window title', error));
+  }, []);
+
+  const startSession = useCallback(
+    (store: CredentialStore, set: CredentialSet) => {
+      openSession(
+        store,
+        set,
+        {
+          begin(next) {
+            const previous = sessionRef.current;
+            sessionRef.current = next;
+            setSession(next);
+            setLoadingSession(next);
+            setCurrentModel(undefined);
+            setCurrentRep('none');
+            previous?.close();
+          },
+          isCurrent: (s) => sessionRef.current === s,
+          loaded: (s) => setLoadingSession((loading) => (loading === s ? undefined : loading)),
+        },
+        sessionOptions,
+      )
+        .then((started) => {
+          if (!started) {
+            setNotice(unsupportedSignInNotice);
+            setChooserOpen(true);
+          }
+        })
+        .catch((error: unknown) => console.error('could not open the account', error));
+    },
+    [sessionOptions],
+  );
+
+  const started = useRef(false);
+  useEffect(() => {
+    if (initial && !started.current) {
+      started.current = true;
+      startSession(initial.store, initial.set);
+    }
+  }, [initial, startSession]);
+
+  useEffect(() => {
+    if (!session) return;
+    let unlisten: (() => void) | undefined;
+    let live = true;
+    listen('download-progress', (payload) => applyDownloadEvent(session, payload))
+      .then((stop) => {
+        if (live) unlisten = stop;
+        else stop();
+      })
+      .catch((error: unknown) => console.error('could not follow the downloads', error));
+    return () => {
+      live = false;
+      unlisten?.();
+    };
+  }, [session]);
+
+  const onSelect = (result: SignInResult, store: CredentialStore) => {
+    if (result.success) startSession(store, result.data);
+  };
+
+  const relogin = (setStage: (stage: SignInStage | undefined) => void) => {
+    if (!session) return;
+    const expired = session.config;
+    const store = session.credentials;
+    void (async () => {
+      try {
+        const result = await signInWithMicrosoft(setStage);
+        if (!result.success) {
+          await showErrorDialog('Login failed', result.error.message);
+          return;
+        }
+        const fresh = result.data;
+        if (sameCredential(expired, fresh)) {
+          store.replace(expired.id, fresh);
+        } else {
+          const answer = await askDifferentAccount();
+          if (answer === 'Replace') store.replace(expired.id, fresh);
+          else store.addAccount(fresh);
+        }
+        startSession(store, fresh);
+      } catch (error) {
+        console.error('signing in again failed', error);
+      } finally {
+        setStage(undefined);
+      }
+    })();
+  };
+
+  const isVaskor = session?.config.type === 'vaskor';
+
+  const switchUserMenu = () => {
+    if (!session) return;
+    void popupMenu([
+      {
+        id: 'switch-to-console',
+        text: 'Switch to new console view',
+        enabled: isVaskor,
+        action: () => switchToConsole(session.config.id),
+      },
+    ]);
+  };
+
+  const modelMenu = useCallback((model: Model) => {
+    void popupMenu([
+      {
+        id: 'deprecate-model',
+        text: 'Deprecate Model',
+        enabled: !model.deprecated,
+        action: () => {
+          model.deprecate().catch((e: unknown) => console.error('could not deprecate', e));
+        },
+      },
+      {
+        id: 'undeprecate-model',
+        text: 'Undeprecate Model',
+        enabled: model.deprecated,
+        action: () => {
+          model.undeprecate().catch((e: unknown) => console.error('could not undeprecate', e));
+        },
+      },
+      'separator',
+      {
+        id: 'refresh-indicator',
+        text: 'Refresh Indicator',
+        enabled: true,
+        action: () => {
+          model
+            .syncModel()
+            .then(() => model.syncFromDb())
+            .then(() => model.updated.notify())
+            .catch((e: unknown) => console.error('could not refresh the model', e));
+        },
+      },
+      { id: 'verify-input', text: 'Verify Input', enabled: false },
+    ]);
+  }, []);
+
+  return (
+    <main className="container">
+      {session && (
+        <InfoPane
+          session={session}
+          onSwitchUser={() => setChooserOpen(true)}
+          onSwitchUserMenu={switchUserMenu}
+          onRelogin={relogin}
+        />
+      )}
+      {session && <TransactionPane list={session.tList} />}
+      <div id="main">
+        {session && currentModel && (
+          <DetailArea session={session} model={currentModel} representation={currentRep} />
+        )}
+      </div>
+      <ModelPane
+        session={session}
+        loading={loadingSession !== undefined && loadingSession === session}
+        currentModel={currentModel}
+        onSelectModel={setCurrentModel}
+        onModelMenu={modelMenu}
+      />
+      <RepPanes
+        model={currentModel}
+        current={currentRep}
+        setCurrent={setCurrentRep}
+        openRunDialog={() => setRunDialogOpen(true)}
+      />
+      {isVaskor && (
+        <button
+          type="button"
+          style={consoleSwitchStyle}
+          title="Switch to the Vaskor console interface"
+          onClick={() => switchToConsole(session.config.id)}
+        >
+          Switch to new console view
+        </button>
+      )}
+      <AccountChooser
+        open={chooserOpen}
+        setOpen={setChooserOpen}
+        notice={notice}
+        onClose={() => setNotice(undefined)}
+        onSelect={onSelect}
+        apiBase={sessionOptions?.apiBase}
+      />
+      {session && (
+        <RunDialog
+          model={currentModel}
+          session={session}
+          open={runDialogOpen}
+          setOpen={setRunDialogOpen}
+        />
+      )}
+    </main>
+  );
+}

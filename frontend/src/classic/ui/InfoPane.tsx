@@ -1,0 +1,161 @@
+// The information pane: the account, its core usage, its balance and the
+// warnings of an expired sign-in or an outdated client.
+import { Alert } from '@mui/material';
+import { useEffect, useState } from 'react';
+import type { SignInStage as Stage } from '../../core/signIn';
+import type { Session, Usage, VersionCheck } from '../model/session';
+import { text } from './AccountChooser';
+import { ClassicButton } from './ClassicButton';
+import { SignInStage } from './SignInStage';
+import { UpdateButton } from './UpdateButton';
+import { useEmitter } from './useEmitter';
+
+export interface Logos {
+  light_url?: unknown;
+  dark_url?: unknown;
+}
+
+export function OrgLogo({ logos }: { logos: Logos | undefined }) {
+  const light = typeof logos?.light_url === 'string' ? logos.light_url : undefined;
+  const dark = typeof logos?.dark_url === 'string' ? logos.dark_url : undefined;
+  const fallback = light ?? dark;
+  if (fallback === undefined) return null;
+  return (
+    <picture>
+      {light !== undefined && (
+        <source
+          srcSet={light}
+          media={
+            dark !== undefined
+              ? '(prefers-color-scheme: light) or (prefers-color-scheme: no-preference)'
+              : undefined
+          }
+        />
+      )}
+      {dark !== undefined && (
+        <source
+          srcSet={dark}
+          media={light !== undefined ? '(prefers-color-scheme: dark)' : undefined}
+        />
+      )}
+      <img src={fallback} alt="" style={{ height: '100%' }} />
+    </picture>
+  );
+}
+
+interface UserOrgInfo {
+  name?: unknown;
+  email?: unknown;
+  org?: { name?: unknown };
+}
+
+export function AccountLine({ info, logos }: { info: unknown; logos: Logos | undefined }) {
+  const user = (typeof info === 'object' && info !== null ? info : {}) as UserOrgInfo;
+  const name = text(user.name);
+  const email = text(user.email);
+  const who = [name, email !== undefined ? `<${email}>` : undefined].filter(Boolean).join(' ');
+  return (
+    <div className="account-line" style={{ display: 'flex', gap: '0.5rem', height: '100%' }}>
+      <OrgLogo logos={logos} />
+      <div style={{ display: 'flex', flexDirection: 'column', fontSize: 14, lineHeight: '20px' }}>
+        <span>{who}</span>
+        <span>{text(user.org?.name) ?? ''}</span>
+      </div>
+    </div>
+  );
+}
+
+export interface InfoPaneProps {
+  session: Session;
+  onSwitchUser: () => void;
+  onSwitchUserMenu: (event: React.MouseEvent) => void;
+  onRelogin: (setStage: (stage: Stage | undefined) => void) => void;
+}
+
+export function InfoPane({ session, onSwitchUser, onSwitchUserMenu, onRelogin }: InfoPaneProps) {
+  useEmitter(session.unauthorizedChanged);
+  const [version, setVersion] = useState<{ session: Session; check: VersionCheck }>();
+  const [logos, setLogos] = useState<{ session: Session; logos: Logos }>();
+  const [usage, setUsage] = useState<Usage | undefined>(session.usage);
+  const [outstanding, setOutstanding] = useState<string | undefined>(session.outstanding);
+  const [stage, setStage] = useState<Stage | undefined>(undefined);
+
+  useEffect(() => {
+    let live = true;
+    session
+      .checkClientVersion()
+      .then((check) => live && setVersion({ session, check }))
+      .catch((error: unknown) => console.error('could not check the client version', error));
+    session.apiClient
+      .orgLogos()
+      .then((answer) => live && setLogos({ session, logos: answer }))
+      .catch((error: unknown) => console.error('could not read the logos', error));
+    session
+      .updateCurrentUsage()
+      .then((answer) => live && setUsage(answer))
+      .catch((error: unknown) => console.error('could not compute the core usage', error));
+    session
+      .updateOutstanding()
+      .then(() => live && setOutstanding(session.outstanding))
+      .catch((error: unknown) => console.error('could not read the balance', error));
+    return () => {
+      live = false;
+    };
+  }, [session]);
+
+  const check = version?.session === session ? version.check : undefined;
+  const shownLogos = logos?.session === session ? logos.logos : undefined;
+
+  return (
+    <div id="info-pane">
+      <ClassicButton
+        sx={{ fontSize: 12 }}
+        onClick={onSwitchUser}
+        onContextMenu={(event) => {
+          event.preventDefault();
+          onSwitchUserMenu(event);
+        }}
+      >
+        Switch User
+      </ClassicButton>
+      <ClassicButton
+        id="currentCoresBox"
+        sx={{ fontSize: 16 }}
+        onClick={() => {
+          session
+            .updateCurrentUsage()
+            .then(setUsage)
+            .catch((error: unknown) => console.error('could not compute the core usage', error));
+        }}
+      >
+        Cores:{'\u00a0'}
+        <span id="currentCoresSpan">{usage?.used_cores ?? '-'}</span>
+      </ClassicButton>
+      <ClassicButton sx={{ fontSize: 16 }}>
+        <span id="oustandingSpan">{outstanding ?? ''}</span>
+      </ClassicButton>
+      <AccountLine info={session.config.getUserOrgInfo()} logos={shownLogos} />
+      {session.unauthorized && (
+        <Alert
+          severity="warning"
+          action={
+            stage !== undefined ? (
+              <SignInStage stage={stage} />
+            ) : (
+              <ClassicButton sx={{ fontSize: 12 }} onClick={() => onRelogin(setStage)}>
+                Sign in with Microsoft
+              </ClassicButton>
+            )
+          }
+        >
+          Your login is no longer valid and has likely expired. Sign in again to replace it.
+        </Alert>
+      )}
+      {check?.outdated && (
+        <Alert severity="warning" action={<UpdateButton accountId={session.config.accountId} />}>
+          {`This client (v${check.clientVersion}) is out of date. The server requires v${String(check.minClientVersion)} or newer. Please update the client.`}
+        </Alert>
+      )}
+    </div>
+  );
+}
