@@ -238,6 +238,16 @@ TEST_F(PluginsTest, WriteThroughALinkInTheScopeWritesItsTarget) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }
 
+TEST_F(PluginsTest, ReadingAFolderIsRefusedWithTheSystemsReason) {
+    const fs::path folder = dirs_.local_data / "models";
+    fs::create_directories(folder);
+    for (const char* cmd : {"plugin:fs|read_file", "plugin:fs|read_text_file"}) {
+        auto a = call(cmd, {{"path", folder.string()}});
+        EXPECT_FALSE(a.ok) << cmd;
+        EXPECT_EQ(a.value, "failed to read " + folder.string() + ": Is a directory") << cmd;
+    }
+}
+
 TEST_F(PluginsTest, RelativePathWithoutBaseIsRefused) {
     auto a = call("plugin:fs|exists", {{"path", "localReps.json"}});
     EXPECT_FALSE(a.ok);
