@@ -79,7 +79,7 @@ describe('RunDownloadBox', () => {
     expect(await screen.findByText('Results downloaded.')).toBeTruthy();
     expect(screen.queryByRole('progressbar')).toBeNull();
     expect(screen.getByText('/home/eng/FIRE')).toBeTruthy();
-    expect(screen.getByText('Download')).toBeTruthy();
+    expect(await screen.findByText('Download')).toBeTruthy();
     expect(screen.getByText('Download to another directory…')).toBeTruthy();
     expect((await getLocalModel(await account.db(), 'FIRE'))?.dir).toBe('/home/eng/FIRE');
 

@@ -69,7 +69,8 @@ export function RunDownloadBox({ chid, runId, downloadable }: RunDownloadBoxProp
   const running = entry?.status === 'running';
   const db = local.db;
   const canStart = downloadable && runId !== undefined && db !== undefined && !running;
-  const shownDir = copy?.dir ?? (running ? entry.dir : undefined);
+  // A finished download's folder shows until the store's listing has it.
+  const shownDir = copy?.dir ?? (entry?.status === 'failed' ? undefined : entry?.dir);
 
   const act = (action: () => Promise<unknown>) => {
     setFailure(undefined);
