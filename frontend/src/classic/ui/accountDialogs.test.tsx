@@ -1,0 +1,196 @@
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { CredentialSet } from '../../core/credentials';
+import { CredentialStore } from '../../core/credentialStore';
+import { setShellBridge } from '../../core/shell';
+import { FakeShell, unsignedJwt } from '../../../tests/support/fakeShell';
+import { AccountChooser, accountRowLines } from './AccountChooser';
+import { AddAccountDialog } from './AddAccountDialog';
+
+function vaskorSet(account: string, user: string): CredentialSet {
+  return new CredentialSet({
+    type: 'vaskor',
+    account_id: account,
+    token: unsignedJwt({ sub: user, account_id: account }),
+  });
+}
+
+function storeWith(...sets: CredentialSet[]): CredentialStore {
+  const store = new CredentialStore();
+  for (const set of sets) store.credlist[set.id] = set;
+  store.store();
+  return store;
+}
+
+let shell: FakeShell;
+
+beforeEach(() => {
+  shell = new FakeShell();
+  setShellBridge(shell);
+  // The rows ask the service who each account is; here the service is down.
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async () => new Response('down', { status: 503 })),
+  );
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+
+afterEach(() => {
+  cleanup();
+  setShellBridge(undefined);
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+  localStorage.clear();
+});
+
+describe('accountRowLines', () => {
+  it.each([
+    [{ name: 'Ada', email: 'a@x', org: { name: 'Org' } }, undefined, 'Ada', 'Org'],
+    [{ email: 'a@x', org: { name: 'Org' } }, undefined, 'a@x', 'Org'],
+    [{ org: { name: 'Org' } }, undefined, 'Org', 'Org'],
+    [{ org: { displayName: 'Shown' }, user: { displayName: 'Bea' } }, undefined, 'Bea', 'Shown'],
+    [undefined, undefined, 'Unknown User', undefined],
+    [{ name: 'Old' }, { name: 'New', org: { name: 'Now' } }, 'New', 'Now'],
+  ])('cached %j with the answer %j reads %s / %s', (cached, me, first, second) => {
+    expect(accountRowLines(cached, me)).toEqual({ first, second });
+  });
+});
+
+describe('AccountChooser', () => {
+  it('lists every saved sign-in and hands the chosen one over with the store', async () => {
+    const alice = vaskorSet('40718825', 'alice');
+    const bob = vaskorSet('40718825', 'bob');
+    storeWith(alice, bob);
+    const onSelect = vi.fn();
+    const setOpen = vi.fn();
+    render(<AccountChooser open setOpen={setOpen} notice={undefined} onSelect={onSelect} />);
+    expect(screen.getByRole('heading', { name: 'Select an account:' })).toBeTruthy();
+    const rows = document.querySelectorAll('.cred-selection-button');
+    expect([...rows].map((row) => row.id)).toEqual([
+      `cred-selection-button-${alice.id}`,
+      `cred-selection-button-${bob.id}`,
+    ]);
+    fireEvent.click(rows[1]);
+    expect(setOpen).toHaveBeenCalledWith(false);
+    const [result, store] = onSelect.mock.calls[0] as [
+      { success: boolean; data: CredentialSet },
+      CredentialStore,
+    ];
+    expect(result.success).toBe(true);
+    expect(result.data.id).toBe(bob.id);
+    expect(Object.keys(store.credlist)).toEqual([alice.id, bob.id]);
+  });
+
+  it('removes a sign-in from the stored list', async () => {
+    const alice = vaskorSet('40718825', 'alice');
+    const bob = vaskorSet('40718825', 'bob');
+    storeWith(alice, bob);
+    render(<AccountChooser open setOpen={() => {}} notice={undefined} onSelect={() => {}} />);
+    fireEvent.click(screen.getAllByRole('button', { name: 'Remove account' })[0]);
+    await waitFor(() =>
+      expect(document.querySelectorAll('.cred-selection-button')).toHaveLength(1),
+    );
+    expect(Object.keys(CredentialStore.load().credlist)).toEqual([bob.id]);
+  });
+
+  it('asks to sign in again with the notice as a warning', () => {
+    storeWith(vaskorSet('1', 'alice'));
+    render(<AccountChooser open setOpen={() => {}} notice="Sign-in gone." onSelect={() => {}} />);
+    expect(screen.getByRole('heading', { name: 'Please sign in again' })).toBeTruthy();
+    expect(screen.getByRole('alert').textContent).toBe('Sign-in gone.');
+  });
+
+  it('opens the add dialog at once when nothing is saved, and adds a new sign-in to the list', async () => {
+    shell.on('vk_password_login', () => ({
+      success: true,
+      data: { token: unsignedJwt({ sub: 'chen' }), account_id: '40718825' },
+    }));
+    shell.on('vk_login', () => ({ success: false }));
+    render(<AccountChooser open setOpen={() => {}} notice={undefined} onSelect={() => {}} />);
+    expect(screen.getByRole('heading', { name: 'Add another account' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in with username and password' }));
+    await waitFor(() =>
+      expect(document.querySelectorAll('.cred-selection-button')).toHaveLength(1),
+    );
+    expect(Object.keys(CredentialStore.load().credlist)).toEqual(['vaskor.40718825.chen']);
+    await waitFor(() =>
+      expect(screen.queryByRole('heading', { name: 'Add another account' })).toBeNull(),
+    );
+  });
+});
+
+describe('AddAccountDialog', () => {
+  function renderAdd() {
+    const onNew = vi.fn();
+    const setOpen = vi.fn();
+    render(<AddAccountDialog open setOpen={setOpen} onNewCredentials={onNew} />);
+    return { onNew, setOpen };
+  }
+
+  it.each([
+    [
+      'a failed sign-in',
+      () => ({ success: false, error: { detail: 'Wrong password' } }),
+      'Wrong password',
+    ],
+    ['a failed sign-in without detail', () => ({ success: false }), 'Login failed'],
+    [
+      'a refused command',
+      () => {
+        throw 'the listener could not start';
+      },
+      'the listener could not start',
+    ],
+    [
+      'a thrown error',
+      () => {
+        throw new Error('no browser');
+      },
+      'no browser',
+    ],
+  ])('shows %s in an error alert and stays open', async (_, answer, text) => {
+    shell.on('vk_password_login', answer);
+    const { onNew, setOpen } = renderAdd();
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in with username and password' }));
+    await waitFor(() =>
+      expect(screen.getAllByRole('alert').map((a) => a.textContent)).toContain(text),
+    );
+    expect(onNew).not.toHaveBeenCalled();
+    expect(setOpen).not.toHaveBeenCalled();
+  });
+
+  it('holds both sign-ins and Cancel while one runs, with its stage, and closes on success', async () => {
+    let answer: (value: unknown) => void = () => {};
+    shell.on('vk_login', () => new Promise((resolve) => (answer = resolve)));
+    const { onNew, setOpen } = renderAdd();
+    const image = screen.getByRole('button', { name: 'Sign in with Microsoft' });
+    fireEvent.click(image);
+    await screen.findByText('Continue signing in in your browser…');
+    expect(
+      (
+        screen.getByRole('button', {
+          name: 'Sign in with username and password',
+        }) as HTMLButtonElement
+      ).disabled,
+    ).toBe(true);
+    expect((screen.getByRole('button', { name: 'Cancel' }) as HTMLButtonElement).disabled).toBe(
+      true,
+    );
+    expect(image.style.opacity).toBe('0.5');
+    await act(async () => shell.emit('vk-login-progress', null));
+    expect(screen.getByText('Completing sign-in…')).toBeTruthy();
+    await act(async () => answer({ success: true, data: { token: 't', account_id: '7' } }));
+    await waitFor(() => expect(onNew).toHaveBeenCalledOnce());
+    expect((onNew.mock.calls[0][0] as { data: CredentialSet }).data.accountId).toBe('7');
+    expect(setOpen).toHaveBeenCalledWith(false);
+  });
+
+  it('always warns that sign-in changed', () => {
+    renderAdd();
+    expect(
+      screen.getByText(
+        'The way Vaskor Client signs in has changed, so you may need to sign in to your accounts again. Your local models are kept.',
+      ),
+    ).toBeTruthy();
+  });
+});
