@@ -6,6 +6,7 @@ import type { ProjectRecord } from '../../core/projectRecord';
 import type { RunRecord } from '../../core/runRecord';
 import type { ConsoleUser } from '../data/AuthProvider';
 import { LocalModelsPage } from '../pages/local/LocalModelsPage';
+import { NewSimulationPage } from '../pages/newSimulation/NewSimulationPage';
 import { NewProjectPage } from '../pages/projects/NewProjectPage';
 import { ProjectDetailPage } from '../pages/projects/ProjectDetailPage';
 import { ProjectsPage } from '../pages/projects/ProjectsPage';
@@ -71,7 +72,7 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/projects', render: () => <ProjectsPage /> },
   { path: '/projects/new', render: () => <NewProjectPage /> },
   { path: '/projects/:name', render: () => <ProjectDetailPage /> },
-  { path: '/simulations/new', render: placeholder('New simulation') },
+  { path: '/simulations/new', render: () => <NewSimulationPage /> },
   { path: '/simulations', render: redirect('/workspace') },
   { path: '/lifecycle', render: redirect('/workspace') },
   { path: '/analysis', render: redirect('/workspace') },

@@ -1,12 +1,12 @@
 // "New project": a project's name, number and optional budget.
-import { useState, type CSSProperties, type FormEvent, type ReactNode } from 'react';
+import { useState, type FormEvent, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { useAuth } from '../../data/AuthProvider';
 import { syncProjects } from '../../data/projectSync';
 import { Breadcrumb } from '../../kit/Breadcrumb';
 import { Button } from '../../kit/Button';
+import { FormFooter, formFieldStyle, formHintStyle, formLabelStyle } from '../../kit/FormParts';
 import { PageHeader } from '../../kit/PageHeader';
-import { radius } from '../../kit/radius';
 import { requestErrorText } from '../../kit/requestErrorText';
 import { parseCents, projectNumberPattern } from './projectRules';
 
@@ -42,28 +42,6 @@ export function checkNewProject(numberText: string, soft: string, hard: string):
     return { ok: false, error: "The soft limit can't be more than the hard limit." };
   }
   return { ok: true, number, softLimit: softLimit.cents, hardLimit: hardLimit.cents };
-}
-
-const labelStyle: CSSProperties = {
-  display: 'block',
-  fontSize: 13,
-  fontWeight: 500,
-  color: 'var(--ink)',
-  marginBottom: 6,
-};
-
-const hintStyle: CSSProperties = { marginTop: 4, fontSize: 12, color: 'var(--ink-mute)' };
-
-function fieldStyle(invalid = false): CSSProperties {
-  return {
-    width: '100%',
-    padding: '8px 12px',
-    fontSize: 14,
-    color: 'var(--ink)',
-    background: 'var(--paper)',
-    border: `1px solid ${invalid ? 'var(--red)' : 'var(--rule)'}`,
-    borderRadius: radius.control,
-  };
 }
 
 function Section({ title, note, children }: { title: string; note?: string; children: ReactNode }) {
@@ -113,7 +91,7 @@ function MoneyField({
 }) {
   return (
     <label style={{ display: 'block' }}>
-      <span style={labelStyle}>{label}</span>
+      <span style={formLabelStyle}>{label}</span>
       <span style={{ position: 'relative', display: 'block' }}>
         <span
           aria-hidden="true"
@@ -128,10 +106,10 @@ function MoneyField({
           placeholder="0.00"
           value={value}
           onChange={(event) => onChange(event.target.value)}
-          style={{ ...fieldStyle(), paddingLeft: 24 }}
+          style={{ ...formFieldStyle(), paddingLeft: 24 }}
         />
       </span>
-      <span style={{ ...hintStyle, display: 'block' }}>{hint}</span>
+      <span style={formHintStyle}>{hint}</span>
     </label>
   );
 }
@@ -194,7 +172,7 @@ export function NewProjectPage() {
       >
         <Section title="Project details">
           <label style={{ display: 'block' }}>
-            <span style={labelStyle}>
+            <span style={formLabelStyle}>
               Project name <Required />
             </span>
             <input
@@ -202,11 +180,11 @@ export function NewProjectPage() {
               value={name}
               placeholder="e.g. Mt Lofty Bushfire Study"
               onChange={(event) => setName(event.target.value)}
-              style={fieldStyle()}
+              style={formFieldStyle()}
             />
           </label>
           <label style={{ display: 'block' }}>
-            <span style={labelStyle}>
+            <span style={formLabelStyle}>
               Project number <Required />
             </span>
             <input
@@ -214,14 +192,14 @@ export function NewProjectPage() {
               placeholder="e.g. 10042"
               aria-invalid={problem !== undefined}
               onChange={(event) => setNumber(event.target.value)}
-              style={{ ...fieldStyle(problem !== undefined), fontFamily: 'var(--font-mono)' }}
+              style={{ ...formFieldStyle(problem !== undefined), fontFamily: 'var(--font-mono)' }}
             />
             {problem !== undefined ? (
-              <span role="alert" style={{ ...hintStyle, display: 'block', color: 'var(--red)' }}>
+              <span role="alert" style={{ ...formHintStyle, color: 'var(--red)' }}>
                 {problem}
               </span>
             ) : (
-              <span style={{ ...hintStyle, display: 'block' }}>{numberRuleText}</span>
+              <span style={formHintStyle}>{numberRuleText}</span>
             )}
           </label>
         </Section>
@@ -241,21 +219,7 @@ export function NewProjectPage() {
             />
           </div>
         </Section>
-        <footer
-          style={{
-            display: 'flex',
-            alignItems: 'center',
-            justifyContent: 'flex-end',
-            gap: 10,
-            paddingTop: 20,
-            borderTop: '1px solid var(--rule-soft)',
-          }}
-        >
-          {error !== undefined && (
-            <p role="alert" style={{ flex: 1, fontSize: 13, color: 'var(--red)' }}>
-              {error}
-            </p>
-          )}
+        <FormFooter error={error}>
           <Button
             variant="secondary"
             disabled={submitting}
@@ -266,7 +230,7 @@ export function NewProjectPage() {
           <Button type="submit" disabled={!canSubmit}>
             {submitting ? 'Creating…' : 'Create project'}
           </Button>
-        </footer>
+        </FormFooter>
       </form>
     </div>
   );
