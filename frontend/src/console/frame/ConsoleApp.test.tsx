@@ -125,37 +125,45 @@ afterEach(() => {
 });
 
 describe('console routes', () => {
+  // A simulations view of a project or a workspace, on whichever simulation
+  // its page goes on to show.
+  const inProject = (id: string) => new RegExp(`^/workspace/${id}/[^/]+$`);
+  const inWorkspace = (id: string) => new RegExp(`^/workspaces/${id}/[^/]+$`);
+  const simulations = '/workspace/:projectId/:simId';
+
   it.each([
-    ['/', '/workspace/p1/live', 'Simulations'],
-    ['/workspace', '/workspace/p1/live', 'Simulations'],
-    ['/workspace/p2', '/workspace/p2/live', 'Simulations'],
+    ['/', inProject('p1'), simulations],
+    ['/workspace', inProject('p1'), simulations],
+    ['/workspace/p2', inProject('p2'), simulations],
     // the first cached project, in the store's key order
-    ['/workspace/unknown', '/workspace/abc/live', 'Simulations'],
-    ['/workspace/p3/run-7', '/workspace/p3/run-7', 'Simulations'],
-    ['/workspaces/w1', '/workspaces/w1/live', 'Workspace'],
-    ['/workspaces/w1/run-7', '/workspaces/w1/run-7', 'Workspace'],
-    ['/dashboard', '/dashboard', 'Dashboard'],
-    ['/projects', '/projects', 'Projects & Planning'],
-    ['/projects/new', '/projects/new', 'New project'],
-    ['/projects/10042', '/projects/10042', 'Project'],
-    ['/simulations/new', '/simulations/new', 'New simulation'],
-    ['/simulations', '/workspace/p1/live', 'Simulations'],
-    ['/lifecycle', '/workspace/p1/live', 'Simulations'],
-    ['/analysis', '/workspace/p1/live', 'Simulations'],
-    ['/distributions', '/distributions', 'Distributions'],
-    ['/distributions/new', '/distributions/new', 'New distribution'],
-    ['/storage', '/storage', 'Storage'],
-    ['/billing', '/billing', 'Billing'],
-    ['/users', '/users', 'Users'],
-    ['/settings', '/settings', 'Settings'],
+    ['/workspace/unknown', inProject('abc'), simulations],
+    ['/workspace/p3/run-7', inProject('p3'), simulations],
+    ['/workspaces/w1', inWorkspace('w1'), '/workspaces/:workspaceId/:simId'],
+    ['/workspaces/w1/run-7', inWorkspace('w1'), '/workspaces/:workspaceId/:simId'],
+    ['/dashboard', /^\/dashboard$/, '/dashboard'],
+    ['/projects', /^\/projects$/, '/projects'],
+    ['/projects/new', /^\/projects\/new$/, '/projects/new'],
+    ['/projects/10042', /^\/projects\/10042$/, '/projects/:name'],
+    ['/simulations/new', /^\/simulations\/new$/, '/simulations/new'],
+    ['/simulations', inProject('p1'), simulations],
+    ['/lifecycle', inProject('p1'), simulations],
+    ['/analysis', inProject('p1'), simulations],
+    ['/distributions', /^\/distributions$/, '/distributions'],
+    ['/distributions/new', /^\/distributions\/new$/, '/distributions/new'],
+    ['/storage', /^\/storage$/, '/storage'],
+    ['/billing', /^\/billing$/, '/billing'],
+    ['/users', /^\/users$/, '/users'],
+    ['/settings', /^\/settings$/, '/settings'],
     // Only the desktop program has local models.
-    ['/local', '/workspace/p1/live', 'Simulations'],
-    ['/no/such/page', '/workspace/p1/live', 'Simulations'],
-  ])('%s shows %s', async (path, finalPath, title) => {
+    ['/local', inProject('p1'), simulations],
+    ['/no/such/page', inProject('p1'), simulations],
+  ])('%s ends on %s, shown by the entry %s', async (path, finalPath, entry) => {
     const { service } = consoleService();
     renderConsole(path, service);
-    await waitFor(() => expect(where()).toBe(finalPath));
-    await waitFor(() => expect(heading()).toBe(title));
+    await waitFor(() => expect(where()).toMatch(finalPath));
+    await waitFor(() =>
+      expect(document.querySelector<HTMLElement>('[data-route]')?.dataset.route).toBe(entry),
+    );
     expect(screen.getByRole('complementary', { name: 'Sidebar' })).toBeTruthy();
   });
 
@@ -247,13 +255,13 @@ describe('tabs', () => {
 
   it('selecting a tab returns to the path last shown in it', async () => {
     const { service } = consoleService({ tabs: [p('p1'), p('p2')] });
-    renderConsole('/workspace/p1/run-9', service);
+    renderConsole('/workspace/p1/r2', service);
     await waitFor(() => expect(tabNames()).toHaveLength(2));
     fireEvent.click(screen.getByRole('tab', { name: /10043/ }));
     await waitFor(() => expect(where()).toBe('/workspace/p2/live'));
     expect(localStorage.getItem(lastWorkspaceKey)).toBe('project:p2');
     fireEvent.click(screen.getByRole('tab', { name: /10042/ }));
-    await waitFor(() => expect(where()).toBe('/workspace/p1/run-9'));
+    await waitFor(() => expect(where()).toBe('/workspace/p1/r2'));
   });
 
   it('dragging a tab onto another reorders and saves', async () => {

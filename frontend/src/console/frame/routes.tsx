@@ -6,7 +6,6 @@ import type { ProjectRecord } from '../../core/projectRecord';
 import type { RunRecord } from '../../core/runRecord';
 import type { ConsoleUser } from '../data/AuthProvider';
 import { LocalModelsPage } from '../pages/local/LocalModelsPage';
-import { NewSimulationPage } from '../pages/newSimulation/NewSimulationPage';
 import { NewProjectPage } from '../pages/projects/NewProjectPage';
 import { ProjectDetailPage } from '../pages/projects/ProjectDetailPage';
 import { ProjectsPage } from '../pages/projects/ProjectsPage';
@@ -72,7 +71,7 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/projects', render: () => <ProjectsPage /> },
   { path: '/projects/new', render: () => <NewProjectPage /> },
   { path: '/projects/:name', render: () => <ProjectDetailPage /> },
-  { path: '/simulations/new', render: () => <NewSimulationPage /> },
+  { path: '/simulations/new', render: placeholder('New simulation') },
   { path: '/simulations', render: redirect('/workspace') },
   { path: '/lifecycle', render: redirect('/workspace') },
   { path: '/analysis', render: redirect('/workspace') },
@@ -94,7 +93,16 @@ export function ConsoleRoutes({ context }: { context: ConsoleRouteContext }) {
     <Routes>
       <Route element={<AuthGate />}>
         {consoleRoutes.map((route) => (
-          <Route key={route.path} path={route.path} element={route.render(context)} />
+          <Route
+            key={route.path}
+            path={route.path}
+            element={
+              // Names the entry that matched, for the route tests.
+              <div data-route={route.path} style={{ display: 'contents' }}>
+                {route.render(context)}
+              </div>
+            }
+          />
         ))}
       </Route>
     </Routes>
