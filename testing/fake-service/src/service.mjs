@@ -27,6 +27,7 @@ import { seededRandom } from './random.mjs';
 import { runFileRoutes } from './runFiles.mjs';
 import { runLifecycle } from './runLifecycle.mjs';
 import { projectMergeRoutes } from './projectMerge.mjs';
+import { workspaceDetails } from './workspaceDetails.mjs';
 
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
@@ -552,7 +553,8 @@ export function createFakeService(options = {}) {
       sendData(c.res, workspace, 201);
     }),
     route('GET', '/orgs/:acct/workspaces/:id', (c) => {
-      sendData(c.res, findWorkspace(decodeURIComponent(c.params.id)));
+      const own = state.runs.filter((r) => r.account_id === c.user.account_id);
+      sendData(c.res, workspaceDetails(findWorkspace(decodeURIComponent(c.params.id)), own));
     }),
     route('PUT', '/orgs/:acct/workspaces/:id/name', async (c) => {
       const workspace = findWorkspace(decodeURIComponent(c.params.id));

@@ -9,8 +9,10 @@ import { LocalModelsPage } from '../pages/local/LocalModelsPage';
 import { NewProjectPage } from '../pages/projects/NewProjectPage';
 import { ProjectDetailPage } from '../pages/projects/ProjectDetailPage';
 import { ProjectsPage } from '../pages/projects/ProjectsPage';
+import { lifecycleStages } from '../lifecycle/buildTimeline';
 import { AuthGate } from './AuthGate';
 import { PagePlaceholder } from './PagePlaceholder';
+import { SimulationsArea } from './SimulationsArea';
 import { WorkspaceLanding } from './WorkspaceLanding';
 import type { WorkspaceTab } from './workspaceTabList';
 
@@ -47,6 +49,28 @@ function ProjectLanding({ projects }: { projects: ProjectRecord[] }) {
   return <Navigate to={`/workspace/${project.id}/live`} replace />;
 }
 
+// The simulations of the project or workspace the route names.
+function SimulationsRoute({
+  kind,
+  projects,
+  runs,
+}: {
+  kind: 'project' | 'workspace';
+  projects: ProjectRecord[];
+  runs: RunRecord[];
+}) {
+  const { projectId, workspaceId } = useParams();
+  const id = (kind === 'project' ? projectId : workspaceId) ?? '';
+  return (
+    <SimulationsArea
+      lifecycleStages={lifecycleStages}
+      target={{ kind, id }}
+      projects={projects}
+      runs={runs}
+    />
+  );
+}
+
 function WorkspaceViewLanding() {
   const { workspaceId } = useParams();
   return <Navigate to={`/workspaces/${workspaceId}/live`} replace />;
@@ -65,9 +89,19 @@ export const consoleRoutes: ConsoleRoute[] = [
     path: '/workspace/:projectId',
     render: ({ projects }) => <ProjectLanding projects={projects} />,
   },
-  { path: '/workspace/:projectId/:simId', render: placeholder('Simulations') },
+  {
+    path: '/workspace/:projectId/:simId',
+    render: ({ projects, runs }) => (
+      <SimulationsRoute kind="project" projects={projects} runs={runs} />
+    ),
+  },
   { path: '/workspaces/:workspaceId', render: () => <WorkspaceViewLanding /> },
-  { path: '/workspaces/:workspaceId/:simId', render: placeholder('Workspace') },
+  {
+    path: '/workspaces/:workspaceId/:simId',
+    render: ({ projects, runs }) => (
+      <SimulationsRoute kind="workspace" projects={projects} runs={runs} />
+    ),
+  },
   { path: '/projects', render: () => <ProjectsPage /> },
   { path: '/projects/new', render: () => <NewProjectPage /> },
   { path: '/projects/:name', render: () => <ProjectDetailPage /> },

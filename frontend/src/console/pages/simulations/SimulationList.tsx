@@ -1,0 +1,275 @@
+// The list of simulations: one row per CHID with its newest shown run, the
+// deprecated toggle, each row's menu and the distribution button.
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useNavigate } from 'react-router';
+import { Button } from '../../kit/Button';
+import { StatusBadge } from '../../kit/StatusBadge';
+import { radius } from '../../kit/radius';
+import { Spinner } from './Placeholders';
+import {
+  distributionPath,
+  firstOfEachChid,
+  simulationCountText,
+  type SimulationItem,
+} from './simulationData';
+
+export interface SimulationListProps {
+  items: SimulationItem[];
+  selectedId: string | undefined;
+  deprecating: ReadonlySet<string>;
+  onChoose: (item: SimulationItem) => void;
+  onDescribe: (item: SimulationItem) => void;
+  onDeprecate: (item: SimulationItem) => void;
+  onRemoveFromWorkspace?: (chid: string) => void;
+}
+
+const sticky: CSSProperties = {
+  position: 'sticky',
+  background: 'var(--paper)',
+  zIndex: 1,
+  padding: '10px 14px',
+};
+
+export function SimulationList({
+  items,
+  selectedId,
+  deprecating,
+  onChoose,
+  onDescribe,
+  onDeprecate,
+  onRemoveFromWorkspace,
+}: SimulationListProps) {
+  const navigate = useNavigate();
+  const [showDeprecated, setShowDeprecated] = useState(false);
+  if (items.length === 0) {
+    return (
+      <div style={{ padding: 20, color: 'var(--ink-mute)' }}>No simulations in this workspace.</div>
+    );
+  }
+  const deprecatedCount = items.filter((item) => item.deprecated).length;
+  const rows = firstOfEachChid(showDeprecated ? items : items.filter((item) => !item.deprecated));
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', minHeight: '100%' }}>
+      <div style={{ ...sticky, top: 0, borderBottom: '1px solid var(--rule-soft)' }}>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
+          <strong data-simulation-count="" style={{ flex: 1, fontSize: 13 }}>
+            {simulationCountText(items)}
+          </strong>
+          <label style={{ fontSize: 12, color: 'var(--ink-soft)', display: 'flex', gap: 4 }}>
+            <input
+              type="checkbox"
+              checked={showDeprecated}
+              onChange={(event) => setShowDeprecated(event.target.checked)}
+            />
+            Show deprecated ({deprecatedCount})
+          </label>
+        </div>
+        <div
+          style={{
+            display: 'flex',
+            marginTop: 8,
+            fontSize: 10,
+            textTransform: 'uppercase',
+            color: 'var(--ink-mute)',
+          }}
+        >
+          <span style={{ flex: 1 }}>Name</span>
+          <span style={{ width: 120 }}>Status</span>
+        </div>
+      </div>
+      <div role="list" style={{ flex: 1 }}>
+        {rows.map((item) => (
+          <SimulationRow
+            key={item.id}
+            item={item}
+            selected={item.id === selectedId}
+            deprecating={deprecating.has(item.id)}
+            onChoose={() => onChoose(item)}
+            onDescribe={() => onDescribe(item)}
+            onDeprecate={() => onDeprecate(item)}
+            onRemove={
+              onRemoveFromWorkspace === undefined
+                ? undefined
+                : () => onRemoveFromWorkspace(item.name)
+            }
+          />
+        ))}
+      </div>
+      <div style={{ ...sticky, bottom: 0, borderTop: '1px solid var(--rule-soft)' }}>
+        <Button
+          variant="secondary"
+          size="sm"
+          onClick={() => void navigate(distributionPath(items))}
+        >
+          Create distribution from these simulations
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+interface SimulationRowProps {
+  item: SimulationItem;
+  selected: boolean;
+  deprecating: boolean;
+  onChoose: () => void;
+  onDescribe: () => void;
+  onDeprecate: () => void;
+  onRemove?: () => void;
+}
+
+function SimulationRow({
+  item,
+  selected,
+  deprecating,
+  onChoose,
+  onDescribe,
+  onDeprecate,
+  onRemove,
+}: SimulationRowProps) {
+  const [menuOpen, setMenuOpen] = useState(false);
+  const menuRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!menuOpen) return;
+    const closeOnOutsidePress = (event: MouseEvent) => {
+      if (!menuRef.current?.contains(event.target as Node)) setMenuOpen(false);
+    };
+    document.addEventListener('mousedown', closeOnOutsidePress);
+    return () => document.removeEventListener('mousedown', closeOnOutsidePress);
+  }, [menuOpen]);
+  const choose = (action: () => void) => () => {
+    setMenuOpen(false);
+    action();
+  };
+  return (
+    <div
+      role="listitem"
+      className="menu-row"
+      aria-current={selected ? 'true' : undefined}
+      title={item.title !== undefined ? `${item.name} — ${item.title}` : item.name}
+      onClick={onChoose}
+      style={{
+        display: 'flex',
+        alignItems: 'center',
+        gap: 8,
+        padding: '8px 14px',
+        cursor: 'pointer',
+        borderBottom: '1px solid var(--rule-soft)',
+        background: selected ? 'var(--cream-soft)' : undefined,
+      }}
+    >
+      <div style={{ flex: 1, minWidth: 0 }}>
+        <div
+          style={{
+            fontFamily: 'var(--font-mono)',
+            fontSize: 13,
+            overflow: 'hidden',
+            textOverflow: 'ellipsis',
+            whiteSpace: 'nowrap',
+            textDecoration: item.deprecated ? 'line-through' : undefined,
+            color: item.deprecated ? 'var(--ink-mute)' : undefined,
+          }}
+        >
+          {item.name}
+        </div>
+        <div
+          style={{
+            fontSize: 11,
+            color: 'var(--ink-mute)',
+            minHeight: 14,
+            overflow: 'hidden',
+            textOverflow: 'ellipsis',
+            whiteSpace: 'nowrap',
+          }}
+        >
+          {item.title ?? ' '}
+        </div>
+      </div>
+      {deprecating && <Spinner />}
+      <StatusBadge status={item.status} />
+      <div ref={menuRef} style={{ position: 'relative' }} onClick={(e) => e.stopPropagation()}>
+        {!deprecating && (
+          <button
+            type="button"
+            className="row-menu"
+            aria-label={`Actions for ${item.name}`}
+            aria-haspopup="menu"
+            aria-expanded={menuOpen}
+            onClick={() => setMenuOpen((open) => !open)}
+            style={{
+              border: 'none',
+              background: 'transparent',
+              cursor: 'pointer',
+              color: 'var(--ink-soft)',
+              padding: '2px 6px',
+            }}
+          >
+            ⋯
+          </button>
+        )}
+        {menuOpen && (
+          <div
+            role="menu"
+            style={{
+              position: 'absolute',
+              right: 0,
+              top: '100%',
+              zIndex: 10,
+              minWidth: 180,
+              padding: 4,
+              background: 'var(--paper)',
+              border: '1px solid var(--rule)',
+              borderRadius: radius.control,
+              boxShadow: '0 6px 20px rgba(0, 0, 0, 0.15)',
+            }}
+          >
+            <MenuItem onClick={choose(onDescribe)}>
+              {item.title !== undefined ? 'Edit description' : 'Set description'}
+            </MenuItem>
+            {onRemove !== undefined && (
+              <MenuItem onClick={choose(onRemove)}>Remove from workspace</MenuItem>
+            )}
+            <div
+              role="separator"
+              style={{ height: 1, margin: '4px 0', background: 'var(--rule-soft)' }}
+            />
+            <MenuItem onClick={choose(onDeprecate)} colour="var(--amber-text)">
+              Deprecate
+            </MenuItem>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function MenuItem({
+  children,
+  onClick,
+  colour,
+}: {
+  children: string;
+  onClick: () => void;
+  colour?: string;
+}) {
+  return (
+    <button
+      type="button"
+      role="menuitem"
+      onClick={onClick}
+      style={{
+        display: 'block',
+        width: '100%',
+        padding: '6px 10px',
+        border: 'none',
+        background: 'transparent',
+        textAlign: 'left',
+        fontSize: 13,
+        color: colour ?? 'var(--ink)',
+        cursor: 'pointer',
+      }}
+    >
+      {children}
+    </button>
+  );
+}

@@ -1,0 +1,552 @@
+// The console's main working view: the simulations of a project or a
+// workspace, and the chosen run with its timeline, files, charts and actions.
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useNavigate, useParams } from 'react-router';
+import type { ProjectRecord } from '../../../core/projectRecord';
+import type { RunRecord } from '../../../core/runRecord';
+import { useAuth } from '../../data/AuthProvider';
+import { RunDownloadBox } from '../../downloads/RunDownloadBox';
+import {
+  buildTimeline,
+  type LifecycleStage,
+  type SimulatedSeconds,
+  type StageId,
+  type TimelineEntry,
+} from '../../lifecycle/buildTimeline';
+import { StageRow } from '../../lifecycle/StageRow';
+import { StageStrip } from '../../lifecycle/StageStrip';
+import { Button } from '../../kit/Button';
+import { ConfirmDialog } from '../../kit/ConfirmDialog';
+import { dateTime, elapsedText, etaText, projectLabel } from '../../kit/format';
+import { Panel } from '../../kit/Panel';
+import { ProjectPicker } from '../../kit/ProjectPicker';
+import { StatusBadge } from '../../kit/StatusBadge';
+import { useIsNarrow } from '../../kit/useIsNarrow';
+import { ChartsView } from './ChartsView';
+import { DescriptionDialog } from './DescriptionDialog';
+import { FilesView } from './FilesView';
+import { LoadingLine, Skeleton, placeholderKeyframes } from './Placeholders';
+import { ResizeBar, useStoredWidth } from './ResizeBar';
+import {
+  cacheEffects,
+  deprecateRun,
+  endRun,
+  moveRun,
+  setDescription,
+  takeSnapshot,
+  type EndKind,
+} from './runActions';
+import { SimulationList } from './SimulationList';
+import {
+  basePath,
+  runsInScope,
+  simulationItems,
+  type SimulationItem,
+  type SimulationScope,
+} from './simulationData';
+import { useRunActivity } from './useRunDetails';
+
+export interface SimulationWorkspaceProps {
+  lifecycleStages: LifecycleStage[];
+  scope: SimulationScope;
+  projects: ProjectRecord[];
+  // The account's cached runs, read again on every change of the cache.
+  runs: RunRecord[];
+  onRemoveFromWorkspace?: (chid: string) => void;
+}
+
+type View = 'timeline' | 'files' | 'charts';
+
+const stripStages: StageId[] = ['inputs', 'queued', 'running', 'analysed', 'archived'];
+export const noticeMs = 5000;
+export const toastMs = 5000;
+
+function runProgress(run: RunRecord | undefined): SimulatedSeconds | undefined {
+  const running = run?.running;
+  if (!running?.present || running.sim === undefined || running.wall === undefined)
+    return undefined;
+  return { current: running.sim.last_time, total: running.sim.end_time };
+}
+
+// A message that clears itself `ms` after it was last set.
+function useFadingMessage(ms: number): [string | undefined, (text: string | undefined) => void] {
+  const [message, setMessage] = useState<{ text: string; at: number } | undefined>(undefined);
+  useEffect(() => {
+    if (message === undefined) return;
+    const timer = setTimeout(() => setMessage(undefined), ms);
+    return () => clearTimeout(timer);
+  }, [message, ms]);
+  return [
+    message?.text,
+    (text) => setMessage(text === undefined ? undefined : { text, at: Date.now() }),
+  ];
+}
+
+export function SimulationWorkspace({
+  lifecycleStages,
+  scope,
+  projects,
+  runs,
+  onRemoveFromWorkspace,
+}: SimulationWorkspaceProps) {
+  const { api } = useAuth();
+  const effects = useMemo(() => cacheEffects(api), [api]);
+  const navigate = useNavigate();
+  const { simId } = useParams();
+  const narrow = useIsNarrow();
+  const base = basePath(scope);
+
+  const scoped = useMemo(() => runsInScope(runs, scope, projects), [runs, scope, projects]);
+  const items = useMemo(() => simulationItems(scoped), [scoped]);
+  const run = scoped.find((r) => r.runId === simId);
+  const runId = run?.runId;
+
+  // The route always names the run shown.
+  const firstId = items[0]?.id;
+  useEffect(() => {
+    if (run === undefined && firstId !== undefined)
+      void navigate(`${base}/${firstId}`, { replace: true });
+  }, [run, firstId, base, navigate]);
+
+  const [detailChosen, setDetailChosen] = useState(() => simId !== undefined && simId !== 'live');
+  const [panelWidth, setPanelWidth] = useStoredWidth('sim-panel-width', 300, 160, 520);
+  const [view, setView] = useState<View>('timeline');
+  const [error, setError] = useFadingMessage(toastMs);
+  const [notice, setNotice] = useFadingMessage(noticeMs);
+  const [busy, setBusy] = useState<'snapshot' | EndKind | 'move' | undefined>(undefined);
+  const [confirming, setConfirming] = useState<EndKind | undefined>(undefined);
+  const [describing, setDescribing] = useState<SimulationItem | undefined>(undefined);
+  const [deprecating, setDeprecating] = useState<ReadonlySet<string>>(new Set());
+  const [moveTo, setMoveTo] = useState<string | undefined>(undefined);
+
+  const activity = useRunActivity(api, runId, run?.live ?? false, runs);
+  const timeline = useMemo(
+    () =>
+      buildTimeline(activity.events ?? [], lifecycleStages, runProgress(run), activity.logLines),
+    [activity.events, activity.logLines, lifecycleStages, run],
+  );
+  const known = activity.eventsKnown;
+
+  // The actions' outcomes belong to the run they were taken on.
+  const runIdRef = useRef(runId);
+  runIdRef.current = runId;
+
+  const choose = (item: SimulationItem) => {
+    setDetailChosen(true);
+    void navigate(`${base}/${item.id}`);
+  };
+
+  const snapshot = async () => {
+    if (runId === undefined) return;
+    setBusy('snapshot');
+    const failure = await takeSnapshot(api, runId);
+    setBusy(undefined);
+    if (failure !== undefined) setError(failure);
+    else if (runIdRef.current === runId) setNotice('Snapshot requested.');
+  };
+
+  const end = async (kind: EndKind) => {
+    setConfirming(undefined);
+    if (run === undefined) return;
+    setBusy(kind);
+    const failure = await endRun(api, effects, kind, run.runId, run.chid);
+    setBusy(undefined);
+    if (failure !== undefined) setError(failure);
+  };
+
+  const deprecate = async (item: SimulationItem) => {
+    setDeprecating((set) => new Set(set).add(item.id));
+    const failure = await deprecateRun(api, effects, item.id, item.name);
+    setDeprecating((set) => {
+      const next = new Set(set);
+      next.delete(item.id);
+      return next;
+    });
+    if (failure !== undefined) setError(failure);
+  };
+
+  const move = async () => {
+    const target = projects.find((p) => p.number === moveTo);
+    if (run === undefined || target === undefined) return;
+    setBusy('move');
+    const failure = await moveRun(api, effects, run.runId, run.chid, target.number);
+    setBusy(undefined);
+    if (failure !== undefined) {
+      setError(failure);
+      return;
+    }
+    setMoveTo(undefined);
+    if (scope.kind === 'project') void navigate(`/workspace/${target.id}/${run.runId}`);
+  };
+
+  const list = (
+    <SimulationList
+      items={items}
+      selectedId={runId}
+      deprecating={deprecating}
+      onChoose={choose}
+      onDescribe={setDescribing}
+      onDeprecate={(item) => void deprecate(item)}
+      onRemoveFromWorkspace={onRemoveFromWorkspace}
+    />
+  );
+
+  const detail = (
+    <RunDetail
+      run={run}
+      timeline={timeline}
+      known={known}
+      view={view}
+      onView={setView}
+      notice={notice}
+      busy={busy}
+      onBack={() => setDetailChosen(false)}
+      onSnapshot={() => void snapshot()}
+      onStop={() => setConfirming('stop')}
+      onKill={() => setConfirming('kill')}
+      projects={projects}
+      moveTo={moveTo}
+      onMoveTo={setMoveTo}
+      onMove={() => void move()}
+    />
+  );
+
+  return (
+    <div
+      className="sim-page"
+      data-view={detailChosen ? 'detail' : 'list'}
+      style={{ display: 'flex', height: '100%', minHeight: 0 }}
+    >
+      <style>{placeholderKeyframes}</style>
+      {(!narrow || !detailChosen) && (
+        <>
+          <aside
+            style={{
+              width: narrow ? '100%' : panelWidth,
+              flex: 'none',
+              overflow: 'auto',
+              borderRight: '1px solid var(--rule)',
+              background: 'var(--paper)',
+            }}
+          >
+            {list}
+          </aside>
+          {!narrow && <ResizeBar width={panelWidth} onWidth={setPanelWidth} />}
+        </>
+      )}
+      {(!narrow || detailChosen) && (
+        <main style={{ flex: 1, minWidth: 0, overflow: 'auto', padding: '16px 20px' }}>
+          {detail}
+        </main>
+      )}
+      {confirming !== undefined && run !== undefined && (
+        <ConfirmDialog
+          title={confirming === 'stop' ? 'Stop simulation?' : 'Kill simulation?'}
+          confirmLabel={confirming === 'stop' ? 'Stop simulation' : 'Kill simulation'}
+          confirmColor={confirming === 'stop' ? 'var(--amber-fill)' : 'var(--red-fill)'}
+          onConfirm={() => void end(confirming)}
+          onCancel={() => setConfirming(undefined)}
+        >
+          {confirming === 'stop'
+            ? `${run.chid} will finish cleanly.`
+            : `${run.chid} will be terminated immediately, and any unsaved progress will be lost.`}
+        </ConfirmDialog>
+      )}
+      {describing !== undefined && (
+        <DescriptionDialog
+          chid={describing.name}
+          description={describing.title ?? ''}
+          onSave={(text) => setDescription(api, effects, describing.name, text)}
+          onClose={() => setDescribing(undefined)}
+          onError={setError}
+        />
+      )}
+      {error !== undefined && <Toast text={error} onClose={() => setError(undefined)} />}
+    </div>
+  );
+}
+
+function Toast({ text, onClose }: { text: string; onClose: () => void }) {
+  return (
+    <div
+      role="alert"
+      style={{
+        position: 'fixed',
+        right: 20,
+        bottom: 20,
+        zIndex: 1100,
+        display: 'flex',
+        gap: 12,
+        alignItems: 'center',
+        padding: '10px 14px',
+        background: 'var(--failed-bg)',
+        color: 'var(--failed-text)',
+        border: '1px solid var(--failed-border)',
+        borderRadius: 6,
+      }}
+    >
+      <span>{text}</span>
+      <button
+        type="button"
+        aria-label="Close"
+        onClick={onClose}
+        style={{ border: 'none', background: 'transparent', color: 'inherit', cursor: 'pointer' }}
+      >
+        ×
+      </button>
+    </div>
+  );
+}
+
+interface RunDetailProps {
+  run: RunRecord | undefined;
+  timeline: TimelineEntry[];
+  known: boolean;
+  view: View;
+  onView: (view: View) => void;
+  notice: string | undefined;
+  busy: 'snapshot' | EndKind | 'move' | undefined;
+  onBack: () => void;
+  onSnapshot: () => void;
+  onStop: () => void;
+  onKill: () => void;
+  projects: ProjectRecord[];
+  moveTo: string | undefined;
+  onMoveTo: (number: string) => void;
+  onMove: () => void;
+}
+
+function stageLine(timeline: TimelineEntry[]): string {
+  const active = timeline.find((stage) => stage.state === 'active');
+  let text = `Stage ${active?.label ?? '—'}`;
+  if (active?.timeStart !== undefined) {
+    text += `, started${elapsedText(active.timeStart)} ago`;
+    const eta = etaText(active.timeStart, active.progress);
+    if (eta !== undefined) text += `, ETA ${eta}`;
+  }
+  return text;
+}
+
+const tabs: { id: View; label: string }[] = [
+  { id: 'timeline', label: 'Timeline' },
+  { id: 'files', label: 'Files' },
+  { id: 'charts', label: 'Charts' },
+];
+
+function RunDetail(props: RunDetailProps) {
+  const { run, timeline, known, view, onView, notice, busy } = props;
+  const { api } = useAuth();
+  const status = run === undefined ? undefined : simulationItems([run])[0].status;
+  const ending = busy === 'stop' || busy === 'kill';
+  const strip = timeline.filter((stage) => stripStages.includes(stage.id));
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 12, minHeight: '100%' }}>
+      <div>
+        <button
+          type="button"
+          className="sim-back"
+          onClick={props.onBack}
+          style={{
+            border: 'none',
+            background: 'transparent',
+            padding: 0,
+            color: 'var(--teal)',
+            cursor: 'pointer',
+            fontSize: 12,
+          }}
+        >
+          ‹ Simulations
+        </button>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 10, marginTop: 4 }}>
+          <h1
+            className="sim-title"
+            style={{ margin: 0, fontFamily: 'var(--font-mono)', fontSize: 20, fontWeight: 600 }}
+          >
+            {run?.chid ?? 'run'}
+          </h1>
+          {status !== undefined && <StatusBadge status={status} />}
+        </div>
+        {run?.title ? (
+          <div style={{ color: 'var(--ink-soft)', marginTop: 2 }}>{run.title}</div>
+        ) : null}
+        <div data-stage-line="" style={{ fontSize: 12, color: 'var(--ink-soft)', minHeight: 16 }}>
+          {known ? stageLine(timeline) : ''}
+        </div>
+        {notice !== undefined && <div style={{ fontSize: 12, color: 'var(--teal)' }}>{notice}</div>}
+      </div>
+      <div style={{ display: 'flex', flexWrap: 'wrap', gap: 8, alignItems: 'flex-start' }}>
+        {run !== undefined && run.live && known && (
+          <>
+            <Button
+              variant="secondary"
+              size="sm"
+              title="Save the run's current files as a new snapshot"
+              disabled={busy === 'snapshot'}
+              onClick={props.onSnapshot}
+            >
+              {busy === 'snapshot' ? 'Taking snapshot…' : 'Take snapshot'}
+            </Button>
+            <Button
+              variant="warning"
+              size="sm"
+              title="Let the run finish cleanly"
+              disabled={ending}
+              onClick={props.onStop}
+            >
+              {busy === 'stop' ? 'Stopping…' : 'Stop'}
+            </Button>
+            <Button
+              variant="danger"
+              size="sm"
+              title="End the run immediately"
+              disabled={ending}
+              onClick={props.onKill}
+            >
+              {busy === 'kill' ? 'Killing…' : 'Kill'}
+            </Button>
+          </>
+        )}
+        <div style={{ flex: 1 }} />
+        <RunDownloadBox chid={run?.chid} runId={run?.runId} downloadable={status === 'complete'} />
+      </div>
+      <StageStrip stages={strip} placeholder={!known} />
+      <div
+        role="group"
+        aria-label="Views"
+        style={{ display: 'flex', gap: 4, borderBottom: '1px solid var(--rule)' }}
+      >
+        {tabs.map((tab) => (
+          <button
+            key={tab.id}
+            type="button"
+            aria-pressed={view === tab.id}
+            onClick={() => onView(tab.id)}
+            style={{
+              border: 'none',
+              borderBottom: `2px solid ${view === tab.id ? 'var(--teal)' : 'transparent'}`,
+              background: 'transparent',
+              padding: '6px 12px',
+              cursor: 'pointer',
+              color: view === tab.id ? 'var(--ink)' : 'var(--ink-soft)',
+              fontWeight: view === tab.id ? 600 : 400,
+            }}
+          >
+            {tab.label}
+          </button>
+        ))}
+      </div>
+      {(view === 'timeline' || known) && (
+        <div hidden={view !== 'timeline'}>
+          <TimelineView {...props} />
+        </div>
+      )}
+      {view === 'files' && run !== undefined && (
+        <FilesView key={run.runId} api={api} runId={run.runId} chid={run.chid} />
+      )}
+      {view === 'charts' &&
+        run !== undefined &&
+        (known ? (
+          <ChartsView key={run.runId} api={api} runId={run.runId} />
+        ) : (
+          <LoadingLine text="Loading simulation…" />
+        ))}
+    </div>
+  );
+}
+
+function DetailRow({ label, children }: { label: string; children: ReactNode }) {
+  return (
+    <div style={{ display: 'flex', gap: 8, padding: '5px 0', fontSize: 12 }}>
+      <span style={{ width: 90, flex: 'none', color: 'var(--ink-mute)' }}>{label}</span>
+      <span style={{ minWidth: 0, overflowWrap: 'anywhere' }}>{children}</span>
+    </div>
+  );
+}
+
+const detailLabels = [
+  'Run Id.',
+  'FDS version',
+  'Project',
+  'Owner',
+  'Submitted',
+  'Memory',
+  'Compute',
+];
+
+function projectOf(run: RunRecord, projects: ProjectRecord[]): string {
+  const project = projects.find((p) => p.number === run.project);
+  return projectLabel(project?.title, run.project);
+}
+
+function TimelineView({
+  run,
+  timeline,
+  known,
+  projects,
+  moveTo,
+  onMoveTo,
+  onMove,
+  busy,
+}: RunDetailProps) {
+  const inert: CSSProperties = known ? {} : { opacity: 0.5, pointerEvents: 'none' };
+  const params = run?.runParams;
+  const others = projects.filter((p) => p.number !== run?.project);
+  const moving = busy === 'move';
+  return (
+    <div style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr) 280px', gap: 16 }}>
+      <div style={inert} inert={!known}>
+        <h2 style={{ fontSize: 14, margin: '4px 0 12px' }}>Timeline</h2>
+        {timeline.map((stage, i) => (
+          <StageRow key={stage.id} stage={stage} index={i} isLast={i === timeline.length - 1} />
+        ))}
+      </div>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: 12 }}>
+        <Panel title="Run details" padded>
+          {run === undefined ? null : known ? (
+            <>
+              <DetailRow label="Run Id.">
+                <span style={{ fontFamily: 'var(--font-mono)' }}>{run.runId}</span>
+              </DetailRow>
+              <DetailRow label="FDS version">{params?.fds_version || '—'}</DetailRow>
+              <DetailRow label="Project">{projectOf(run, projects)}</DetailRow>
+              <DetailRow label="Owner">{run.username || '—'}</DetailRow>
+              <DetailRow label="Submitted">{dateTime(run.openTime)}</DetailRow>
+              <DetailRow label="Memory">{params?.mem_gb ? `${params.mem_gb} GiB` : '—'}</DetailRow>
+              <DetailRow label="Compute">
+                {params?.core_count ? `${params.core_count} cores` : '—'}
+              </DetailRow>
+            </>
+          ) : (
+            detailLabels.map((label) => (
+              <DetailRow key={label} label={label}>
+                <Skeleton width={90} />
+              </DetailRow>
+            ))
+          )}
+        </Panel>
+        <Panel title="Project" padded>
+          <div style={{ fontSize: 12, marginBottom: 8 }}>
+            This simulation is in {run === undefined ? '—' : projectOf(run, projects)}.
+          </div>
+          <ProjectPicker
+            projects={others}
+            value={moveTo ?? null}
+            onChange={onMoveTo}
+            placeholder="Move simulation to…"
+            emptyPlaceholder="No other projects"
+            disabled={run === undefined || !known || moving}
+          />
+          <div style={{ marginTop: 8 }}>
+            <Button
+              size="sm"
+              disabled={run === undefined || !known || moving || moveTo === undefined}
+              onClick={onMove}
+            >
+              {moving ? 'Moving…' : 'Move simulation'}
+            </Button>
+          </div>
+        </Panel>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,67 @@
+// Reading a snapshot file for its preview: at most `previewBytes` of it,
+// decoded as UTF-8, with a note of what could not be shown.
+export const previewBytes = 2 * 1024 * 1024;
+
+export interface FilePreviewText {
+  text: string;
+  notes: string[];
+}
+
+export const cutNote = 'The file is larger than 2 MiB; only its beginning is shown.';
+export const notUtf8Note =
+  'The file is not valid UTF-8; the bytes that could not be read are shown as �.';
+
+export async function readPreviewText(
+  body: ReadableStream<Uint8Array>,
+  limit = previewBytes,
+): Promise<FilePreviewText> {
+  const reader = body.getReader();
+  const chunks: Uint8Array[] = [];
+  let length = 0;
+  let cut = false;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (length + value.length > limit) {
+      chunks.push(value.subarray(0, limit - length));
+      length = limit;
+      cut = true;
+      await reader.cancel();
+      break;
+    }
+    chunks.push(value);
+    length += value.length;
+  }
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return decodePreview(bytes, cut);
+}
+
+export function decodePreview(bytes: Uint8Array, cut: boolean): FilePreviewText {
+  const notes: string[] = [];
+  // A cut can split the last character: drop its incomplete bytes.
+  let end = bytes.length;
+  if (cut) {
+    let back = 0;
+    while (back < 3 && end - back > 0 && (bytes[end - 1 - back] & 0xc0) === 0x80) back++;
+    const lead = bytes[end - 1 - back];
+    if (lead !== undefined && lead >= 0xc0) {
+      const needed = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+      if (back + 1 < needed) end -= back + 1;
+    }
+    notes.push(cutNote);
+  }
+  const kept = bytes.subarray(0, end);
+  let text: string;
+  try {
+    text = new TextDecoder('utf-8', { fatal: true }).decode(kept);
+  } catch {
+    text = new TextDecoder('utf-8').decode(kept);
+    notes.unshift(notUtf8Note);
+  }
+  return { text, notes };
+}
