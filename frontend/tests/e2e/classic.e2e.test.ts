@@ -1,0 +1,347 @@
+// The classic interface in headless Chromium against the fake service, with a
+// page-side stand-in for the shell: signing in, a second account, the quick
+// search, a submission from the run dialog followed while it runs, and its
+// charts. Screenshots go to test-artifacts/.
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import react from '@vitejs/plugin-react';
+import type { Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  startFakeService,
+  type RunningFakeService,
+} from '../../../testing/fake-service/src/service.mjs';
+import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
+
+const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
+
+let service: RunningFakeService;
+let site: StaticSite;
+let browser: Browser;
+let outDir: string;
+
+async function buildClassicPage(origin: string): Promise<string> {
+  const dir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-classic-'));
+  const root = join(import.meta.dirname, 'classic-page');
+  await build({
+    root,
+    configFile: false,
+    logLevel: 'warn',
+    plugins: [react()],
+    define: {
+      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
+    },
+    build: { outDir: dir, emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 2000 },
+  });
+  return dir;
+}
+
+// The shell as the page sees it: the sign-ins answer the tokens the test
+// queued, local files and the app-data file live in memory, the folder
+// chooser answers the folder the test set, menus are recorded.
+function shellStandIn() {
+  const w = window as unknown as Record<string, unknown>;
+  const calls: { command: string; args: Record<string, unknown> }[] = [];
+  const signIns: unknown[] = [];
+  const files = new Map<string, string>();
+  const appData = new Map<string, string>();
+  w.__shellCalls = calls;
+  w.__signIns = signIns;
+  w.__files = files;
+  w.__folder = null;
+  const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
+    'plugin:app|version': () => '0.14.1',
+    'plugin:window|set_title': () => null,
+    set_vk_creds: () => null,
+    vk_login: () => signIns.shift() ?? { success: false, error: { detail: 'No sign-in queued' } },
+    vk_password_login: () =>
+      signIns.shift() ?? { success: false, error: { detail: 'No sign-in queued' } },
+    get_file: ({ path }) => {
+      const text = files.get(path as string);
+      if (text === undefined) throw `No such file or directory (os error 2): ${String(path)}`;
+      return text;
+    },
+    get_local_progress: () => null,
+    'plugin:fs|read_text_file': ({ path }) => {
+      const text = appData.get(path as string);
+      if (text === undefined) throw 'not found';
+      return text;
+    },
+    'plugin:fs|write_text_file': ({ path, data }) => {
+      appData.set(path as string, data as string);
+      return null;
+    },
+    'plugin:dialog|open': () => w.__folder,
+    'plugin:dialog|message': () => 'Ok',
+    'plugin:updater|check': () => null,
+    'plugin:menu|new': () => [1, 'menu'],
+    'plugin:menu|popup': () => null,
+    'plugin:notification|is_permission_granted': () => true,
+    'plugin:notification|notify': () => null,
+  };
+  w.__VASKOR__ = {
+    invoke(command: string, args: Record<string, unknown> = {}) {
+      calls.push({ command, args });
+      const answer = answers[command];
+      if (!answer) return Promise.reject(`Command ${command} not found`);
+      try {
+        return Promise.resolve(answer(args));
+      } catch (error) {
+        return Promise.reject(error);
+      }
+    },
+    listen: () => Promise.resolve(() => Promise.resolve()),
+    channel: () => ({}),
+  };
+}
+
+beforeAll(async () => {
+  service = await startFakeService({});
+  outDir = await buildClassicPage(service.origin);
+  site = await serveStatic(outDir);
+  browser = await launchChromium();
+  await browser.context.addInitScript(shellStandIn);
+  await mkdir(artifacts, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+  await service?.close();
+  if (outDir) await rm(outDir, { recursive: true, force: true });
+});
+
+function userNamed(username: string) {
+  const user = service.state.users.find((u) => u.username === username);
+  if (!user) throw new Error(`no user ${username}`);
+  return user;
+}
+
+async function queueSignIn(page: Page, username: string) {
+  const user = userNamed(username);
+  const token = service.issueToken(user);
+  await page.evaluate(
+    ([t, account]) =>
+      (window as unknown as { __signIns: unknown[] }).__signIns.push({
+        success: true,
+        data: { token: t, account_id: account },
+      }),
+    [token, user.account_id],
+  );
+  return { token, id: `vaskor.${user.account_id}.${user.id}` };
+}
+
+function tokensHanded(page: Page): Promise<string[]> {
+  return page.evaluate(() =>
+    (
+      window as unknown as { __shellCalls: { command: string; args: { token?: string } }[] }
+    ).__shellCalls
+      .filter((c) => c.command === 'set_vk_creds')
+      .map((c) => c.args.token ?? ''),
+  );
+}
+
+const shownEntries = (page: Page) =>
+  page
+    .locator('#model-list li:not(.hide-model-entry)')
+    .evaluateAll((items) => items.map((item) => item.id));
+
+// A CHID of the signed-in account's whose runs have all ended, with stored results.
+function closedStoredChid(accountId: string): string {
+  const byChid = new Map<string, { open: boolean; stored: boolean }>();
+  for (const run of service.state.runs as {
+    chid: string;
+    account_id: string;
+    close_ms?: number;
+    phase: string;
+  }[]) {
+    if (run.account_id !== accountId) continue;
+    const entry = byChid.get(run.chid) ?? { open: false, stored: false };
+    if (!run.close_ms) entry.open = true;
+    if (run.phase === 'stored') entry.stored = true;
+    byChid.set(run.chid, entry);
+  }
+  const chid = [...byChid].find(([, e]) => !e.open && e.stored)?.[0];
+  if (!chid) throw new Error('no closed stored simulation');
+  return chid;
+}
+
+describe('classic interface', () => {
+  let page: Page;
+  let aliceToken = '';
+
+  it('signs in, adds a second account and switches between them', async () => {
+    page = await browser.context.newPage();
+    await page.setViewportSize({ width: 1680, height: 1050 });
+    await page.goto(`${site.origin}/index.html`);
+    // nothing saved: the chooser and the add dialog at once
+    await page.getByRole('heading', { name: 'Add another account' }).waitFor();
+    await page.screenshot({ path: join(artifacts, 'classic-add-account.png') });
+    const alice = await queueSignIn(page, 'alice');
+    await page.getByRole('button', { name: 'Sign in with username and password' }).click();
+    aliceToken = alice.token;
+    await page.locator(`[id="cred-selection-button-${alice.id}"]`).waitFor();
+    await page.screenshot({ path: join(artifacts, 'classic-account-chooser.png') });
+    await page.locator(`[id="cred-selection-button-${alice.id}"]`).click();
+    await page.locator('#model-list li').first().waitFor();
+    await expect.poll(() => page.title()).toBe('Vaskor Client v0.14.1');
+    expect(await tokensHanded(page)).toEqual([alice.token]);
+    await expect.poll(() => page.locator('#currentCoresSpan').textContent()).not.toBe('-');
+    await page.getByRole('button', { name: 'Switch to new console view' }).waitFor();
+
+    await page.getByRole('button', { name: 'Switch User' }).click();
+    await page.getByRole('button', { name: 'Add another Account' }).click();
+    const bob = await queueSignIn(page, 'bob');
+    await page.getByRole('button', { name: 'Sign in with username and password' }).click();
+    await page.locator(`[id="cred-selection-button-${bob.id}"]`).click();
+    await expect.poll(() => tokensHanded(page)).toEqual([alice.token, bob.token]);
+    await page.getByRole('button', { name: 'Switch User' }).click();
+    await page.locator(`[id="cred-selection-button-${alice.id}"]`).click();
+    await expect.poll(() => tokensHanded(page)).toEqual([alice.token, bob.token, alice.token]);
+    await page.locator('#model-list li').first().waitFor();
+  });
+
+  it('finds models by quick search', async () => {
+    const all = await shownEntries(page);
+    expect(all.length).toBeGreaterThan(1);
+    const target = all[Math.floor(all.length / 2)];
+    await page.locator('#search').fill(target);
+    await page.locator('#search').press('End');
+    await expect.poll(() => shownEntries(page)).toEqual(all.filter((c) => c.includes(target)));
+    await expect
+      .poll(() => page.locator('#stat').textContent())
+      .toMatch(new RegExp(`^\\d+/${await page.locator('#model-list li').count()}$`));
+    // regex characters, unbalanced, leave the list as it was
+    await page.locator('#search').fill('(');
+    await page.locator('#search').press('End');
+    await expect.poll(() => shownEntries(page)).toEqual(all.filter((c) => c.includes(target)));
+    await page.locator('#search').fill('');
+    await page.locator('#search').press('End');
+    await expect.poll(() => shownEntries(page)).toEqual(all);
+    await page.screenshot({ path: join(artifacts, 'classic-model-list.png') });
+  });
+
+  it('submits a local copy from the run dialog and follows the run to its charts', async () => {
+    const chid = closedStoredChid(userNamed('alice').account_id);
+    await page.evaluate(
+      ([c]) => {
+        const w = window as unknown as { __folder: string; __files: Map<string, string> };
+        w.__folder = `/models/${c}`;
+        w.__files.set(`/models/${c}/${c}.fds`, `&HEAD CHID='${c}', TITLE='Room fire' /\n&TAIL /\n`);
+      },
+      [chid],
+    );
+    await page.locator(`[id="${chid}"]`).click();
+    await page.locator('#s3-panel.rep-present').waitFor();
+    await page.locator('#s3-panel').getByRole('button', { name: 'Add Local Version' }).click();
+    await page.locator('#local-panel.rep-present').waitFor();
+    await page.locator('#local-panel').getByText('Local', { exact: true }).click();
+    await page.locator('.prettyprint').filter({ hasText: 'Room fire' }).waitFor();
+    await page.screenshot({ path: join(artifacts, 'classic-input-tab.png') });
+
+    await page.getByRole('button', { name: 'Run on Vaskor' }).click();
+    await page.getByRole('button', { name: 'Submit' }).click();
+    await page
+      .getByText(
+        'Please choose a machine specification and FDS version, and enter a project number.',
+      )
+      .waitFor();
+    await page
+      .getByRole('textbox', { name: 'Project Number' })
+      .fill(service.state.projects[0].number);
+    await page.screenshot({ path: join(artifacts, 'classic-run-dialog.png') });
+    await page.getByRole('button', { name: 'Submit' }).click();
+    const item = page.locator('#transaction-list li.transaction-succeeded');
+    await item.waitFor();
+    const runId = /Run Id\.: (\S+)/.exec((await item.textContent()) ?? '')?.[1];
+    expect(runId).toBeTruthy();
+
+    // the service starts the run; the model shows its running representation
+    const advanced = await fetch(`${service.origin}/testing/runs/${runId}/advance`, {
+      method: 'POST',
+      body: JSON.stringify({ to: 'started' }),
+    });
+    expect(advanced.status).toBe(200);
+    // the charts load once per selection: wait until the run has steps to draw
+    await expect
+      .poll(async () => {
+        const answer = await fetch(`${service.origin}/v5/runs/${runId}/data/run`, {
+          headers: { Authorization: `Bearer ${aliceToken}` },
+        });
+        return ((await answer.json()) as { data: { time_steps: { values: unknown[] } } }).data
+          .time_steps.values.length;
+      })
+      .toBeGreaterThan(1);
+    await page.locator('#ec2-panel.rep-present').waitFor();
+    await page.locator('#ec2-panel').getByText('Running', { exact: true }).click();
+    await page.getByRole('tab', { name: 'Charts' }).click();
+    for (const id of [
+      'hrrChartSpace',
+      'runChartSpace',
+      'memChartSpace',
+      'cpuChartSpace',
+      'diskChartSpace',
+    ]) {
+      await page.locator(`#${id} svg`).first().waitFor();
+    }
+    expect(await page.locator('#runChartSpace').textContent()).toContain('Predicted');
+    await page.screenshot({ path: join(artifacts, 'classic-charts.png') });
+    for (const [n, name] of [
+      [1, 'classic-run-log-tab'],
+      [2, 'classic-output-log-tab'],
+    ] as const) {
+      await page.locator(`#simple-tab-${n}`).click();
+      await page.locator(`#simple-tabpanel-${n} p, #simple-tabpanel-${n} pre`).first().waitFor();
+      await page.screenshot({ path: join(artifacts, `${name}.png`) });
+    }
+  });
+
+  it('opens the model menu on a right-click', async () => {
+    const before = await page.evaluate(
+      () =>
+        (window as unknown as { __shellCalls: { command: string }[] }).__shellCalls.filter(
+          (c) => c.command === 'plugin:menu|popup',
+        ).length,
+    );
+    await page.locator('#model-list li').first().click({ button: 'right' });
+    await expect
+      .poll(() =>
+        page.evaluate(() =>
+          (
+            window as unknown as {
+              __shellCalls: {
+                command: string;
+                args: { options?: { items?: { id?: string }[] } };
+              }[];
+            }
+          ).__shellCalls
+            .filter((c) => c.command === 'plugin:menu|new')
+            .at(-1)
+            ?.args.options?.items?.map((i) => i.id ?? 'separator'),
+        ),
+      )
+      .toEqual([
+        'deprecate-model',
+        'undeprecate-model',
+        'separator',
+        'refresh-indicator',
+        'verify-input',
+      ]);
+    await expect
+      .poll(() =>
+        page.evaluate(
+          () =>
+            (window as unknown as { __shellCalls: { command: string }[] }).__shellCalls.filter(
+              (c) => c.command === 'plugin:menu|popup',
+            ).length,
+        ),
+      )
+      .toBe(before + 1);
+    await page.close();
+  });
+});
