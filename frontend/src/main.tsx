@@ -4,10 +4,18 @@ import { createRoot } from 'react-dom/client';
 import { ClassicApp } from './classic/ui/ClassicApp';
 import { redirectToPreferredView } from './core/interfaceSwitch';
 
+// The classic page shows every label as written, buttons and tabs included.
+const theme = createTheme({
+  components: {
+    MuiButton: { styleOverrides: { root: { textTransform: 'none' } } },
+    MuiTab: { styleOverrides: { root: { textTransform: 'none' } } },
+  },
+});
+
 if (!redirectToPreferredView()) {
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
-      <ThemeProvider theme={createTheme()}>
+      <ThemeProvider theme={theme}>
         <ClassicApp />
       </ThemeProvider>
     </StrictMode>,
