@@ -32,7 +32,7 @@ async function boxScript(origin: string): Promise<string> {
       configFile: false,
       logLevel: 'warn',
       mode: 'production',
-      esbuild: { jsx: 'automatic', jsxDev: false },
+      oxc: { jsx: { runtime: 'automatic', development: false } },
       define: {
         'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
         'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
