@@ -293,13 +293,14 @@ try {
     'the frame wrote a file',
   );
 
-  // window.open from a click opens a window of its own.
+  // window.open from a click opens a window of its own. The classic page is
+  // opened: the console page would move on to it at once without an account.
   await run(
     `const b = document.createElement('button');
      b.id = 'e2e-open';
      b.textContent = 'open';
      b.onclick = () => {
-       const w = window.open('/console.html', '_blank', 'width=800,height=600');
+       const w = window.open('/index.html', '_blank', 'width=800,height=600');
        window.__e2ePopup = w ? 'opened' : 'blocked';
        if (w) w.addEventListener('load', () => { window.__e2ePopup = 'loaded:' + w.document.title; });
      };
@@ -315,7 +316,7 @@ try {
     popup = String(await run('return window.__e2ePopup;'));
     if (!popup.startsWith('loaded')) await sleep(100);
   }
-  check('window.open opens and loads a window', popup === 'loaded:Vaskor Client', popup);
+  check('window.open opens and loads a window', popup.startsWith('loaded:Vaskor Client'), popup);
   const allHandles = await wd('GET', `${s}/window/handles`);
   check(
     'the opened window is a second window',
