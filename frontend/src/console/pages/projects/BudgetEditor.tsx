@@ -173,7 +173,7 @@ export function BudgetEditor({
         </div>
       }
     >
-      <div style={{ padding: '0 20px 16px' }}>
+      <div style={{ padding: '16px 20px' }}>
         <div style={{ display: 'flex', flexWrap: 'wrap', gap: 32 }}>
           <div>
             <span style={figureLabel}>Current Spend</span>

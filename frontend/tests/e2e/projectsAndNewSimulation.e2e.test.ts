@@ -1,0 +1,291 @@
+// The projects pages and the new simulation page in headless Chromium
+// against the fake service: the built console page with a page-side stand-in
+// for the shell, the mesh analyser in its worker.
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import react from '@vitejs/plugin-react';
+import type { Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  startFakeService,
+  type RunningFakeService,
+} from '../../../testing/fake-service/src/service.mjs';
+import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
+import { consoleAccount, type ConsoleAccount } from './consoleJourney';
+
+const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
+const fixture = join(import.meta.dirname, 'fixtures/stair_pressurisation.fds');
+
+let service: RunningFakeService;
+let site: StaticSite;
+let browser: Browser;
+let outDir: string;
+let alice: ConsoleAccount;
+
+async function buildConsole(origin: string): Promise<string> {
+  const dir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-projects-'));
+  const root = join(import.meta.dirname, 'console-page');
+  await build({
+    root,
+    configFile: false,
+    logLevel: 'warn',
+    plugins: [react()],
+    define: {
+      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
+    },
+    worker: { format: 'es' },
+    build: {
+      outDir: dir,
+      emptyOutDir: true,
+      target: 'es2022',
+      rollupOptions: { input: { console: join(root, 'console.html') } },
+    },
+  });
+  return dir;
+}
+
+// The shell as the console sees it: it takes the token and nothing else.
+function shellStandIn() {
+  (window as unknown as Record<string, unknown>).__VASKOR__ = {
+    invoke: (command: string) =>
+      command === 'set_vk_creds'
+        ? Promise.resolve(null)
+        : Promise.reject(`Command ${command} not found`),
+    listen: () => Promise.resolve(() => Promise.resolve()),
+    channel: () => ({}),
+  };
+}
+
+beforeAll(async () => {
+  service = await startFakeService({});
+  alice = consoleAccount(service, 'alice');
+  outDir = await buildConsole(service.origin);
+  site = await serveStatic(outDir);
+  browser = await launchChromium();
+  await browser.context.addInitScript(shellStandIn);
+  await mkdir(artifacts, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+  await service?.close();
+  if (outDir) await rm(outDir, { recursive: true, force: true });
+});
+
+// The number of the project a run of the fake service is in.
+const projectOf = (run: object) => (run as { project_number?: string }).project_number;
+
+// The console at `route`, signed in as Alice.
+async function open(route: string): Promise<Page> {
+  const page = await browser.context.newPage();
+  const blank = `${site.origin}/blank`;
+  await page.route(blank, (r) => r.fulfill({ contentType: 'text/html', body: '' }));
+  await page.goto(blank);
+  await page.unroute(blank);
+  await page.evaluate((entries) => {
+    localStorage.clear();
+    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+    sessionStorage.setItem(
+      'VaskorActiveAccount',
+      JSON.parse(entries.VaskorPreferredView).accountId,
+    );
+  }, alice.storage);
+  await page.goto(`${site.origin}/console.html#${route}`);
+  return page;
+}
+
+// An input with `count` meshes of 8 to 15 cells a side.
+function manyMeshes(count: number): string {
+  const lines = ["&HEAD CHID='big_hall', TITLE='Exhibition hall' /", '&TIME T_END=60. /'];
+  for (let k = 0; k < count; k += 1) {
+    const n = 8 + (k % 8);
+    lines.push(`&MESH ID='M${k}', IJK=${n},${n},${n}, XB=${k}.0,${k + 1}.0,0.0,1.0,0.0,1.0 /`);
+  }
+  lines.push('&TAIL /');
+  return lines.join('\n') + '\n';
+}
+
+describe('new simulations in Chromium against the fake service', () => {
+  it('analyses a six-mesh input, suggests cores, draws the chart, submits once and opens the run', async () => {
+    const project = service.state.projects[1];
+    const page = await open(`/simulations/new?project=${project.id}`);
+    await page.getByRole('heading', { name: 'New simulation' }).waitFor();
+    await page.setInputFiles('input[type=file]', fixture);
+    await expect
+      .poll(() => page.getByPlaceholder('Read from the input file').inputValue())
+      .toBe('stair_pressurisation');
+    const chart = page.getByRole('img', { name: /MPI process/ });
+    await chart.waitFor();
+    // 8000, 8000, 8000, 8000, 1000 and 500 cells: five processes keep the
+    // busiest at 8,000 cells, the fewest that do.
+    const cores = page.getByRole('spinbutton');
+    expect(await cores.inputValue()).toBe('5');
+    expect(await chart.getAttribute('aria-label')).toBe(
+      '5 MPI processes, 84% balanced. Busiest process 8,000 cells, average 6,700.',
+    );
+    expect(await page.getByTestId('cores-hint').innerText()).toBe('20 GiB memory, 6 meshes');
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await page.screenshot({ path: join(artifacts, 'new-simulation-chromium.png'), fullPage: true });
+
+    const before = service.state.runs.length;
+    const submit = page.getByRole('button', { name: 'Submit simulation' });
+    await submit.dblclick();
+    await page.waitForURL(new RegExp(`#/workspace/${project.id}/[0-9a-z-]+$`));
+    const runId = page.url().split('/').at(-1);
+    expect(service.state.runs.length).toBe(before + 1);
+    const run = service.state.runs.find((r) => r.run_id === runId);
+    expect(run).toMatchObject({
+      chid: 'stair_pressurisation',
+      project_number: project.number,
+      cores: 5,
+    });
+    await page.close();
+  });
+
+  it('says what is wrong with a bad input and takes the next file', async () => {
+    const page = await open('/simulations/new');
+    await page.setInputFiles('input[type=file]', {
+      name: 'broken.fds',
+      mimeType: 'text/plain',
+      buffer: Buffer.from("&HEAD CHID='broken' /\n&MESH IJK=10,10, XB=0,1,0,1,0,1 /\n"),
+    });
+    await page.getByText(/^Couldn't work out how the meshes will be allocated: /).waitFor();
+    expect(await page.getByRole('spinbutton').inputValue()).toBe('1');
+    await page.setInputFiles('input[type=file]', fixture);
+    await page.getByRole('img', { name: /MPI process/ }).waitFor();
+    expect(await page.getByText(/^Couldn't work out/).count()).toBe(0);
+    await page.close();
+  });
+
+  it('answers on the main thread while a 10,000-mesh input is analysed', async () => {
+    const page = await open('/simulations/new');
+    await page.getByRole('heading', { name: 'New simulation' }).waitFor();
+    // Count timer ticks for as long as the page says it is analysing.
+    await page.evaluate(() => {
+      const w = window as unknown as { ticksWhileAnalysing: number; sawAnalysing: boolean };
+      w.ticksWhileAnalysing = 0;
+      w.sawAnalysing = false;
+      const analysing = () =>
+        document.body.textContent?.includes('Working out how the meshes will be allocated…');
+      const timer = setInterval(() => {
+        if (analysing()) {
+          w.sawAnalysing = true;
+          w.ticksWhileAnalysing += 1;
+        } else if (w.sawAnalysing) clearInterval(timer);
+      }, 1);
+    });
+    await page.setInputFiles('input[type=file]', {
+      name: 'big_hall.fds',
+      mimeType: 'text/plain',
+      buffer: Buffer.from(manyMeshes(10_000)),
+    });
+    await page.getByRole('img', { name: /MPI process/ }).waitFor({ timeout: 60_000 });
+    expect(await page.getByTestId('cores-hint').innerText()).toMatch(/, 10000 meshes$/);
+    const ticks = await page.evaluate(
+      () => (window as unknown as { ticksWhileAnalysing: number }).ticksWhileAnalysing,
+    );
+    // Work on the main thread would let no timer run between the start and
+    // the end of the analysis.
+    expect(ticks).toBeGreaterThan(2);
+    await page.close();
+  });
+});
+
+describe('projects in Chromium against the fake service', () => {
+  it('creates a project, edits its budget, merges one into it and deletes it', async () => {
+    const page = await open('/projects');
+    await page.getByRole('heading', { name: 'All projects' }).waitFor();
+    await page.getByRole('button', { name: 'New project' }).click();
+    await page.getByPlaceholder('e.g. Mt Lofty Bushfire Study').fill('Tunnel ventilation');
+    await page.getByPlaceholder('e.g. 10042').fill('TUN 7');
+    await page
+      .getByRole('alert')
+      .getByText("Project numbers can't contain spaces.", { exact: false })
+      .waitFor();
+    await page.getByPlaceholder('e.g. 10042').fill('TUN-7');
+    await page.getByPlaceholder('0.00').first().fill('900');
+    await page.getByPlaceholder('0.00').last().fill('800');
+    await page.getByRole('button', { name: 'Create project' }).click();
+    await page.getByText("The soft limit can't be more than the hard limit.").waitFor();
+    await page.getByPlaceholder('0.00').last().fill('1200.50');
+    await page.getByRole('button', { name: 'Create project' }).click();
+    await page.getByRole('heading', { name: /Tunnel ventilation/ }).waitFor();
+    const created = service.state.projects.find((p) => p.number === 'TUN-7');
+    expect(created).toMatchObject({
+      title: 'Tunnel ventilation',
+      soft_limit: 90000,
+      hard_limit: 120050,
+    });
+    expect(page.url()).toContain(`#/projects/${created?.id}`);
+
+    await page.getByRole('button', { name: 'Edit', exact: true }).click();
+    await page.getByLabel('Soft Limit').fill('500');
+    await page.getByLabel('Hard Limit').fill('');
+    await page.getByRole('button', { name: 'Save', exact: true }).click();
+    await page.getByLabel('Soft Limit').waitFor({ state: 'detached' });
+    expect(created).toMatchObject({ soft_limit: 50000, hard_limit: null });
+    await page.screenshot({ path: join(artifacts, 'project-detail-chromium.png'), fullPage: true });
+
+    // Merge a seeded project with runs into the new one.
+    const source = service.state.projects.find(
+      (p) => p !== created && service.state.runs.some((r) => projectOf(r) === p.number),
+    )!;
+    const moving = service.state.runs.filter((r) => projectOf(r) === source.number).length;
+    await page.goto(`${site.origin}/console.html#/projects/${source.id}`);
+    await page.getByRole('button', { name: 'Merge into…' }).click();
+    const dialog = page.getByRole('alertdialog', { name: 'Merge project' });
+    expect(await dialog.getByRole('button', { name: 'Merge' }).isDisabled()).toBe(true);
+    await dialog.getByPlaceholder('Search for a project…').fill('TUN-7');
+    await dialog.getByRole('option', { name: 'Tunnel ventilation (TUN-7)' }).click();
+    await page.screenshot({ path: join(artifacts, 'project-merge-chromium.png') });
+    await dialog.getByRole('button', { name: 'Merge' }).click();
+    await page.waitForURL(`**/console.html#/projects/${created!.id}`);
+    expect(service.state.projects.includes(source)).toBe(false);
+    expect(service.state.runs.filter((r) => projectOf(r) === 'TUN-7').length).toBe(moving);
+
+    // A project with runs offers no delete; an empty one does.
+    await page.getByRole('heading', { name: 'Completed runs' }).waitFor();
+    const made = await fetch(`${service.origin}/v5/orgs/${service.state.org.account_id}/projects`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${alice.token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify({ number: 'EMPTY-1', title: null }),
+    });
+    expect(made.status).toBe(201);
+    const empty = service.state.projects.find((p) => p.number === 'EMPTY-1');
+    await page.goto(`${site.origin}/console.html#/projects/${empty!.id}`);
+    // made beside the console: a reload syncs it into the cache
+    await page.reload();
+    await page.getByRole('button', { name: 'Delete project' }).click();
+    await page
+      .getByRole('alertdialog', { name: 'Delete project?' })
+      .getByRole('button', { name: 'Delete' })
+      .click();
+    await page.waitForURL('**/console.html#/projects');
+    expect(service.state.projects.includes(empty!)).toBe(false);
+    await page.getByRole('heading', { name: 'All projects' }).waitFor();
+    await page.screenshot({ path: join(artifacts, 'projects-chromium.png'), fullPage: true });
+    await page.close();
+  });
+
+  it('a merge the service refuses keeps the dialog with its error', async () => {
+    const [source, target] = service.state.projects;
+    const page = await open(`/projects/${source.id}`);
+    await page.getByRole('button', { name: 'Merge into…' }).click();
+    const dialog = page.getByRole('alertdialog', { name: 'Merge project' });
+    await dialog.getByPlaceholder('Search for a project…').fill(target.number);
+    await dialog.getByRole('option').first().click();
+    // The target goes away on the service before the merge is sent.
+    service.state.projects = service.state.projects.filter((p) => p !== target);
+    await dialog.getByRole('button', { name: 'Merge' }).click();
+    await dialog.getByText('Failed to merge project').waitFor();
+    expect(service.state.projects.includes(source)).toBe(true);
+    expect(page.url()).toContain(`#/projects/${source.id}`);
+    await page.close();
+  });
+});
