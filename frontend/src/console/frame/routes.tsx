@@ -5,6 +5,7 @@ import { Navigate, Route, Routes, useParams } from 'react-router';
 import type { ProjectRecord } from '../../core/projectRecord';
 import type { RunRecord } from '../../core/runRecord';
 import type { ConsoleUser } from '../data/AuthProvider';
+import { DashboardPage } from '../pages/dashboard/DashboardPage';
 import { LocalModelsPage } from '../pages/local/LocalModelsPage';
 import { NewProjectPage } from '../pages/projects/NewProjectPage';
 import { ProjectDetailPage } from '../pages/projects/ProjectDetailPage';
@@ -78,7 +79,7 @@ function WorkspaceViewLanding() {
 
 export const consoleRoutes: ConsoleRoute[] = [
   { path: '/', render: redirect('/workspace') },
-  { path: '/dashboard', render: placeholder('Dashboard') },
+  { path: '/dashboard', render: () => <DashboardPage /> },
   {
     path: '/workspace',
     render: ({ existingTabs, tabsReady }) => (

@@ -1,0 +1,400 @@
+// "Dashboard": the cores, memory, spend rate and outstanding bill of the
+// organisation, the simulations running now, the projects' budgets and the
+// simulations completed in the last week.
+import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
+import { Link, useNavigate } from 'react-router';
+import type { CurrencyTotal } from '../../../core/apiClient';
+import type { ProjectRecord } from '../../../core/projectRecord';
+import type { RunRecord } from '../../../core/runRecord';
+import { useAuth } from '../../data/AuthProvider';
+import { cachedRuns, onRunsChanged, readRunsLastSync } from '../../data/cache';
+import { useProjects } from '../../data/useProjects';
+import { Button } from '../../kit/Button';
+import { dateTime, formatMoney } from '../../kit/format';
+import { hoverStyle } from '../../kit/hoverStyle';
+import { PageHeader } from '../../kit/PageHeader';
+import { Panel } from '../../kit/Panel';
+import { radius } from '../../kit/radius';
+import { StatusBadge } from '../../kit/StatusBadge';
+import { BudgetsPanel } from './BudgetsPanel';
+import {
+  coresInUse,
+  memoryInUse,
+  projectOf,
+  recentlyCompleted,
+  runningProgress,
+  runningRuns,
+} from './dashboardFigures';
+import { ProjectNameLabel } from './ProjectNameLabel';
+import { PulsePlaceholder } from './PulsePlaceholder';
+
+const none = '—';
+const muted: CSSProperties = { color: 'var(--ink-mute)' };
+
+// A figure still loading, failed (null) or known.
+type Figure<T> = { state: 'loading' } | { state: 'failed' } | { state: 'ready'; value: T };
+
+interface BillingRate {
+  instant?: { per_hour?: [string, number] | null } | null;
+}
+
+// The account's cached runs; undefined until known. An empty cache that was
+// never synced stays unknown on the first read, as the first sync is coming.
+function useDashboardRuns(accountId: string | undefined): RunRecord[] | undefined {
+  const [runs, setRuns] = useState<{ accountId: string; runs: RunRecord[] }>();
+  useEffect(() => {
+    if (accountId === undefined) return;
+    let live = true;
+    let latest = 0;
+    const load = (first: boolean) => {
+      const call = ++latest;
+      Promise.all([cachedRuns(accountId), readRunsLastSync(accountId)]).then(
+        ([read, lastSync]) => {
+          if (!live || call !== latest) return;
+          if (first && read.length === 0 && lastSync === undefined) return;
+          setRuns({ accountId, runs: read });
+        },
+        (error: unknown) => console.error('Failed to read the cached runs', error),
+      );
+    };
+    load(true);
+    const unsubscribe = onRunsChanged(() => load(false));
+    return () => {
+      live = false;
+      unsubscribe();
+    };
+  }, [accountId]);
+  return runs !== undefined && runs.accountId === accountId ? runs.runs : undefined;
+}
+
+// Calls `read` once per opening; an answer after the page closed is dropped.
+function useFigure<T>(read: () => Promise<T>): Figure<T> {
+  const [figure, setFigure] = useState<Figure<T>>({ state: 'loading' });
+  useEffect(() => {
+    let live = true;
+    read().then(
+      (value) => live && setFigure({ state: 'ready', value }),
+      () => live && setFigure({ state: 'failed' }),
+    );
+    return () => {
+      live = false;
+    };
+    // Read once per opening of the page.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  return figure;
+}
+
+function Tile({
+  label,
+  children,
+  wide = false,
+}: {
+  label: string;
+  children: ReactNode;
+  wide?: boolean;
+}) {
+  return (
+    <div
+      className={wide ? 'dash-tile dash-tile-wide' : 'dash-tile'}
+      style={{
+        flex: 1,
+        padding: '16px 20px',
+        background: 'var(--paper)',
+        border: '1px solid var(--rule)',
+        borderRadius: radius.container,
+      }}
+    >
+      <div
+        style={{
+          fontFamily: 'var(--font-mono)',
+          fontSize: 11,
+          letterSpacing: '0.04em',
+          textTransform: 'uppercase',
+          ...muted,
+        }}
+      >
+        {label}
+      </div>
+      <div
+        data-figure={label}
+        style={{
+          marginTop: 8,
+          minHeight: 40,
+          fontFamily: 'var(--font-serif)',
+          fontSize: 36,
+          lineHeight: 1.1,
+          color: 'var(--ink)',
+        }}
+      >
+        {children}
+      </div>
+    </div>
+  );
+}
+
+function moneyFigure<T>(figure: Figure<T>, text: (value: T) => ReactNode | undefined): ReactNode {
+  if (figure.state === 'loading') return <PulsePlaceholder width={120} height={30} />;
+  if (figure.state === 'failed') return none;
+  return text(figure.value) ?? none;
+}
+
+function rateText(rate: BillingRate): ReactNode | undefined {
+  const perHour = rate?.instant?.per_hour;
+  if (!Array.isArray(perHour)) return undefined;
+  return (
+    <>
+      {formatMoney(perHour[0], perHour[1] / 100)}
+      <span style={{ fontSize: 16, ...muted }}>/hr</span>
+    </>
+  );
+}
+
+const runGrid = (columns: string): CSSProperties => ({
+  display: 'grid',
+  gridTemplateColumns: columns,
+  gap: 12,
+  alignItems: 'center',
+  padding: '10px 20px',
+});
+
+const headStyle: CSSProperties = {
+  paddingTop: 8,
+  paddingBottom: 8,
+  fontFamily: 'var(--font-mono)',
+  fontSize: 11,
+  letterSpacing: '0.04em',
+  textTransform: 'uppercase',
+  ...muted,
+};
+
+// A row that opens the run in its project's workspace when the project is
+// loaded, and does nothing otherwise.
+function RunRow({
+  run,
+  project,
+  columns,
+  children,
+}: {
+  run: RunRecord;
+  project: ProjectRecord | undefined;
+  columns: string;
+  children: ReactNode;
+}) {
+  const base: CSSProperties = {
+    ...runGrid(columns),
+    borderTop: '1px solid var(--rule-soft)',
+    color: 'var(--ink)',
+    textDecoration: 'none',
+    fontSize: 13,
+  };
+  const content = (
+    <>
+      <span style={{ minWidth: 0 }}>
+        <span
+          style={{
+            display: 'block',
+            fontFamily: 'var(--font-mono)',
+            overflow: 'hidden',
+            textOverflow: 'ellipsis',
+            whiteSpace: 'nowrap',
+          }}
+        >
+          {run.chid}
+        </span>
+        <span style={{ display: 'block', fontSize: 12, ...muted }}>
+          {project ? (
+            <ProjectNameLabel title={project.title} number={project.number} />
+          ) : (
+            <ProjectNameLabel number={run.project} />
+          )}
+        </span>
+      </span>
+      {children}
+    </>
+  );
+  if (project === undefined) {
+    return (
+      <div data-run={run.runId} style={base}>
+        {content}
+      </div>
+    );
+  }
+  const hover = hoverStyle({ bg: 'var(--cream-soft)' }, base);
+  return (
+    <Link
+      to={`/workspace/${project.id}/${run.runId}`}
+      data-run={run.runId}
+      className={hover.className}
+      style={hover.style}
+    >
+      {content}
+    </Link>
+  );
+}
+
+function ProgressCell({ percent }: { percent: number | undefined }) {
+  if (percent === undefined) return <span style={muted}>{none}</span>;
+  return (
+    <span style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
+      <span
+        style={{
+          flex: 1,
+          height: 6,
+          borderRadius: radius.pill,
+          background: 'var(--rule-soft)',
+          overflow: 'hidden',
+        }}
+      >
+        <span
+          style={{
+            display: 'block',
+            height: '100%',
+            width: `${percent}%`,
+            background: 'var(--green)',
+          }}
+        />
+      </span>
+      <span style={{ fontFamily: 'var(--font-mono)', fontSize: 11 }}>{percent}%</span>
+    </span>
+  );
+}
+
+function RunsPanel({
+  title,
+  runs,
+  columns,
+  head,
+  empty,
+  children,
+}: {
+  title: string;
+  runs: RunRecord[] | undefined;
+  columns: string;
+  head: ReactNode;
+  empty: string;
+  children: (run: RunRecord) => ReactNode;
+}) {
+  return (
+    <Panel
+      title={title}
+      meta={runs === undefined ? <PulsePlaceholder width={20} height={12} /> : runs.length}
+      style={{ flex: 1 }}
+    >
+      <div className="dash-panel">
+        <div style={{ ...runGrid(columns), ...headStyle }}>{head}</div>
+        {runs === undefined ? (
+          <p style={{ padding: '16px 20px', fontSize: 13, ...muted }}>Loading…</p>
+        ) : runs.length === 0 ? (
+          <p style={{ padding: '16px 20px', fontSize: 13, ...muted }}>{empty}</p>
+        ) : (
+          runs.map(children)
+        )}
+      </div>
+    </Panel>
+  );
+}
+
+const runningColumns = '3fr 2fr 1fr';
+const completedColumns = '3fr 1fr';
+
+export function DashboardPage() {
+  const { user, api } = useAuth();
+  const navigate = useNavigate();
+  const { projects, loaded } = useProjects();
+  const runs = useDashboardRuns(user?.org?.account_id);
+  const [openedAt] = useState(() => Date.now());
+  const rate = useFigure(() => api.billingRate<BillingRate>());
+  const outstanding = useFigure<CurrencyTotal>(() => api.outstandingTotal());
+
+  const running = runs === undefined ? undefined : runningRuns(runs);
+  const completed = runs === undefined ? undefined : recentlyCompleted(runs, openedAt);
+  const small = <PulsePlaceholder width={56} height={30} />;
+
+  return (
+    <div className="dash" style={{ height: '100%', overflowY: 'auto' }}>
+      <PageHeader
+        title="Dashboard"
+        actions={<Button onClick={() => void navigate('/simulations/new')}>New simulation</Button>}
+      />
+      <div style={{ padding: '20px 32px 32px', display: 'flex', flexDirection: 'column', gap: 20 }}>
+        <div className="dash-tiles" style={{ display: 'flex', gap: 16 }}>
+          <Tile label="Cores in use">{running === undefined ? small : coresInUse(running)}</Tile>
+          <Tile label="Memory in use">
+            {running === undefined ? small : `${memoryInUse(running)} GiB`}
+          </Tile>
+          <Tile label="Company spend rate" wide>
+            {moneyFigure(rate, rateText)}
+          </Tile>
+          <Tile label="Outstanding billing" wide>
+            {moneyFigure(outstanding, (total) => formatMoney(total.currency, total.total / 100))}
+          </Tile>
+        </div>
+        <div className="dash-body" style={{ display: 'flex', gap: 20, alignItems: 'stretch' }}>
+          <div
+            className="dash-column"
+            style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 20 }}
+          >
+            <RunsPanel
+              title="Running now"
+              runs={running}
+              columns={runningColumns}
+              head={
+                <>
+                  <span>Simulation</span>
+                  <span>Progress</span>
+                  <span style={{ textAlign: 'right' }}>Status</span>
+                </>
+              }
+              empty="No simulations running."
+            >
+              {(run) => (
+                <RunRow
+                  key={run.runId}
+                  run={run}
+                  project={projectOf(run, projects)}
+                  columns={runningColumns}
+                >
+                  <ProgressCell percent={runningProgress(run)} />
+                  <span style={{ textAlign: 'right' }}>
+                    <StatusBadge status="running" />
+                  </span>
+                </RunRow>
+              )}
+            </RunsPanel>
+            <BudgetsPanel projects={projects} loaded={loaded} />
+          </div>
+          <div className="dash-column" style={{ flex: 1, minWidth: 0, display: 'flex' }}>
+            <RunsPanel
+              title="Recently completed"
+              runs={completed}
+              columns={completedColumns}
+              head={
+                <>
+                  <span>Simulation</span>
+                  <span style={{ textAlign: 'right' }}>Completed</span>
+                </>
+              }
+              empty="Nothing completed in the last 7 days."
+            >
+              {(run) => (
+                <RunRow
+                  key={run.runId}
+                  run={run}
+                  project={projectOf(run, projects)}
+                  columns={completedColumns}
+                >
+                  <span
+                    style={{ textAlign: 'right', fontFamily: 'var(--font-mono)', fontSize: 12 }}
+                  >
+                    {dateTime(run.closeTime)}
+                  </span>
+                </RunRow>
+              )}
+            </RunsPanel>
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}
