@@ -154,7 +154,7 @@ const shownEntries = (page: Page) =>
 // A CHID of the signed-in account's whose runs have all ended, with stored results.
 function closedStoredChid(accountId: string): string {
   const byChid = new Map<string, { open: boolean; stored: boolean }>();
-  for (const run of service.state.runs as {
+  for (const run of service.state.runs as unknown as {
     chid: string;
     account_id: string;
     close_ms?: number;

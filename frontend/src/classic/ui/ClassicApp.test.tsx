@@ -1,5 +1,5 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CredentialSet } from '../../core/credentials';
 import { ACTIVE_ACCOUNT_KEY } from '../../core/interfaceSwitch';
 import { setShellBridge } from '../../core/shell';
@@ -7,6 +7,12 @@ import { FakeShell, unsignedJwt } from '../../../tests/support/fakeShell';
 import { unsupportedSignInNotice } from './startSession';
 
 let shell: FakeShell;
+
+// The first load of the page's modules is slow on a busy machine; the tests
+// load them again afresh, from the transformed code.
+beforeAll(async () => {
+  await import('./ClassicApp');
+}, 60_000);
 
 beforeEach(() => {
   vi.resetModules();

@@ -214,6 +214,7 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
       {session && (
         <InfoPane
           session={session}
+          loading={loadingSession !== undefined && loadingSession === session}
           onSwitchUser={() => setChooserOpen(true)}
           onSwitchUserMenu={switchUserMenu}
           onRelogin={relogin}

@@ -67,12 +67,20 @@ export function AccountLine({ info, logos }: { info: unknown; logos: Logos | und
 
 export interface InfoPaneProps {
   session: Session;
+  // The session's first synchronisation is running.
+  loading: boolean;
   onSwitchUser: () => void;
   onSwitchUserMenu: (event: React.MouseEvent) => void;
   onRelogin: (setStage: (stage: Stage | undefined) => void) => void;
 }
 
-export function InfoPane({ session, onSwitchUser, onSwitchUserMenu, onRelogin }: InfoPaneProps) {
+export function InfoPane({
+  session,
+  loading,
+  onSwitchUser,
+  onSwitchUserMenu,
+  onRelogin,
+}: InfoPaneProps) {
   useEmitter(session.unauthorizedChanged);
   const [version, setVersion] = useState<{ session: Session; check: VersionCheck }>();
   const [logos, setLogos] = useState<{ session: Session; logos: Logos }>();
@@ -91,10 +99,6 @@ export function InfoPane({ session, onSwitchUser, onSwitchUserMenu, onRelogin }:
       .then((answer) => live && setLogos({ session, logos: answer }))
       .catch((error: unknown) => console.error('could not read the logos', error));
     session
-      .updateCurrentUsage()
-      .then((answer) => live && setUsage(answer))
-      .catch((error: unknown) => console.error('could not compute the core usage', error));
-    session
       .updateOutstanding()
       .then(() => live && setOutstanding(session.outstanding))
       .catch((error: unknown) => console.error('could not read the balance', error));
@@ -102,6 +106,20 @@ export function InfoPane({ session, onSwitchUser, onSwitchUserMenu, onRelogin }:
       live = false;
     };
   }, [session]);
+
+  // The usage reads every cached run: it waits for the session's first
+  // synchronisation, which reads them too and brings them up to date.
+  useEffect(() => {
+    if (loading) return;
+    let live = true;
+    session
+      .updateCurrentUsage()
+      .then((answer) => live && setUsage(answer))
+      .catch((error: unknown) => console.error('could not compute the core usage', error));
+    return () => {
+      live = false;
+    };
+  }, [session, loading]);
 
   const check = version?.session === session ? version.check : undefined;
   const shownLogos = logos?.session === session ? logos.logos : undefined;
