@@ -78,18 +78,29 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
       text,
     );
 
-  // Opens the account menu and chooses an entry.
-  const accountMenu = (entry: string) =>
-    run(
+  // Opens the account menu and chooses an entry. Each step is a script of
+  // its own that returns at once: the entry leaves the page.
+  const accountMenu = async (entry: string) => {
+    await until(
+      'the account button',
+      `return !!document.querySelector('aside.sidebar button[aria-haspopup="menu"]');`,
+      true,
+    );
+    await run(
       `window.staleTestPage = true;
-       [...document.querySelectorAll('button[aria-haspopup="menu"]')].at(-1).click();
-       return new Promise((done) => setTimeout(() => {
-         [...document.querySelectorAll('[role="menuitem"]')]
-           .find((item) => item.textContent === arguments[0]).click();
-         done(true);
-       }, 100));`,
+       document.querySelector('aside.sidebar button[aria-haspopup="menu"]').click();`,
+    );
+    await until(
+      'the account menu',
+      `return !!document.querySelector('aside.sidebar [role="menuitem"]');`,
+      true,
+    );
+    await run(
+      `[...document.querySelectorAll('aside.sidebar [role="menuitem"]')]
+         .find((item) => item.textContent === arguments[0]).click();`,
       entry,
     );
+  };
 
   // The web view's snapshot waits for its next drawing: a pixel in the
   // bottom-right corner changes shade shortly after it is asked for.
