@@ -7,6 +7,7 @@ fake_origin="${1:?usage: . scripts/fake-service-settings.sh <fake service origin
 export VITE_VASKOR_API_ORIGIN="$fake_origin"
 export VITE_VASKOR_WEB_ORIGIN="$fake_origin"
 export VITE_VASKOR_CONSOLE_ORIGIN="$fake_origin"
+export VITE_VASKOR_RECAPTCHA_ORIGIN="$fake_origin"
 native_settings=(
   -DVASKOR_API_BASE="$fake_origin/v5"
   -DVASKOR_WEBSITE_ORIGIN="$fake_origin"

@@ -16,7 +16,8 @@ if grep -qs 'add_executable(vaskor-client' src/CMakeLists.txt; then
   pages="$PWD/$build/pages"
   (cd frontend && npm run --silent build &&
     VITE_VASKOR_API_ORIGIN="$origin" VITE_VASKOR_WEB_ORIGIN="$origin" \
-      VITE_VASKOR_CONSOLE_ORIGIN="$origin" VITE_VASKOR_FONTS_URL= \
+      VITE_VASKOR_CONSOLE_ORIGIN="$origin" VITE_VASKOR_RECAPTCHA_ORIGIN="$origin" \
+      VITE_VASKOR_FONTS_URL= \
       npx vite build --logLevel warn --outDir "$pages" --emptyOutDir)
   # This is also the check that the release build of the program prints no
   # warning: warnings are errors here.

@@ -30,3 +30,10 @@ export const recaptchaSiteKey: string = setting(
   import.meta.env.VITE_VASKOR_RECAPTCHA_SITE_KEY,
   '6LcV4sk0rC0ns0leS1gnUpS1teKey_00000000aa',
 );
+
+// Origin of the host that serves the reCAPTCHA script (the console's sign-up
+// page loads /recaptcha/api.js from it).
+export const recaptchaScriptOrigin: string = setting(
+  import.meta.env.VITE_VASKOR_RECAPTCHA_ORIGIN,
+  'https://www.google.com',
+);

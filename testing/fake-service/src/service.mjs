@@ -28,6 +28,7 @@ import { runFileRoutes } from './runFiles.mjs';
 import { runLifecycle } from './runLifecycle.mjs';
 import { projectMergeRoutes } from './projectMerge.mjs';
 import { workspaceDetails } from './workspaceDetails.mjs';
+import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
 
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
@@ -70,7 +71,7 @@ export function createFakeService(options = {}) {
     });
 
   function authenticate(req) {
-    const header = req.headers.authorization ?? '';
+    const header = req.headers.authorization ?? sessionBearer(req);
     if (!header.startsWith('Bearer ')) {
       throw new HttpError(
         401,
@@ -775,6 +776,7 @@ export function createFakeService(options = {}) {
     if (path === '/v5/auth/client/callback' && req.method === 'POST')
       return idTokenExchange(req, res);
     if (path.startsWith('/testing/')) return testingControl(req, res, url);
+    if (await consoleSessionRoutes({ req, res, path, state, userByName, issueToken, log })) return;
     const release = /^\/client\/releases\/([^/]+)\/([^/]+)\/([^/]+)$/.exec(path);
     if (release && req.method === 'GET') return releaseCheck(req, res, release);
     if (path.startsWith('/v5/')) {

@@ -169,7 +169,7 @@ describe('console routes', () => {
 
   it.each([
     ['/login', 'Sign in'],
-    ['/signup', 'Sign up'],
+    ['/signup', 'Create an account'],
   ])('%s shows its page without the frame', async (path, title) => {
     const { service } = consoleService();
     renderConsole(path, service);

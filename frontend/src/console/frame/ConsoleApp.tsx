@@ -9,8 +9,9 @@ import { syncRuns } from '../data/runSync';
 import { useProjects } from '../data/useProjects';
 import { createWorkspace, useWorkspaces } from '../data/workspaces';
 import { useBlockFileDrops } from '../kit/useBlockFileDrops';
+import { SignInPage } from '../pages/signIn/SignInPage';
+import { SignUpPage } from '../pages/signUp/SignUpPage';
 import { writeLastWorkspace } from './layoutKeys';
-import { PagePlaceholder } from './PagePlaceholder';
 import { ConsoleRoutes, pageSection } from './routes';
 import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
@@ -170,8 +171,8 @@ export function ConsoleApp() {
     [api],
   );
 
-  if (pathname === '/login') return <PagePlaceholder title="Sign in" />;
-  if (pathname === '/signup') return <PagePlaceholder title="Sign up" />;
+  if (pathname === '/login') return <SignInPage />;
+  if (pathname === '/signup') return <SignUpPage />;
 
   const context = {
     user,

@@ -1,0 +1,142 @@
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
+import { SignInPage } from './SignInPage';
+
+function Where() {
+  const { pathname, search, hash } = useLocation();
+  return <output data-testid="where">{`${pathname}${search}${hash}`}</output>;
+}
+
+function show(search = '') {
+  render(
+    <MemoryRouter initialEntries={[`/login${search}`]}>
+      <Routes>
+        <Route path="/login" element={<SignInPage />} />
+        <Route path="*" element={<p>elsewhere</p>} />
+      </Routes>
+      <Where />
+    </MemoryRouter>,
+  );
+}
+
+const where = () => screen.getByTestId('where').textContent;
+
+function fill(accountId: string, username: string, password: string) {
+  fireEvent.change(screen.getByLabelText('Account ID'), { target: { value: accountId } });
+  fireEvent.change(screen.getByLabelText('Username'), { target: { value: username } });
+  fireEvent.change(screen.getByLabelText('Password'), { target: { value: password } });
+}
+
+function answer(result: Response | Error) {
+  const fetchMock = vi.fn((..._args: unknown[]) =>
+    result instanceof Error ? Promise.reject(result) : Promise.resolve(result),
+  );
+  vi.stubGlobal('fetch', fetchMock);
+  return fetchMock;
+}
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+describe('SignInPage', () => {
+  it('posts the trimmed ids and the password as typed, with cookies, and goes to the target', async () => {
+    const fetchMock = answer(new Response('', { status: 200 }));
+    const target = `${window.location.origin}/billing?tab=invoices#latest`;
+    show(`?redirect_to=${encodeURIComponent(target)}`);
+    fill('  acct-9 ', ' alice\t', ' pa ss ');
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    await waitFor(() => expect(where()).toBe('/billing?tab=invoices#latest'));
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    const [url, init] = fetchMock.mock.calls[0] as [string, RequestInit];
+    expect(url).toBe(loginUrl());
+    expect(init.method).toBe('POST');
+    expect(init.credentials).toBe('include');
+    expect(init.headers).toEqual({ 'Content-Type': 'application/x-www-form-urlencoded' });
+    expect(init.body).toBe('account_id=acct-9&username=alice&password=+pa+ss+');
+  });
+
+  it.each([
+    ['another origin', 'https://console.vaskor.online/dashboard'],
+    ['no target', undefined],
+  ])('goes to /workspace with %s', async (_case, target) => {
+    answer(new Response(null, { status: 204 }));
+    show(target === undefined ? '' : `?redirect_to=${encodeURIComponent(target)}`);
+    fill('a', 'b', 'c');
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    await waitFor(() => expect(where()).toBe('/workspace'));
+  });
+
+  it.each([
+    [
+      'a 401',
+      new Response('no', { status: 401 }),
+      'Account ID, username or password is incorrect.',
+    ],
+    ['a 400', new Response('', { status: 400 }), 'Account ID, username or password is incorrect.'],
+    ['a 500', new Response('', { status: 500 }), 'Sign in failed (500). Please try again.'],
+    ['a 403', new Response('', { status: 403 }), 'Sign in failed (403). Please try again.'],
+    [
+      'no answer',
+      new TypeError('Failed to fetch'),
+      'Could not reach Vaskor. Check your connection.',
+    ],
+  ])('shows %s in the alert line and keeps the form', async (_case, result, text) => {
+    answer(result);
+    show();
+    fill('acct-9', 'alice', 'secret');
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    expect(await screen.findByRole('alert')).toHaveProperty('textContent', text);
+    expect(where()).toBe('/login');
+    expect(screen.getByLabelText<HTMLInputElement>('Account ID').value).toBe('acct-9');
+    expect(screen.getByLabelText<HTMLInputElement>('Username').value).toBe('alice');
+    expect(screen.getByLabelText<HTMLInputElement>('Password').value).toBe('secret');
+    // busy ends
+    expect(screen.getByRole('button', { name: 'Sign in' })).toHaveProperty('disabled', false);
+  });
+
+  it('clears the error and shows the busy label while a new try is on its way', async () => {
+    answer(new Response('', { status: 401 }));
+    show();
+    fill('a', 'b', 'c');
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    await screen.findByRole('alert');
+    let finish: (response: Response) => void = () => {};
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(() => new Promise<Response>((resolve) => (finish = resolve))),
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    const busy = await screen.findByRole('button', { name: 'Signing in…' });
+    expect(busy).toHaveProperty('disabled', true);
+    expect(screen.queryByRole('alert')).toBeNull();
+    finish(new Response('', { status: 502 }));
+    expect(await screen.findByRole('alert')).toHaveProperty(
+      'textContent',
+      'Sign in failed (502). Please try again.',
+    );
+  });
+
+  it.each([
+    [
+      'a readable target',
+      'https://console.vaskor.online/x',
+      microsoftLoginUrl('https://console.vaskor.online/x'),
+    ],
+    ['no target', undefined, microsoftLoginUrl()],
+    ['an unreadable target', 'http://[::1', microsoftLoginUrl()],
+  ])('points the Microsoft sign-in at the service with %s', (_case, target, href) => {
+    show(target === undefined ? '' : `?redirect_to=${encodeURIComponent(target)}`);
+    const link = screen.getByRole('link', { name: 'Sign in with Microsoft' });
+    expect(link.getAttribute('href')).toBe(href);
+  });
+
+  it('leads to the sign-up page', () => {
+    show();
+    fireEvent.click(screen.getByRole('link', { name: 'Create an account' }));
+    expect(where()).toBe('/signup');
+  });
+});

@@ -1,0 +1,188 @@
+// The console's own sign-in to the service's web session (a cookie).
+import { useState, type FormEvent } from 'react';
+import { Link, useNavigate, useSearchParams } from 'react-router';
+import { loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
+import { Button } from '../../kit/Button';
+import { hoverStyle } from '../../kit/hoverStyle';
+import { radius } from '../../kit/radius';
+import {
+  SignInAlert,
+  SignInField,
+  SignInFooter,
+  SignInHeading,
+  SignInLayout,
+  SignInLead,
+  signInLinkStyle,
+  unreachableServiceText,
+} from '../../kit/SignInLayout';
+import { MicrosoftLogo } from './MicrosoftLogo';
+import { readableTarget, redirectPath } from './redirectPath';
+
+export const wrongCredentialsText = 'Account ID, username or password is incorrect.';
+
+export function signInFailedText(status: number): string {
+  return `Sign in failed (${status}). Please try again.`;
+}
+
+function OrDivider() {
+  const line = { flex: 1, height: 1, background: 'var(--rule)' };
+  return (
+    <div
+      style={{
+        display: 'flex',
+        alignItems: 'center',
+        gap: 12,
+        margin: '22px 0',
+        fontFamily: 'var(--font-mono)',
+        fontSize: 10,
+        textTransform: 'uppercase',
+        letterSpacing: '0.12em',
+        color: 'var(--ink-mute)',
+      }}
+    >
+      <span style={line} />
+      or
+      <span style={line} />
+    </div>
+  );
+}
+
+function MicrosoftSignIn({ redirectTo }: { redirectTo: string | undefined }) {
+  const hover = hoverStyle(
+    { bg: 'var(--cream-soft)', border: 'var(--ink-soft)' },
+    {
+      display: 'flex',
+      alignItems: 'center',
+      justifyContent: 'center',
+      gap: 10,
+      width: '100%',
+      boxSizing: 'border-box',
+      background: 'var(--paper)',
+      border: '1px solid var(--rule)',
+      borderRadius: radius.control,
+      padding: '10px 16px',
+      fontSize: 14,
+      fontWeight: 500,
+      color: 'var(--ink)',
+      textDecoration: 'none',
+    },
+  );
+  return (
+    <a href={microsoftLoginUrl(redirectTo)} className={hover.className} style={hover.style}>
+      <MicrosoftLogo />
+      Sign in with Microsoft
+    </a>
+  );
+}
+
+export function SignInPage() {
+  const navigate = useNavigate();
+  const [query] = useSearchParams();
+  const redirectTo = query.get('redirect_to') ?? undefined;
+  const [accountId, setAccountId] = useState('');
+  const [username, setUsername] = useState('');
+  const [password, setPassword] = useState('');
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string>();
+
+  const onSubmit = async (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    setBusy(true);
+    setError(undefined);
+    const body = new URLSearchParams();
+    body.append('account_id', accountId.trim());
+    body.append('username', username.trim());
+    body.append('password', password);
+    try {
+      const response = await fetch(loginUrl(), {
+        method: 'POST',
+        credentials: 'include',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: body.toString(),
+      });
+      if (response.ok) {
+        navigate(redirectPath(redirectTo));
+      } else if (response.status === 400 || response.status === 401) {
+        setError(wrongCredentialsText);
+      } else {
+        setError(signInFailedText(response.status));
+      }
+    } catch {
+      setError(unreachableServiceText);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <SignInLayout
+      below={
+        <div
+          style={{
+            marginTop: 32,
+            textAlign: 'center',
+            fontFamily: 'var(--font-mono)',
+            fontSize: 11,
+            letterSpacing: '0.04em',
+            color: 'var(--ink-mute)',
+            lineHeight: 1.8,
+          }}
+        >
+          <div>Fire simulation in the cloud, from input file to results.</div>
+          <div>© Vaskor Ltd. All rights reserved.</div>
+        </div>
+      }
+    >
+      <SignInHeading>Sign in</SignInHeading>
+      <SignInLead>Enter your account credentials to continue.</SignInLead>
+      <form onSubmit={(event) => void onSubmit(event)}>
+        <SignInField
+          id="account_id"
+          label="Account ID"
+          value={accountId}
+          onChange={setAccountId}
+          autoComplete="organization"
+        />
+        <SignInField
+          id="username"
+          label="Username"
+          value={username}
+          onChange={setUsername}
+          autoComplete="username"
+        />
+        <SignInField
+          id="password"
+          label="Password"
+          type="password"
+          value={password}
+          onChange={setPassword}
+          autoComplete="current-password"
+        />
+        <SignInAlert text={error} />
+        <Button type="submit" size="lg" disabled={busy} style={{ width: '100%' }}>
+          {busy ? 'Signing in…' : 'Sign in'}
+        </Button>
+      </form>
+      <OrDivider />
+      <MicrosoftSignIn redirectTo={readableTarget(redirectTo)} />
+      <SignInFooter>
+        <a
+          href="#"
+          className="hover-underline"
+          style={signInLinkStyle}
+          onClick={(event) => {
+            // the page's own top: the console's routes live in the fragment
+            event.preventDefault();
+            window.scrollTo(0, 0);
+          }}
+        >
+          Forgot password?
+        </a>
+        <span style={{ display: 'inline-block', width: 20 }} />
+        <Link to="/signup" className="hover-underline" style={signInLinkStyle}>
+          Create an account
+        </Link>
+      </SignInFooter>
+    </SignInLayout>
+  );
+}
