@@ -40,11 +40,20 @@ async function buildPage(outDir, origin) {
       'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
       'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
     },
-    build: { outDir, emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 2000 },
+    build: {
+      outDir,
+      emptyOutDir: true,
+      target: 'es2022',
+      chunkSizeWarningLimit: 2000,
+    },
   });
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+const types = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+};
 
 function serve(dir) {
   const server = createServer(async (req, res) => {
@@ -55,7 +64,9 @@ function serve(dir) {
     }
     try {
       const body = await readFile(join(dir, path === '/' ? 'index.html' : path));
-      res.writeHead(200, { 'Content-Type': types[extname(path)] ?? 'application/octet-stream' });
+      res.writeHead(200, {
+        'Content-Type': types[extname(path)] ?? 'application/octet-stream',
+      });
       res.end(body);
     } catch {
       res.writeHead(404).end();
@@ -131,7 +142,9 @@ try {
   // A first opening creates the account's database and caches the
   // service's own runs; then the cache is filled from one of those rows.
   await open(1);
-  await tab.waitForFunction(() => window.__drawnAt !== undefined, null, { timeout: 60000 });
+  await tab.waitForFunction(() => window.__drawnAt !== undefined, null, {
+    timeout: 60000,
+  });
   const seeded = await tab.evaluate(
     ([name, runs, chids]) =>
       new Promise((resolve, reject) => {
@@ -171,7 +184,9 @@ try {
 
   const timeOpen = async () => {
     await open(seeded.models);
-    await tab.waitForFunction(() => window.__drawnAt !== undefined, null, { timeout: 120000 });
+    await tab.waitForFunction(() => window.__drawnAt !== undefined, null, {
+      timeout: 120000,
+    });
     return tab.evaluate(() => window.__drawnAt);
   };
   const timeGetAll = () =>
@@ -216,9 +231,7 @@ try {
   console.log(
     `navigation to the model list drawn: median ${median(times.open).toFixed(0)} ms (${fmt(times.open)})`,
   );
-  console.log(
-    `ratio open/getAll: ${(median(times.open) / median(times.getAll)).toFixed(2)}`,
-  );
+  console.log(`ratio open/getAll: ${(median(times.open) / median(times.getAll)).toFixed(2)}`);
 } finally {
   await context?.close();
   site?.server.close();
