@@ -10,6 +10,7 @@ import { LocalModelsPage } from '../pages/local/LocalModelsPage';
 import { NewProjectPage } from '../pages/projects/NewProjectPage';
 import { ProjectDetailPage } from '../pages/projects/ProjectDetailPage';
 import { ProjectsPage } from '../pages/projects/ProjectsPage';
+import { SettingsPage } from '../pages/settings/SettingsPage';
 import { lifecycleStages } from '../lifecycle/buildTimeline';
 import { AuthGate } from './AuthGate';
 import { PagePlaceholder } from './PagePlaceholder';
@@ -115,7 +116,7 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/storage', render: placeholder('Storage') },
   { path: '/billing', render: placeholder('Billing') },
   { path: '/users', render: placeholder('Users') },
-  { path: '/settings', render: placeholder('Settings') },
+  { path: '/settings', render: () => <SettingsPage /> },
   {
     path: '/local',
     render: ({ runs, projects }) => <LocalModelsPage runs={runs} projects={projects} />,
