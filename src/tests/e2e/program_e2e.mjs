@@ -132,7 +132,9 @@ try {
   }
   const url = await wd('GET', `${s}/url`);
   check('window shows the embedded index.html', url === 'vaskor://localhost/index.html', url);
-  check('page title', (await wd('GET', `${s}/title`)) === 'Vaskor Client', 'title');
+  // The classic page adds the program's version to the title once it knows it.
+  const pageTitle = await wd('GET', `${s}/title`);
+  check('page title', /^Vaskor Client( v0\.14\.1)?$/.test(pageTitle), pageTitle);
   const agent = await run('return navigator.userAgent;');
   check('user agent', agent === 'VaskorClient/0.14.1', agent);
   check(
@@ -189,7 +191,11 @@ try {
     );
 
   const title = await call('plugin:window|title');
-  check('native window title', title.ok && title.value === 'Vaskor Client', JSON.stringify(title));
+  check(
+    'native window title',
+    title.ok && /^Vaskor Client( v0\.14\.1)?$/.test(title.value),
+    JSON.stringify(title),
+  );
   const size = await call('plugin:window|inner_size');
   check(
     'window is 1600 by 1000',
