@@ -6,6 +6,8 @@ import type { ProjectRecord } from '../../core/projectRecord';
 import type { RunRecord } from '../../core/runRecord';
 import type { ConsoleUser } from '../data/AuthProvider';
 import { DashboardPage } from '../pages/dashboard/DashboardPage';
+import { DistributionsPage } from '../pages/distributions/DistributionsPage';
+import { NewDistributionPage } from '../pages/distributions/NewDistributionPage';
 import { LocalModelsPage } from '../pages/local/LocalModelsPage';
 import { NewProjectPage } from '../pages/projects/NewProjectPage';
 import { ProjectDetailPage } from '../pages/projects/ProjectDetailPage';
@@ -111,8 +113,8 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/simulations', render: redirect('/workspace') },
   { path: '/lifecycle', render: redirect('/workspace') },
   { path: '/analysis', render: redirect('/workspace') },
-  { path: '/distributions', render: placeholder('Distributions') },
-  { path: '/distributions/new', render: placeholder('New distribution') },
+  { path: '/distributions', render: () => <DistributionsPage /> },
+  { path: '/distributions/new', render: () => <NewDistributionPage /> },
   { path: '/storage', render: placeholder('Storage') },
   { path: '/billing', render: placeholder('Billing') },
   { path: '/users', render: placeholder('Users') },

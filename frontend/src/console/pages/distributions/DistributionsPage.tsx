@@ -1,0 +1,253 @@
+// "Distributions": the organisation's shared sets of runs with their share
+// links, 20 to a page.
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useNavigate } from 'react-router';
+import type { DistributionRecord } from '../../../core/distributionRecord';
+import { useAuth } from '../../data/AuthProvider';
+import { Button } from '../../kit/Button';
+import { monthYear } from '../../kit/format';
+import { PageHeader } from '../../kit/PageHeader';
+import { Panel } from '../../kit/Panel';
+import { distributionColumns, distributionsPage, modelCount } from './distributionRules';
+import { VisibilityBadge } from './VisibilityBadge';
+
+export const copiedMarkMs = 2000;
+
+const muted: CSSProperties = { color: 'var(--ink-mute)' };
+const rowGrid: CSSProperties = {
+  display: 'grid',
+  gridTemplateColumns: distributionColumns.map((column) => `${column.width}fr`).join(' '),
+  gap: 12,
+  alignItems: 'center',
+  padding: '12px 20px',
+};
+
+type Listing =
+  | { state: 'loading' }
+  | { state: 'failed' }
+  | { state: 'loaded'; distributions: DistributionRecord[] };
+
+function DistributionRow({
+  distribution,
+  copied,
+  copy,
+}: {
+  distribution: DistributionRecord;
+  copied: boolean;
+  copy: (distribution: DistributionRecord) => void;
+}) {
+  const created = monthYear(distribution.created);
+  const label = (index: number) => distributionColumns[index].label;
+  return (
+    <div
+      className="table-row distributions-row"
+      data-distribution={distribution.id}
+      style={{ ...rowGrid, borderTop: '1px solid var(--rule-soft)', fontSize: 13 }}
+    >
+      <span data-label={label(0)} style={{ minWidth: 0 }}>
+        <span style={{ display: 'block', fontFamily: 'var(--font-serif)', fontSize: 15 }}>
+          {distribution.name}
+        </span>
+        <span style={{ display: 'block', fontSize: 11, ...muted }}>Created {created}</span>
+      </span>
+      <span data-label={label(1)} style={{ fontFamily: 'var(--font-mono)' }}>
+        {modelCount(distribution)}
+      </span>
+      <span data-label={label(2)}>
+        <VisibilityBadge isPublic={distribution.public} />
+      </span>
+      <span
+        data-label={label(3)}
+        style={{ display: 'flex', alignItems: 'center', gap: 10, minWidth: 0 }}
+      >
+        {distribution.public && distribution.shareToken ? (
+          <>
+            <a
+              href={distribution.shareUrl}
+              target="_blank"
+              rel="noopener noreferrer"
+              style={{
+                minWidth: 0,
+                overflow: 'hidden',
+                textOverflow: 'ellipsis',
+                whiteSpace: 'nowrap',
+                fontFamily: 'var(--font-mono)',
+                fontSize: 12,
+                color: 'var(--teal)',
+              }}
+            >
+              {distribution.shareUrl}
+            </a>
+            <Button
+              variant="secondary"
+              size="sm"
+              onClick={() => copy(distribution)}
+              style={copied ? { color: 'var(--green)' } : undefined}
+            >
+              {copied ? 'Copied!' : 'Copy'}
+            </Button>
+          </>
+        ) : (
+          <Button variant="secondary" size="sm">
+            Make public
+          </Button>
+        )}
+      </span>
+      <span data-label={label(4)} style={muted}>
+        {created}
+      </span>
+    </div>
+  );
+}
+
+export function DistributionsPage() {
+  const { api } = useAuth();
+  const navigate = useNavigate();
+  const [listing, setListing] = useState<Listing>({ state: 'loading' });
+  const [copiedId, setCopiedId] = useState<string>();
+  const [page, setPage] = useState(0);
+  const copiedTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
+
+  useEffect(() => {
+    let live = true;
+    (async () => {
+      const distributions: DistributionRecord[] = [];
+      for await (const distribution of await api.distributions()) distributions.push(distribution);
+      return distributions;
+    })().then(
+      (distributions) => live && setListing({ state: 'loaded', distributions }),
+      (error: unknown) => {
+        console.error('Failed to load the distributions', error);
+        if (live) setListing({ state: 'failed' });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [api]);
+
+  useEffect(() => () => clearTimeout(copiedTimer.current), []);
+
+  const copy = (distribution: DistributionRecord) => {
+    navigator.clipboard.writeText(distribution.shareUrl).then(
+      () => {
+        clearTimeout(copiedTimer.current);
+        setCopiedId(distribution.id);
+        copiedTimer.current = setTimeout(() => setCopiedId(undefined), copiedMarkMs);
+      },
+      (error: unknown) => console.error('Failed to copy the share link', error),
+    );
+  };
+
+  let body;
+  if (listing.state === 'loading') {
+    body = (
+      <p role="status" style={{ padding: '16px 20px', ...muted }}>
+        Loading distributions…
+      </p>
+    );
+  } else if (listing.state === 'failed') {
+    body = (
+      <p role="status" style={{ padding: '16px 20px', ...muted }}>
+        Couldn't load distributions.
+      </p>
+    );
+  } else if (listing.distributions.length === 0) {
+    body = (
+      <div style={{ padding: '40px 20px', textAlign: 'center' }}>
+        <div aria-hidden="true" style={{ fontSize: 28, opacity: 0.3 }}>
+          ⊕
+        </div>
+        <div style={{ fontFamily: 'var(--font-serif)', fontSize: 17, marginTop: 8 }}>
+          No distributions yet
+        </div>
+        <div style={{ fontSize: 13, marginTop: 4, ...muted }}>
+          Create one to share a set of completed runs.
+        </div>
+      </div>
+    );
+  } else {
+    const { distributions } = listing;
+    const shown = distributionsPage(distributions, page);
+    body = (
+      <>
+        <div
+          className="table-head"
+          style={{
+            ...rowGrid,
+            paddingTop: 8,
+            paddingBottom: 8,
+            fontFamily: 'var(--font-mono)',
+            fontSize: 11,
+            letterSpacing: '0.04em',
+            textTransform: 'uppercase',
+            ...muted,
+          }}
+        >
+          {distributionColumns.map((column) => (
+            <span key={column.label}>{column.label}</span>
+          ))}
+        </div>
+        {shown.shown.map((distribution) => (
+          <DistributionRow
+            key={distribution.id}
+            distribution={distribution}
+            copied={copiedId === distribution.id}
+            copy={copy}
+          />
+        ))}
+        {shown.pageCount > 1 && (
+          <div
+            className="table-pager"
+            style={{
+              display: 'flex',
+              alignItems: 'center',
+              justifyContent: 'space-between',
+              gap: 12,
+              padding: '12px 20px',
+              borderTop: '1px solid var(--rule-soft)',
+              fontSize: 12,
+              ...muted,
+            }}
+          >
+            <span>
+              {distributions.length} distributions, page {shown.page + 1} of {shown.pageCount}
+            </span>
+            <span style={{ display: 'flex', gap: 8 }}>
+              <Button
+                variant="secondary"
+                size="sm"
+                disabled={shown.page === 0}
+                onClick={() => setPage(shown.page - 1)}
+              >
+                Previous
+              </Button>
+              <Button
+                variant="secondary"
+                size="sm"
+                disabled={shown.page === shown.pageCount - 1}
+                onClick={() => setPage(shown.page + 1)}
+              >
+                Next
+              </Button>
+            </span>
+          </div>
+        )}
+      </>
+    );
+  }
+
+  return (
+    <div>
+      <PageHeader
+        title="Distributions"
+        actions={
+          <Button onClick={() => void navigate('/distributions/new')}>New distribution</Button>
+        }
+      />
+      <Panel title="All distributions" style={{ margin: '20px 32px 32px' }}>
+        {body}
+      </Panel>
+    </div>
+  );
+}
