@@ -50,7 +50,24 @@ async function buildConsole(origin: string): Promise<string> {
 }
 
 // The shell as the console sees it: it takes the token and nothing else.
+// Each message to and from a worker is noted with the count of timer ticks
+// (window.ticks) at that moment.
 function shellStandIn() {
+  const w = window as unknown as Record<string, unknown> & { ticks: number };
+  const traffic = { posts: [] as number[], replies: [] as number[] };
+  w.ticks = 0;
+  w.workerTraffic = traffic;
+  const Original = window.Worker;
+  window.Worker = class extends Original {
+    constructor(url: string | URL, options?: WorkerOptions) {
+      super(url, options);
+      this.addEventListener('message', () => traffic.replies.push(w.ticks));
+    }
+    override postMessage(message: unknown, transfer?: unknown) {
+      traffic.posts.push(w.ticks);
+      super.postMessage(message, transfer as Transferable[]);
+    }
+  };
   (window as unknown as Record<string, unknown>).__VASKOR__ = {
     invoke: (command: string) =>
       command === 'set_vk_creds'
@@ -166,19 +183,9 @@ describe('new simulations in Chromium against the fake service', () => {
   it('answers on the main thread while a 10,000-mesh input is analysed', async () => {
     const page = await open('/simulations/new');
     await page.getByRole('heading', { name: 'New simulation' }).waitFor();
-    // Count timer ticks for as long as the page says it is analysing.
     await page.evaluate(() => {
-      const w = window as unknown as { ticksWhileAnalysing: number; sawAnalysing: boolean };
-      w.ticksWhileAnalysing = 0;
-      w.sawAnalysing = false;
-      const analysing = () =>
-        document.body.textContent?.includes('Working out how the meshes will be allocated…');
-      const timer = setInterval(() => {
-        if (analysing()) {
-          w.sawAnalysing = true;
-          w.ticksWhileAnalysing += 1;
-        } else if (w.sawAnalysing) clearInterval(timer);
-      }, 1);
+      const w = window as unknown as { ticks: number };
+      setInterval(() => (w.ticks += 1), 1);
     });
     await page.setInputFiles('input[type=file]', {
       name: 'big_hall.fds',
@@ -187,12 +194,16 @@ describe('new simulations in Chromium against the fake service', () => {
     });
     await page.getByRole('img', { name: /MPI process/ }).waitFor({ timeout: 60_000 });
     expect(await page.getByTestId('cores-hint').innerText()).toMatch(/, 10000 meshes$/);
-    const ticks = await page.evaluate(
-      () => (window as unknown as { ticksWhileAnalysing: number }).ticksWhileAnalysing,
+    const { posts, replies } = await page.evaluate(
+      () =>
+        (window as unknown as { workerTraffic: { posts: number[]; replies: number[] } })
+          .workerTraffic,
     );
-    // Work on the main thread would let no timer run between the start and
-    // the end of the analysis.
-    expect(ticks).toBeGreaterThan(2);
+    // The file went to a worker, and the page's timers ran while it was
+    // analysed there.
+    expect(posts).toHaveLength(1);
+    expect(replies).toHaveLength(1);
+    expect(replies[0] - posts[0]).toBeGreaterThan(0);
     await page.close();
   });
 });
