@@ -13,6 +13,8 @@ import { NewProjectPage } from '../pages/projects/NewProjectPage';
 import { ProjectDetailPage } from '../pages/projects/ProjectDetailPage';
 import { ProjectsPage } from '../pages/projects/ProjectsPage';
 import { SettingsPage } from '../pages/settings/SettingsPage';
+import { StoragePage } from '../pages/storage/StoragePage';
+import { UsersPage } from '../pages/users/UsersPage';
 import { lifecycleStages } from '../lifecycle/buildTimeline';
 import { AuthGate } from './AuthGate';
 import { PagePlaceholder } from './PagePlaceholder';
@@ -115,9 +117,9 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/analysis', render: redirect('/workspace') },
   { path: '/distributions', render: () => <DistributionsPage /> },
   { path: '/distributions/new', render: () => <NewDistributionPage /> },
-  { path: '/storage', render: placeholder('Storage') },
+  { path: '/storage', render: () => <StoragePage /> },
   { path: '/billing', render: placeholder('Billing') },
-  { path: '/users', render: placeholder('Users') },
+  { path: '/users', render: () => <UsersPage /> },
   { path: '/settings', render: () => <SettingsPage /> },
   {
     path: '/local',

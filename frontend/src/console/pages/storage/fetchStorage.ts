@@ -1,0 +1,13 @@
+// The organisation's stored results, in bytes.
+import type { ApiClient } from '../../../core/apiClient';
+
+export interface StorageUse {
+  standard: number;
+  archived: number;
+}
+
+export async function fetchStorage(api: ApiClient, accountId: string): Promise<StorageUse> {
+  const response = await api.request(`/orgs/${accountId}/storage`);
+  if (!response.ok) throw new Error(`Storage request failed (${response.status})`);
+  return ((await response.json()) as { data: StorageUse }).data;
+}
