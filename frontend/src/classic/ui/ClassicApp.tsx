@@ -12,7 +12,7 @@ import { DetailArea } from './DetailArea';
 import { applyDownloadEvent } from './downloadEvents';
 import { InfoPane } from './InfoPane';
 import { ModelPane } from './ModelPane';
-import { popupMenu } from './nativeMenu';
+import { modelMenuEntries, popupMenu } from './nativeMenu';
 import { RepPanes, type RepKind } from './RepPanes';
 import { RunDialog } from './RunDialog';
 import { openSession, unsupportedSignInNotice } from './startSession';
@@ -175,38 +175,7 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
   };
 
   const modelMenu = useCallback((model: Model) => {
-    void popupMenu([
-      {
-        id: 'deprecate-model',
-        text: 'Deprecate Model',
-        enabled: !model.deprecated,
-        action: () => {
-          model.deprecate().catch((e: unknown) => console.error('could not deprecate', e));
-        },
-      },
-      {
-        id: 'undeprecate-model',
-        text: 'Undeprecate Model',
-        enabled: model.deprecated,
-        action: () => {
-          model.undeprecate().catch((e: unknown) => console.error('could not undeprecate', e));
-        },
-      },
-      'separator',
-      {
-        id: 'refresh-indicator',
-        text: 'Refresh Indicator',
-        enabled: true,
-        action: () => {
-          model
-            .syncModel()
-            .then(() => model.syncFromDb())
-            .then(() => model.updated.notify())
-            .catch((e: unknown) => console.error('could not refresh the model', e));
-        },
-      },
-      { id: 'verify-input', text: 'Verify Input', enabled: false },
-    ]);
+    void popupMenu(modelMenuEntries(model));
   }, []);
 
   return (

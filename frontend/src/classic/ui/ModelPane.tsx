@@ -108,7 +108,8 @@ export function SearchPanel({
   const [settings, setSettings] = useState<SearchSettings>(startSettings);
 
   useLayoutEffect(() => {
-    if (!fieldRef.current) return;
+    // The list follows this panel and is attached after it on the first draw.
+    if (!fieldRef.current || !listRef.current) return;
     let search = searchRef.current;
     if (!search) {
       try {
