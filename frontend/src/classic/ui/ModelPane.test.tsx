@@ -26,7 +26,7 @@ function fakeModel(chid: string, parts: { stored?: boolean; deprecated?: boolean
 
 function fakeSession(chids: string[], refreshAnswers: (number | undefined)[]) {
   const list = { updated: undefined as unknown as Emitter<unknown> };
-  list.updated = new Emitter(list);
+  list.updated = new Emitter<unknown>(list);
   const mList = Object.assign(list, {
     models: vi.fn(async () => new Map(chids.map((chid) => [chid, fakeModel(chid)]))),
     updateRemote: vi.fn(async () => refreshAnswers.shift()),
