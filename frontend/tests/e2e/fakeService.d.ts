@@ -10,6 +10,11 @@ declare module '*/fake-service/src/service.mjs' {
     snapshots: { id: string; time_ms: number }[];
     // Set on the one run whose snapshot holds a large slice file.
     largeFileBytes?: number;
+    phase: string;
+    title: string;
+    project_number: string;
+    close_ms?: number;
+    deprecated_ms?: number;
   }
 
   export interface FakeUser {
@@ -27,6 +32,12 @@ declare module '*/fake-service/src/service.mjs' {
       runs: FakeRun[];
       projects: { id: string; number: string }[];
       users: FakeUser[];
+      workspaces: {
+        id: string;
+        name: string;
+        projects: string[];
+        simulations: { chid: string; membership?: string }[];
+      }[];
       invoices: { total: [string, number]; paid: boolean }[];
     };
     issueToken(user: FakeUser): string;

@@ -514,7 +514,9 @@ export function createFakeService(options = {}) {
       sendData(c.res, state.invoices);
     }),
     route('GET', '/orgs/:acct/invoices/:invoice/:kind', (c) => {
-      const invoice = state.invoices.find((i) => i.id === c.params.invoice);
+      const invoice = state.invoices.find(
+        (i) => i.id === c.params.invoice || i.number === c.params.invoice,
+      );
       if (!invoice) throw notFound('UnknownNotFound', 'No such invoice');
       if (c.params.kind === 'pdf') {
         send(c.res, 200, `%PDF-1.4\n% invoice ${invoice.number}\n%%EOF\n`, {
@@ -534,7 +536,9 @@ export function createFakeService(options = {}) {
       const own = state.runs.filter((r) => r.chid === chid && r.account_id === c.user.account_id);
       if (own.length === 0)
         throw notFound('UnknownNotFound', 'No such simulation', `There is no simulation ${chid}.`);
-      for (const run of own) run.title = title;
+      // Changed runs are listed again by a sync from their update time.
+      const t = now();
+      for (const run of own) Object.assign(run, { title, update_ms: t });
       sendData(c.res, { chid, title });
     }),
     route('GET', '/orgs/:acct/workspaces', (c) => {

@@ -5,6 +5,7 @@ import { Navigate, Route, Routes, useParams } from 'react-router';
 import type { ProjectRecord } from '../../core/projectRecord';
 import type { RunRecord } from '../../core/runRecord';
 import type { ConsoleUser } from '../data/AuthProvider';
+import { BillingPage } from '../pages/billing/BillingPage';
 import { DashboardPage } from '../pages/dashboard/DashboardPage';
 import { DistributionsPage } from '../pages/distributions/DistributionsPage';
 import { NewDistributionPage } from '../pages/distributions/NewDistributionPage';
@@ -118,7 +119,7 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/distributions', render: () => <DistributionsPage /> },
   { path: '/distributions/new', render: () => <NewDistributionPage /> },
   { path: '/storage', render: () => <StoragePage /> },
-  { path: '/billing', render: placeholder('Billing') },
+  { path: '/billing', render: () => <BillingPage /> },
   { path: '/users', render: () => <UsersPage /> },
   { path: '/settings', render: () => <SettingsPage /> },
   {

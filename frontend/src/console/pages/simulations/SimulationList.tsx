@@ -99,6 +99,7 @@ export function SimulationList({
         <Button
           variant="secondary"
           size="sm"
+          style={{ whiteSpace: 'normal', textAlign: 'left' }}
           onClick={() => void navigate(distributionPath(items))}
         >
           Create distribution from these simulations

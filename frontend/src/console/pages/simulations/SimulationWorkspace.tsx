@@ -176,8 +176,22 @@ export function SimulationWorkspace({
       return;
     }
     setMoveTo(undefined);
-    if (scope.kind === 'project') void navigate(`/workspace/${target.id}/${run.runId}`);
+    if (scope.kind === 'project')
+      setFollowing({ runId: run.runId, projectId: target.id, number: target.number });
   };
+
+  // The page follows a moved run once the runs read from the cache have it
+  // in its new project, so that the new project's list holds it.
+  const [following, setFollowing] = useState<
+    { runId: string; projectId: string; number: string } | undefined
+  >(undefined);
+  useEffect(() => {
+    if (following === undefined) return;
+    const moved = runs.find((r) => r.runId === following.runId);
+    if (moved?.project !== following.number) return;
+    setFollowing(undefined);
+    void navigate(`/workspace/${following.projectId}/${following.runId}`);
+  }, [following, runs, navigate]);
 
   const list = (
     <SimulationList
