@@ -59,6 +59,17 @@ export class WebDriverSession {
     return this.command<T>('POST', '/execute/sync', { script, args });
   }
 
+  // Types `text` into the first element matching `css`; for a file input,
+  // the path of the file to choose.
+  async sendKeys(css: string, text: string): Promise<void> {
+    const found = await this.command<Record<string, string>>('POST', '/element', {
+      using: 'css selector',
+      value: css,
+    });
+    const element = Object.values(found)[0];
+    await this.command('POST', `/element/${element}/value`, { text });
+  }
+
   url(): Promise<string> {
     return this.command<string>('GET', '/url');
   }
