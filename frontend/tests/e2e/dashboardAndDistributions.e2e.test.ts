@@ -1,0 +1,202 @@
+// The dashboard and the distributions pages in headless Chromium against the
+// fake service: the dashboard's figures from the service's runs and bills,
+// and a distribution created from a picked run whose share link is copied.
+// Screenshots go to test-artifacts/dashboard-*.png and distributions-*.png.
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import react from '@vitejs/plugin-react';
+import type { Page } from 'playwright-core';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  startFakeService,
+  type RunningFakeService,
+} from '../../../testing/fake-service/src/service.mjs';
+import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
+import { consoleAccount, expectedStatusTexts, type ConsoleAccount } from './consoleJourney';
+
+const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
+const wait = { timeout: 20_000 };
+
+let service: RunningFakeService;
+let site: StaticSite;
+let browser: Browser;
+let outDir: string;
+let alice: ConsoleAccount;
+
+interface SeededRun {
+  chid: string;
+  account_id: string;
+  close_ms?: number | null;
+  deprecated_ms?: number | null;
+  snapshots: unknown[];
+}
+
+interface SeededDistribution {
+  key: string;
+  name: string;
+  models: { chid: string }[];
+}
+
+async function buildPages(origin: string): Promise<string> {
+  const dir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-dist-'));
+  const root = join(import.meta.dirname, 'console-page');
+  await build({
+    root,
+    configFile: false,
+    logLevel: 'warn',
+    plugins: [react()],
+    define: {
+      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
+    },
+    build: {
+      outDir: dir,
+      emptyOutDir: true,
+      target: 'es2022',
+      rollupOptions: {
+        input: { index: join(root, 'index.html'), console: join(root, 'console.html') },
+      },
+    },
+  });
+  return dir;
+}
+
+// The shell as the page sees it: the sign-in handed over, nothing else.
+function shellStandIn() {
+  (window as unknown as Record<string, unknown>).__VASKOR__ = {
+    invoke: (command: string) =>
+      command === 'set_vk_creds'
+        ? Promise.resolve(null)
+        : Promise.reject(`Command ${command} not found`),
+    listen: () => Promise.resolve(() => Promise.resolve()),
+    channel: () => ({}),
+  };
+}
+
+beforeAll(async () => {
+  service = await startFakeService({});
+  alice = consoleAccount(service, 'alice');
+  outDir = await buildPages(service.origin);
+  site = await serveStatic(outDir);
+  browser = await launchChromium();
+  await browser.context.addInitScript(shellStandIn);
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], {
+    origin: site.origin,
+  });
+  await mkdir(artifacts, { recursive: true });
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+  await service?.close();
+  if (outDir) await rm(outDir, { recursive: true, force: true });
+});
+
+// The console signed in as alice, on `route`.
+async function openConsole(route: string): Promise<Page> {
+  const page = await browser.context.newPage();
+  const blank = `${site.origin}/blank`;
+  await page.route(blank, (r) => r.fulfill({ contentType: 'text/html', body: '' }));
+  await page.goto(blank);
+  await page.unroute(blank);
+  await page.evaluate((entries) => {
+    localStorage.clear();
+    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+  }, alice.storage);
+  await page.goto(`${site.origin}/index.html`);
+  await page.waitForURL(`${site.origin}/console.html#/**`, wait);
+  await page.getByRole('button', { name: 'Sync now' }).waitFor(wait);
+  // the landing has settled on a simulation of the open project's tab
+  await page.waitForURL(/#\/workspace\/[^/]+\/(?!live$)[^/]+$/, wait);
+  await page.evaluate((hash) => (location.hash = hash), route);
+  await page.waitForURL(`${site.origin}/console.html${route}`, wait);
+  return page;
+}
+
+const figure = (page: Page, label: string) =>
+  page.locator(`[data-figure="${label}"]`).innerText({ timeout: 5000 });
+
+describe('organisation pages in Chromium against the fake service', () => {
+  it('draws the dashboard figures and panels from the service', async () => {
+    const page = await openConsole('#/dashboard');
+    await page.setViewportSize({ width: 1280, height: 900 });
+    const [cores, memory, rate, outstanding] = (await expectedStatusTexts(service, alice.token))
+      .figures;
+    await expect.poll(() => figure(page, 'Cores in use'), wait).toBe(cores.split(' ')[0]);
+    expect(await figure(page, 'Memory in use')).toBe(memory.replace(' RAM', ''));
+    await expect.poll(() => figure(page, 'Company spend rate'), wait).toBe(rate);
+    await expect
+      .poll(() => figure(page, 'Outstanding billing'), wait)
+      .toBe(outstanding.replace(' outstanding', ''));
+    await page
+      .getByText(/% (near|over)|%$/)
+      .first()
+      .waitFor(wait);
+    const running = page.locator('section', {
+      has: page.getByRole('heading', { name: 'Running now' }),
+    });
+    await running.getByText('Running').first().waitFor(wait);
+    const recent = page.locator('section', {
+      has: page.getByRole('heading', { name: 'Recently completed' }),
+    });
+    await recent.locator('[data-run]').first().waitFor(wait);
+
+    await page.screenshot({ path: join(artifacts, 'dashboard-wide.png') });
+    await page.setViewportSize({ width: 600, height: 1400 });
+    await page.screenshot({ path: join(artifacts, 'dashboard-narrow.png') });
+    await page.close();
+  });
+
+  it('creates a distribution from a picked run and copies its share link', async () => {
+    const run = (service.state.runs as unknown as SeededRun[]).find(
+      (r) =>
+        r.account_id === service.state.org.account_id &&
+        r.close_ms &&
+        !r.deprecated_ms &&
+        r.snapshots.length > 0,
+    );
+    if (run === undefined) throw new Error('no completed run seeded');
+    const seeded = (service.state as unknown as { distributions: SeededDistribution[] })
+      .distributions;
+    const before = seeded.length;
+
+    const page = await openConsole('#/distributions');
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await page.getByText(`${before} distributions, page 1 of 2`).waitFor(wait);
+    expect(await page.locator('[data-distribution]').count()).toBe(20);
+    await page.screenshot({ path: join(artifacts, 'distributions-list.png') });
+
+    await page.getByRole('button', { name: 'New distribution' }).click();
+    await page.getByPlaceholder('e.g. Mt Lofty Autumn Package').fill('  Chromium set  ');
+    await page.getByRole('searchbox', { name: 'Search simulations' }).fill(run.chid);
+    await page.getByRole('checkbox').first().check(wait);
+    await page.getByText('1 selected').waitFor();
+    await page.screenshot({ path: join(artifacts, 'distributions-new.png') });
+    await page.getByRole('button', { name: 'Create distribution' }).click();
+
+    await page.waitForURL(`${site.origin}/console.html#/distributions`, wait);
+    expect(seeded).toHaveLength(before + 1);
+    const created = seeded[0];
+    expect(created.name).toBe('Chromium set');
+    expect(created.models.map((m) => m.chid)).toEqual([run.chid]);
+
+    const row = page.locator(`[data-distribution="${created.key}"]`);
+    await row.waitFor(wait);
+    const link = row.getByRole('link');
+    const href = `${service.origin}/distribution/${service.state.org.account_id}/${created.key}`;
+    expect(await link.getAttribute('href')).toBe(href);
+    expect(await link.getAttribute('target')).toBe('_blank');
+    expect((await link.getAttribute('rel'))?.split(' ').sort()).toEqual(['noopener', 'noreferrer']);
+    await row.getByRole('button', { name: 'Copy' }).click();
+    await row.getByRole('button', { name: 'Copied!' }).waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(href);
+    await page.screenshot({ path: join(artifacts, 'distributions-copied.png') });
+    await row.getByRole('button', { name: 'Copy' }).waitFor({ timeout: 5000 });
+    await page.close();
+  });
+});
