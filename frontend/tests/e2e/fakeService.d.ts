@@ -38,7 +38,10 @@ declare module '*/fake-service/src/service.mjs' {
         projects: string[];
         simulations: { chid: string; membership?: string }[];
       }[];
-      invoices: { total: [string, number]; paid: boolean }[];
+      invoices: { number: string; created: string; total: [string, number]; paid: boolean }[];
+      msProfile: { enabled: boolean };
+      // Organisations made through the console's sign-up.
+      signups?: { company: string; username: string; email: string }[];
     };
     issueToken(user: FakeUser): string;
     close(): Promise<void>;
