@@ -369,7 +369,8 @@ function RunDetail(props: RunDetailProps) {
             fontSize: 12,
           }}
         >
-          ‹ Simulations
+          <span aria-hidden="true">‹ </span>
+          Simulations
         </button>
         <div style={{ display: 'flex', alignItems: 'center', gap: 10, marginTop: 4 }}>
           <h1
