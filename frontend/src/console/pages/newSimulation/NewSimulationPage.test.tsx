@@ -2,9 +2,9 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MeshAnalysis } from '../../../analyser';
-import type { ApiClient } from '../../../core/apiClient';
 import { ProjectRecord } from '../../../core/projectRecord';
 import { wireProject } from '../../../../tests/support/fakeRunService';
+import { signedIn } from '../../../../tests/support/signedIn';
 import { AuthContext } from '../../data/AuthProvider';
 import { NewSimulationPage } from './NewSimulationPage';
 
@@ -81,14 +81,7 @@ function Where() {
 
 function show(path = '/simulations/new') {
   render(
-    <AuthContext.Provider
-      value={{
-        user: { id: 'u', org: { account_id: 'a' } },
-        setAuth: () => {},
-        api: api as unknown as ApiClient,
-        logout: async () => {},
-      }}
-    >
+    <AuthContext.Provider value={signedIn(api)}>
       <MemoryRouter initialEntries={[path]}>
         <Routes>
           <Route path="/simulations/new" element={<NewSimulationPage />} />

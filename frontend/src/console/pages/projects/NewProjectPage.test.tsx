@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ApiClient } from '../../../core/apiClient';
+import { signedIn } from '../../../../tests/support/signedIn';
 import { AuthContext } from '../../data/AuthProvider';
 import { NewProjectPage } from './NewProjectPage';
 
@@ -16,14 +16,7 @@ function Where() {
 
 function show() {
   render(
-    <AuthContext.Provider
-      value={{
-        user: { id: 'u', org: { account_id: 'a' } },
-        setAuth: () => {},
-        api: { createProject } as unknown as ApiClient,
-        logout: async () => {},
-      }}
-    >
+    <AuthContext.Provider value={signedIn({ createProject })}>
       <MemoryRouter initialEntries={['/projects/new']}>
         <Routes>
           <Route path="/projects/new" element={<NewProjectPage />} />

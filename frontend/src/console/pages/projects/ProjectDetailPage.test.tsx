@@ -1,10 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ApiClient } from '../../../core/apiClient';
 import { ProjectRecord } from '../../../core/projectRecord';
 import { RunRecord } from '../../../core/runRecord';
 import { wireProject, wireRun } from '../../../../tests/support/fakeRunService';
+import { signedIn } from '../../../../tests/support/signedIn';
 import { AuthContext } from '../../data/AuthProvider';
 import { ProjectDetailPage } from './ProjectDetailPage';
 
@@ -61,14 +61,7 @@ function Where() {
 
 function show(id = 'p1') {
   render(
-    <AuthContext.Provider
-      value={{
-        user: { id: 'u', org: { account_id: account } },
-        setAuth: () => {},
-        api: api as unknown as ApiClient,
-        logout: async () => {},
-      }}
-    >
+    <AuthContext.Provider value={signedIn(api, account)}>
       <MemoryRouter initialEntries={[`/projects/${id}`]}>
         <Routes>
           <Route path="/projects/:name" element={<ProjectDetailPage />} />

@@ -1,10 +1,10 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ApiClient } from '../../../core/apiClient';
 import { ProjectRecord } from '../../../core/projectRecord';
 import { RunRecord } from '../../../core/runRecord';
 import { wireProject, wireRun } from '../../../../tests/support/fakeRunService';
+import { signedIn } from '../../../../tests/support/signedIn';
 import { AuthContext } from '../../data/AuthProvider';
 import { ProjectsPage } from './ProjectsPage';
 
@@ -41,14 +41,7 @@ function run(id: string, chid: string, extra: Record<string, unknown> = {}) {
 
 function show() {
   render(
-    <AuthContext.Provider
-      value={{
-        user: { id: 'u', org: { account_id: 'a' } },
-        setAuth: () => {},
-        api: {} as ApiClient,
-        logout: async () => {},
-      }}
-    >
+    <AuthContext.Provider value={signedIn({})}>
       <MemoryRouter>
         <ProjectsPage />
       </MemoryRouter>
