@@ -192,6 +192,12 @@ describe('organisation pages in Chromium against the fake service', () => {
     expect(await link.getAttribute('href')).toBe(href);
     expect(await link.getAttribute('target')).toBe('_blank');
     expect((await link.getAttribute('rel'))?.split(' ').sort()).toEqual(['noopener', 'noreferrer']);
+    // the share page opens in a new window that cannot reach this one
+    const [popup] = await Promise.all([page.waitForEvent('popup'), link.click()]);
+    expect(popup.url()).toBe(href);
+    expect(await popup.evaluate(() => window.opener)).toBeNull();
+    expect(await popup.evaluate(() => document.referrer)).toBe('');
+    await popup.close();
     await row.getByRole('button', { name: 'Copy' }).click();
     await row.getByRole('button', { name: 'Copied!' }).waitFor();
     expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(href);

@@ -266,8 +266,10 @@ function RunsPanel({
   columns,
   head,
   empty,
+  grow = true,
   children,
 }: {
+  grow?: boolean;
   title: string;
   runs: RunRecord[] | undefined;
   columns: string;
@@ -279,7 +281,7 @@ function RunsPanel({
     <Panel
       title={title}
       meta={runs === undefined ? <PulsePlaceholder width={20} height={12} /> : runs.length}
-      style={{ flex: 1 }}
+      style={{ flex: grow ? 1 : 'none' }}
     >
       <div className="dash-panel">
         <div style={{ ...runGrid(columns), ...headStyle }}>{head}</div>
@@ -317,7 +319,10 @@ export function DashboardPage() {
         title="Dashboard"
         actions={<Button onClick={() => void navigate('/simulations/new')}>New simulation</Button>}
       />
-      <div style={{ padding: '20px 32px 32px', display: 'flex', flexDirection: 'column', gap: 20 }}>
+      <div
+        className="page-gutter"
+        style={{ padding: '20px 32px 32px', display: 'flex', flexDirection: 'column', gap: 20 }}
+      >
         <div className="dash-tiles" style={{ display: 'flex', gap: 16 }}>
           <Tile label="Cores in use">{running === undefined ? small : coresInUse(running)}</Tile>
           <Tile label="Memory in use">
@@ -337,6 +342,7 @@ export function DashboardPage() {
           >
             <RunsPanel
               title="Running now"
+              grow={false}
               runs={running}
               columns={runningColumns}
               head={
@@ -385,7 +391,12 @@ export function DashboardPage() {
                   columns={completedColumns}
                 >
                   <span
-                    style={{ textAlign: 'right', fontFamily: 'var(--font-mono)', fontSize: 12 }}
+                    style={{
+                      textAlign: 'right',
+                      fontFamily: 'var(--font-mono)',
+                      fontSize: 12,
+                      whiteSpace: 'nowrap',
+                    }}
                   >
                     {dateTime(run.closeTime)}
                   </span>

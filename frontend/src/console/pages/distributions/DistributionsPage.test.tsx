@@ -1,10 +1,8 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ApiClient } from '../../../core/apiClient';
 import { DistributionRecord } from '../../../core/distributionRecord';
-import { AuthContext } from '../../data/AuthProvider';
 import { DistributionsPage } from './DistributionsPage';
+import { renderPage, where } from './pageHarness';
 
 const base = Date.parse('2026-06-01T00:00:00Z');
 
@@ -28,27 +26,7 @@ function show() {
   const api = {
     distributions: vi.fn(() => Promise.resolve(listed())),
   };
-  function Where() {
-    return <output data-testid="where">{useLocation().pathname}</output>;
-  }
-  render(
-    <AuthContext.Provider
-      value={{
-        user: { id: 'u', org: { account_id: 'acct' } },
-        setAuth: () => {},
-        api: api as unknown as ApiClient,
-        logout: async () => {},
-      }}
-    >
-      <MemoryRouter initialEntries={['/distributions']}>
-        <Routes>
-          <Route path="/distributions" element={<DistributionsPage />} />
-          <Route path="*" element={null} />
-        </Routes>
-        <Where />
-      </MemoryRouter>
-    </AuthContext.Provider>,
-  );
+  renderPage('/distributions', <DistributionsPage />, api, ['/distributions']);
   return api;
 }
 
@@ -157,6 +135,6 @@ describe('DistributionsPage', () => {
   it('opens the new distribution form', async () => {
     show();
     fireEvent.click(button('New distribution'));
-    expect(screen.getByTestId('where').textContent).toBe('/distributions/new');
+    expect(where()).toBe('/distributions/new');
   });
 });

@@ -1,12 +1,10 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
+import { act, cleanup, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ApiClient } from '../../../core/apiClient';
 import { ProjectRecord } from '../../../core/projectRecord';
 import { RunRecord } from '../../../core/runRecord';
 import { wireProject, wireRun } from '../../../../tests/support/fakeRunService';
-import { AuthContext } from '../../data/AuthProvider';
 import { NewDistributionPage } from './NewDistributionPage';
+import { renderPage, where } from './pageHarness';
 
 const state = vi.hoisted(() => ({ runs: [] as unknown[], projects: [] as unknown[] }));
 
@@ -35,30 +33,9 @@ const harbour = new ProjectRecord(wireProject('p1', '10042', 'Harbour fire'));
 let request: ReturnType<typeof vi.fn>;
 
 function show(path = '/distributions/new') {
-  function Where() {
-    return <output data-testid="where">{useLocation().pathname}</output>;
-  }
-  render(
-    <AuthContext.Provider
-      value={{
-        user: { id: 'u', org: { account_id: 'acct' } },
-        setAuth: () => {},
-        api: { request } as unknown as ApiClient,
-        logout: async () => {},
-      }}
-    >
-      <MemoryRouter initialEntries={['/distributions', path]} initialIndex={1}>
-        <Routes>
-          <Route path="/distributions/new" element={<NewDistributionPage />} />
-          <Route path="*" element={null} />
-        </Routes>
-        <Where />
-      </MemoryRouter>
-    </AuthContext.Provider>,
-  );
+  renderPage('/distributions/new', <NewDistributionPage />, { request }, ['/distributions', path]);
 }
 
-const where = () => screen.getByTestId('where').textContent;
 const createButton = () =>
   screen.getByRole('button', { name: /Create distribution|Creating…/ }) as HTMLButtonElement;
 const nameField = () => screen.getByPlaceholderText('e.g. Mt Lofty Autumn Package');
