@@ -10,6 +10,7 @@ import { DashboardPage } from '../pages/dashboard/DashboardPage';
 import { DistributionsPage } from '../pages/distributions/DistributionsPage';
 import { NewDistributionPage } from '../pages/distributions/NewDistributionPage';
 import { LocalModelsPage } from '../pages/local/LocalModelsPage';
+import { NewSimulationPage } from '../pages/newSimulation/NewSimulationPage';
 import { NewProjectPage } from '../pages/projects/NewProjectPage';
 import { ProjectDetailPage } from '../pages/projects/ProjectDetailPage';
 import { ProjectsPage } from '../pages/projects/ProjectsPage';
@@ -112,7 +113,7 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/projects', render: () => <ProjectsPage /> },
   { path: '/projects/new', render: () => <NewProjectPage /> },
   { path: '/projects/:name', render: () => <ProjectDetailPage /> },
-  { path: '/simulations/new', render: placeholder('New simulation') },
+  { path: '/simulations/new', render: () => <NewSimulationPage /> },
   { path: '/simulations', render: redirect('/workspace') },
   { path: '/lifecycle', render: redirect('/workspace') },
   { path: '/analysis', render: redirect('/workspace') },
