@@ -19,7 +19,6 @@ import { StoragePage } from '../pages/storage/StoragePage';
 import { UsersPage } from '../pages/users/UsersPage';
 import { lifecycleStages } from '../lifecycle/buildTimeline';
 import { AuthGate } from './AuthGate';
-import { PagePlaceholder } from './PagePlaceholder';
 import { SimulationsArea } from './SimulationsArea';
 import { WorkspaceLanding } from './WorkspaceLanding';
 import type { WorkspaceTab } from './workspaceTabList';
@@ -42,10 +41,6 @@ export interface ConsoleRoute {
 
 function redirect(to: string): () => ReactNode {
   return () => <Navigate to={to} replace />;
-}
-
-function placeholder(title: string): () => ReactNode {
-  return () => <PagePlaceholder title={title} />;
 }
 
 // A project route without a simulation: the project's live view, or the
