@@ -196,6 +196,7 @@ describe('organisation pages in Chromium against the fake service', () => {
     const [popup] = await Promise.all([page.waitForEvent('popup'), link.click()]);
     expect(popup.url()).toBe(href);
     expect(await popup.evaluate(() => window.opener)).toBeNull();
+    await popup.getByRole('heading', { name: 'Chromium set' }).waitFor(wait);
     expect(await popup.evaluate(() => document.referrer)).toBe('');
     await popup.close();
     await row.getByRole('button', { name: 'Copy' }).click();

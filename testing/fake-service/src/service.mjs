@@ -29,6 +29,7 @@ import { runLifecycle } from './runLifecycle.mjs';
 import { projectMergeRoutes } from './projectMerge.mjs';
 import { workspaceDetails } from './workspaceDetails.mjs';
 import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
+import { sharePage } from './sharePage.mjs';
 
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
@@ -781,6 +782,7 @@ export function createFakeService(options = {}) {
       return idTokenExchange(req, res);
     if (path.startsWith('/testing/')) return testingControl(req, res, url);
     if (await consoleSessionRoutes({ req, res, path, state, userByName, issueToken, log })) return;
+    if (sharePage({ req, res, path, state })) return;
     const release = /^\/client\/releases\/([^/]+)\/([^/]+)\/([^/]+)$/.exec(path);
     if (release && req.method === 'GET') return releaseCheck(req, res, release);
     if (path.startsWith('/v5/')) {
