@@ -102,6 +102,18 @@ describe('DistributionsPage', () => {
     expect(screen.queryByText(/page 1 of/)).toBeNull();
   });
 
+  it('offers "Make public" instead of a link for a private distribution', async () => {
+    const [shared, hidden] = distributions(2);
+    Object.defineProperty(hidden, 'public', { value: false });
+    listed = () => yielding([shared, hidden]);
+    show();
+    const row = (await screen.findByText('Set 1')).closest('[data-distribution]') as HTMLElement;
+    expect(within(row).getByText('Private')).toBeTruthy();
+    expect(within(row).queryByRole('link')).toBeNull();
+    expect(within(row).getByRole('button', { name: 'Make public' })).toBeTruthy();
+    expect(screen.getAllByRole('link')).toHaveLength(1);
+  });
+
   it('copies a share link and marks its button for two seconds', async () => {
     show();
     await screen.findByText('Set 2');
