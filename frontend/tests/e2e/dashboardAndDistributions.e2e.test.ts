@@ -206,4 +206,36 @@ describe('organisation pages in Chromium against the fake service', () => {
     await row.getByRole('button', { name: 'Copy' }).waitFor({ timeout: 5000 });
     await page.close();
   });
+
+  it('shows the service refusing a distribution and a list that fails', async () => {
+    const runs = service.state.runs as unknown as SeededRun[];
+    const run = runs.find((r) => r.close_ms && !r.deprecated_ms && r.snapshots.length > 0);
+    if (run === undefined) throw new Error('no completed run seeded');
+    const page = await openConsole('#/distributions/new');
+    await page.getByPlaceholder('e.g. Mt Lofty Autumn Package').fill('Refused set');
+    await page.getByRole('searchbox', { name: 'Search simulations' }).fill(run.chid);
+    await page.getByRole('checkbox').first().check(wait);
+    // the service no longer holds a stored copy of that simulation
+    const copies = runs.filter((r) => r.chid === run.chid);
+    const kept = copies.map((r) => r.snapshots);
+    for (const copy of copies) copy.snapshots = [];
+    try {
+      await page.getByRole('button', { name: 'Create distribution' }).click();
+      await expect.poll(() => page.getByRole('alert').innerText(), wait).toBe('No completed run');
+    } finally {
+      copies.forEach((copy, i) => (copy.snapshots = kept[i]));
+    }
+    expect(await page.getByPlaceholder('e.g. Mt Lofty Autumn Package').inputValue()).toBe(
+      'Refused set',
+    );
+    expect(page.url()).toBe(`${site.origin}/console.html#/distributions/new`);
+
+    await fetch(`${service.origin}/testing/faults`, {
+      method: 'POST',
+      body: JSON.stringify({ listing: { list: 'distributions', kind: 'error', page: 2 } }),
+    });
+    await page.evaluate(() => (location.hash = '#/distributions'));
+    await page.getByText("Couldn't load distributions.").waitFor(wait);
+    await page.close();
+  });
 });
