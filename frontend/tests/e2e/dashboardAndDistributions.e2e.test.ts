@@ -170,6 +170,9 @@ describe('organisation pages in Chromium against the fake service', () => {
     await page.getByText(`${before} distributions, page 1 of 2`).waitFor(wait);
     expect(await page.locator('[data-distribution]').count()).toBe(20);
     await page.screenshot({ path: join(artifacts, 'distributions-list.png') });
+    await page.setViewportSize({ width: 600, height: 1000 });
+    await page.screenshot({ path: join(artifacts, 'distributions-list-narrow.png') });
+    await page.setViewportSize({ width: 1280, height: 900 });
 
     await page.getByRole('button', { name: 'New distribution' }).click();
     await page.getByPlaceholder('e.g. Mt Lofty Autumn Package').fill('  Chromium set  ');
