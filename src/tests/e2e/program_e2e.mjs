@@ -18,6 +18,7 @@ import {
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createServer } from 'node:net';
+import { createServer as createHttpServer } from 'node:http';
 
 const [program, artifacts] = process.argv.slice(2);
 if (!program || !artifacts) {
@@ -329,6 +330,49 @@ try {
     allHandles.length === 2,
     JSON.stringify(allHandles),
   );
+
+  // A window opened on a page of another origin (an invoice, a share link)
+  // gets no page API.
+  const foreignSite = createHttpServer((req, res) => {
+    res.setHeader('Content-Type', 'text/html');
+    res.end('<title>elsewhere</title><p>a page of another site</p>');
+  });
+  await new Promise((resolve) => foreignSite.listen(0, '127.0.0.1', resolve));
+  const mainHandle = await wd('GET', `${s}/window`);
+  await run(
+    `const b = document.createElement('button');
+     b.id = 'e2e-open-foreign';
+     b.textContent = 'open elsewhere';
+     b.onclick = () => { window.open(arguments[0], '_blank'); };
+     document.body.appendChild(b);`,
+    [`http://127.0.0.1:${foreignSite.address().port}/`],
+  );
+  const foreignButton = await wd('POST', `${s}/element`, {
+    using: 'css selector',
+    value: '#e2e-open-foreign',
+  });
+  await wd('POST', `${s}/element/${Object.values(foreignButton)[0]}/click`, {});
+  let foreignHandle;
+  for (let i = 0; i < 50 && !foreignHandle; i += 1) {
+    const handles = await wd('GET', `${s}/window/handles`);
+    foreignHandle = handles.find((h) => !allHandles.includes(h));
+    if (!foreignHandle) await sleep(100);
+  }
+  let foreignApi = 'no window';
+  if (foreignHandle) {
+    await wd('POST', `${s}/window`, { handle: foreignHandle });
+    let title = '';
+    for (let i = 0; i < 50 && title !== 'elsewhere'; i += 1) {
+      title = await wd('GET', `${s}/title`).catch(() => '');
+      if (title !== 'elsewhere') await sleep(100);
+    }
+    foreignApi =
+      title === 'elsewhere' ? await run('return typeof window.__VASKOR__;') : `title ${title}`;
+    await wd('DELETE', `${s}/window`).catch(() => {});
+    await wd('POST', `${s}/window`, { handle: mainHandle });
+  }
+  check('a window opened on another site has no page API', foreignApi === 'undefined', foreignApi);
+  foreignSite.close();
 
   // A call still in flight when the window shows another site: the answer is
   // not run in that document, even though it defines the page API's names.
