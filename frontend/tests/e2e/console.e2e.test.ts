@@ -1,58 +1,23 @@
 // The console page and the interface switch in headless Chromium against
 // the fake service: the built start-up code of both pages, with a page-side
 // stand-in for the shell.
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import react from '@vitejs/plugin-react';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
+import type { Browser, StaticSite } from './browser';
 import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
-import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
-import {
-  consoleAccount,
   downloadRunningQuestion,
   expectedStatusTexts,
   type ConsoleAccount,
 } from './consoleJourney';
+import { artifacts, pageWithStorage, startConsoleSite, type ConsoleSite } from './testPages';
 
-const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
-
+let journey: ConsoleSite;
 let service: RunningFakeService;
 let site: StaticSite;
 let browser: Browser;
-let outDir: string;
 let alice: ConsoleAccount;
-
-async function buildPages(origin: string): Promise<string> {
-  const dir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-console-'));
-  const root = join(import.meta.dirname, 'console-page');
-  await build({
-    root,
-    configFile: false,
-    logLevel: 'warn',
-    plugins: [react()],
-    define: {
-      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
-    },
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      target: 'es2022',
-      rollupOptions: {
-        input: { index: join(root, 'index.html'), console: join(root, 'console.html') },
-      },
-    },
-  });
-  return dir;
-}
 
 // The shell as the page sees it: commands recorded, a run download held
 // until the test lets it end, no updates.
@@ -75,35 +40,15 @@ function shellStandIn() {
 }
 
 beforeAll(async () => {
-  service = await startFakeService({});
-  alice = consoleAccount(service, 'alice');
-  outDir = await buildPages(service.origin);
-  site = await serveStatic(outDir);
-  browser = await launchChromium();
-  await browser.context.addInitScript(shellStandIn);
-  await mkdir(artifacts, { recursive: true });
+  journey = await startConsoleSite('console-page', shellStandIn);
+  ({ service, site, browser, alice } = journey);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  await service?.close();
-  if (outDir) await rm(outDir, { recursive: true, force: true });
-});
+afterAll(() => journey?.close());
 
 // A fresh tab on the classic page with local storage as given.
 async function startWith(local: Record<string, string>, visited: string[] = []): Promise<Page> {
-  const page = await browser.context.newPage();
-  // a blank page of the site's origin, to set its storage before the start
-  const blank = `${site.origin}/blank`;
-  await page.route(blank, (route) => route.fulfill({ contentType: 'text/html', body: '' }));
-  await page.goto(blank);
-  await page.unroute(blank);
-  await page.evaluate((entries) => {
-    localStorage.clear();
-    sessionStorage.clear();
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-  }, local);
+  const page = await pageWithStorage(browser, site, local);
   page.on('framenavigated', (frame) => {
     if (frame === page.mainFrame()) visited.push(new URL(frame.url()).pathname);
   });

@@ -2,27 +2,20 @@
 // fake service: the dashboard's figures from the service's runs and bills,
 // and a distribution created from a picked run whose share link is copied.
 // Screenshots go to test-artifacts/dashboard-*.png and distributions-*.png.
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import react from '@vitejs/plugin-react';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
-import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
-import { consoleAccount, expectedStatusTexts, type ConsoleAccount } from './consoleJourney';
+import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
+import type { Browser, StaticSite } from './browser';
+import { expectedStatusTexts, type ConsoleAccount } from './consoleJourney';
+import { artifacts, pageWithStorage, startConsoleSite, type ConsoleSite } from './testPages';
 
-const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
 const wait = { timeout: 20_000 };
 
+let journey: ConsoleSite;
 let service: RunningFakeService;
 let site: StaticSite;
 let browser: Browser;
-let outDir: string;
 let alice: ConsoleAccount;
 
 interface SeededRun {
@@ -39,32 +32,6 @@ interface SeededDistribution {
   models: { chid: string }[];
 }
 
-async function buildPages(origin: string): Promise<string> {
-  const dir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-dist-'));
-  const root = join(import.meta.dirname, 'console-page');
-  await build({
-    root,
-    configFile: false,
-    logLevel: 'warn',
-    plugins: [react()],
-    define: {
-      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
-    },
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      target: 'es2022',
-      rollupOptions: {
-        input: { index: join(root, 'index.html'), console: join(root, 'console.html') },
-      },
-    },
-  });
-  return dir;
-}
-
 // The shell as the page sees it: the sign-in handed over, nothing else.
 function shellStandIn() {
   (window as unknown as Record<string, unknown>).__VASKOR__ = {
@@ -78,36 +45,18 @@ function shellStandIn() {
 }
 
 beforeAll(async () => {
-  service = await startFakeService({});
-  alice = consoleAccount(service, 'alice');
-  outDir = await buildPages(service.origin);
-  site = await serveStatic(outDir);
-  browser = await launchChromium();
-  await browser.context.addInitScript(shellStandIn);
+  journey = await startConsoleSite('console-page', shellStandIn);
+  ({ service, site, browser, alice } = journey);
   await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], {
     origin: site.origin,
   });
-  await mkdir(artifacts, { recursive: true });
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  await service?.close();
-  if (outDir) await rm(outDir, { recursive: true, force: true });
-});
+afterAll(() => journey?.close());
 
 // The console signed in as alice, on `route`.
 async function openConsole(route: string): Promise<Page> {
-  const page = await browser.context.newPage();
-  const blank = `${site.origin}/blank`;
-  await page.route(blank, (r) => r.fulfill({ contentType: 'text/html', body: '' }));
-  await page.goto(blank);
-  await page.unroute(blank);
-  await page.evaluate((entries) => {
-    localStorage.clear();
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-  }, alice.storage);
+  const page = await pageWithStorage(browser, site, alice.storage);
   await page.goto(`${site.origin}/index.html`);
   await page.waitForURL(`${site.origin}/console.html#/**`, wait);
   await page.getByRole('button', { name: 'Sync now' }).waitFor(wait);

@@ -4,54 +4,21 @@
 // stand-in for the shell, adds a local model, opens it in Smokeview, follows
 // a run download to its end and forgets a model. Screenshots go to
 // test-artifacts/lifecycle-timeline-*.png and local-models-page.png.
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import react from '@vitejs/plugin-react';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
-import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
-import { consoleAccount, type ConsoleAccount } from './consoleJourney';
+import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
+import type { Browser, StaticSite } from './browser';
+import type { ConsoleAccount } from './consoleJourney';
+import { artifacts, openSignedInConsole, startConsoleSite, type ConsoleSite } from './testPages';
 
-const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
 const wait = { timeout: 15_000 };
 
+let journey: ConsoleSite;
 let service: RunningFakeService;
 let site: StaticSite;
 let browser: Browser;
-let outDir: string;
 let alice: ConsoleAccount;
-
-async function buildPages(origin: string): Promise<string> {
-  const dir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-local-'));
-  const root = join(import.meta.dirname, 'local-page');
-  await build({
-    root,
-    configFile: false,
-    logLevel: 'warn',
-    plugins: [react()],
-    define: {
-      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
-    },
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      target: 'es2022',
-      rollupOptions: {
-        input: { index: join(root, 'index.html'), console: join(root, 'console.html') },
-      },
-    },
-  });
-  return dir;
-}
 
 // The shell as the page sees it: a model's input file and .out progress, the
 // folder dialog answering what the test put in __nextPick, and run downloads
@@ -148,21 +115,11 @@ function shellStandIn() {
 }
 
 beforeAll(async () => {
-  service = await startFakeService({});
-  alice = consoleAccount(service, 'alice');
-  outDir = await buildPages(service.origin);
-  site = await serveStatic(outDir);
-  browser = await launchChromium();
-  await browser.context.addInitScript(shellStandIn);
-  await mkdir(artifacts, { recursive: true });
+  journey = await startConsoleSite('local-page', shellStandIn);
+  ({ service, site, browser, alice } = journey);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  await service?.close();
-  if (outDir) await rm(outDir, { recursive: true, force: true });
-});
+afterAll(() => journey?.close());
 
 async function control(path: string, body: unknown = {}): Promise<Record<string, unknown>> {
   const answer = await fetch(`${service.origin}/testing/runs/${path}`, {
@@ -239,20 +196,10 @@ describe('the lifecycle timeline', () => {
 
 describe('the Local models page', () => {
   async function openLocal(): Promise<Page> {
-    const page = await browser.context.newPage();
-    await page.setViewportSize({ width: 1280, height: 800 });
-    const blank = `${site.origin}/blank`;
-    await page.route(blank, (route) => route.fulfill({ contentType: 'text/html', body: '' }));
-    await page.goto(blank);
-    await page.evaluate(
-      ({ storage, id }) => {
-        localStorage.clear();
-        for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
-        sessionStorage.setItem('VaskorActiveAccount', id);
-      },
-      { storage: alice.storage, id: alice.id },
-    );
-    await page.goto(`${site.origin}/console.html#/local`);
+    const page = await openSignedInConsole(browser, site, alice, '/local', {
+      width: 1280,
+      height: 800,
+    });
     await page.getByRole('heading', { name: 'Local models' }).waitFor(wait);
     return page;
   }

@@ -1,53 +1,21 @@
 // The projects pages and the new simulation page in headless Chromium
 // against the fake service: the built console page with a page-side stand-in
 // for the shell, the mesh analyser in its worker.
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import react from '@vitejs/plugin-react';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
-import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
-import { consoleAccount, type ConsoleAccount } from './consoleJourney';
+import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
+import type { Browser, StaticSite } from './browser';
+import type { ConsoleAccount } from './consoleJourney';
+import { artifacts, openSignedInConsole, startConsoleSite, type ConsoleSite } from './testPages';
 
-const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
 const fixture = join(import.meta.dirname, 'fixtures/stair_pressurisation.fds');
 
+let journey: ConsoleSite;
 let service: RunningFakeService;
 let site: StaticSite;
 let browser: Browser;
-let outDir: string;
 let alice: ConsoleAccount;
-
-async function buildConsole(origin: string): Promise<string> {
-  const dir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-projects-'));
-  const root = join(import.meta.dirname, 'console-page');
-  await build({
-    root,
-    configFile: false,
-    logLevel: 'warn',
-    plugins: [react()],
-    define: {
-      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
-    },
-    worker: { format: 'es' },
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      target: 'es2022',
-      rollupOptions: { input: { console: join(root, 'console.html') } },
-    },
-  });
-  return dir;
-}
 
 // The shell as the console sees it: it takes the token and nothing else.
 // Each message to and from a worker is noted with the count of timer ticks
@@ -79,42 +47,19 @@ function shellStandIn() {
 }
 
 beforeAll(async () => {
-  service = await startFakeService({});
-  alice = consoleAccount(service, 'alice');
-  outDir = await buildConsole(service.origin);
-  site = await serveStatic(outDir);
-  browser = await launchChromium();
-  await browser.context.addInitScript(shellStandIn);
-  await mkdir(artifacts, { recursive: true });
+  journey = await startConsoleSite('console-page', shellStandIn);
+  ({ service, site, browser, alice } = journey);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  await service?.close();
-  if (outDir) await rm(outDir, { recursive: true, force: true });
-});
+afterAll(() => journey?.close());
 
 // The number of the project a run of the fake service is in.
 const projectOf = (run: object) => (run as { project_number?: string }).project_number;
 
 // The console at `route`, signed in as Alice.
 async function open(route: string): Promise<Page> {
-  const page = await browser.context.newPage();
-  const blank = `${site.origin}/blank`;
-  await page.route(blank, (r) => r.fulfill({ contentType: 'text/html', body: '' }));
-  await page.goto(blank);
-  await page.unroute(blank);
-  await page.evaluate((entries) => {
-    localStorage.clear();
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-    sessionStorage.setItem(
-      'VaskorActiveAccount',
-      JSON.parse(entries.VaskorPreferredView).accountId,
-    );
-  }, alice.storage);
-  await page.goto(`${site.origin}/console.html#${route}`);
-  return page;
+  // the browser's own default size
+  return openSignedInConsole(browser, site, alice, route, { width: 1280, height: 720 });
 }
 
 // An input with `count` meshes of 8 to 15 cells a side.

@@ -4,25 +4,20 @@
 // end, a CSV file previewed, each action on a run taken once, and a
 // workspace edited. Screenshots go to test-artifacts/simulation-*.png and
 // workspace-*.png.
-import { mkdir, rm } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
-import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
-import { consoleAccount, type ConsoleAccount } from './consoleJourney';
-import { buildTestPages, openSignedInConsole } from './testPages';
+import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
+import type { Browser, StaticSite } from './browser';
+import type { ConsoleAccount } from './consoleJourney';
+import { artifacts, openSignedInConsole, startConsoleSite, type ConsoleSite } from './testPages';
 
-const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
 const wait = { timeout: 15_000 };
 
+let journey: ConsoleSite;
 let service: RunningFakeService;
 let site: StaticSite;
 let browser: Browser;
-let outDir: string;
 let alice: ConsoleAccount;
 
 // The shell as the page sees it: credentials taken, no local models.
@@ -40,21 +35,11 @@ function shellStandIn() {
 }
 
 beforeAll(async () => {
-  service = await startFakeService({});
-  alice = consoleAccount(service, 'alice');
-  outDir = await buildTestPages('console-page', service.origin);
-  site = await serveStatic(outDir);
-  browser = await launchChromium();
-  await browser.context.addInitScript(shellStandIn);
-  await mkdir(artifacts, { recursive: true });
+  journey = await startConsoleSite('console-page', shellStandIn);
+  ({ service, site, browser, alice } = journey);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  await service?.close();
-  if (outDir) await rm(outDir, { recursive: true, force: true });
-});
+afterAll(() => journey?.close());
 
 async function control(path: string, body: unknown = {}): Promise<Record<string, unknown>> {
   const answer = await fetch(`${service.origin}/testing/runs/${path}`, {

@@ -1,14 +1,22 @@
 // Pages built for a headless Chromium test from one of the test page folders
-// here, with every service address at the fake service, and the console
-// opened on them as a signed-in user.
-import { mkdtemp } from 'node:fs/promises';
+// here, with every service address at the fake service, served with the fake
+// service and a browser around them, and the console opened on them as a
+// signed-in user.
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import react from '@vitejs/plugin-react';
 import type { Page } from 'playwright-core';
 import { build } from 'vite';
-import type { Browser, StaticSite } from './browser';
-import type { ConsoleAccount } from './consoleJourney';
+import {
+  startFakeService,
+  type RunningFakeService,
+} from '../../../testing/fake-service/src/service.mjs';
+import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
+import { consoleAccount, type ConsoleAccount } from './consoleJourney';
+
+// Where the tests' screenshots go.
+export const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
 
 // Builds index.html and console.html of `folder` into a new temporary folder.
 export async function buildTestPages(folder: string, origin: string): Promise<string> {
@@ -19,6 +27,8 @@ export async function buildTestPages(folder: string, origin: string): Promise<st
     configFile: false,
     logLevel: 'warn',
     plugins: [react()],
+    // module workers, as in the program's own build
+    worker: { format: 'es' },
     define: {
       'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
       'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
@@ -37,6 +47,68 @@ export async function buildTestPages(folder: string, origin: string): Promise<st
   return dir;
 }
 
+// The fake service, the test pages of `folder` built against it and served,
+// and Chromium with `shell` run first in every page, for alice.
+export interface ConsoleSite {
+  service: RunningFakeService;
+  site: StaticSite;
+  browser: Browser;
+  alice: ConsoleAccount;
+  close(): Promise<void>;
+}
+
+export async function startConsoleSite(folder: string, shell: () => void): Promise<ConsoleSite> {
+  let service: RunningFakeService | undefined;
+  let outDir: string | undefined;
+  let site: StaticSite | undefined;
+  let browser: Browser | undefined;
+  const close = async () => {
+    await browser?.close();
+    await site?.close();
+    await service?.close();
+    if (outDir) await rm(outDir, { recursive: true, force: true });
+  };
+  try {
+    service = await startFakeService({});
+    const alice = consoleAccount(service, 'alice');
+    outDir = await buildTestPages(folder, service.origin);
+    site = await serveStatic(outDir);
+    browser = await launchChromium();
+    await browser.context.addInitScript(shell);
+    await mkdir(artifacts, { recursive: true });
+    return { service, site, browser, alice, close };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
+
+// A new page on the site's origin with local storage holding only `local`
+// and, if given, `active` as the account of this tab, before any page of the
+// site has run in it.
+export async function pageWithStorage(
+  browser: Browser,
+  site: StaticSite,
+  local: Record<string, string>,
+  active?: string,
+): Promise<Page> {
+  const page = await browser.context.newPage();
+  const blank = `${site.origin}/blank`;
+  await page.route(blank, (route) => route.fulfill({ contentType: 'text/html', body: '' }));
+  await page.goto(blank);
+  await page.unroute(blank);
+  await page.evaluate(
+    ({ entries, id }) => {
+      localStorage.clear();
+      sessionStorage.clear();
+      for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
+      if (id !== undefined) sessionStorage.setItem('VaskorActiveAccount', id);
+    },
+    { entries: local, id: active },
+  );
+  return page;
+}
+
 // A new page on the console at `hash`, with the account's stored sign-in.
 export async function openSignedInConsole(
   browser: Browser,
@@ -45,19 +117,8 @@ export async function openSignedInConsole(
   hash: string,
   viewport = { width: 1400, height: 1000 },
 ): Promise<Page> {
-  const page = await browser.context.newPage();
+  const page = await pageWithStorage(browser, site, account.storage, account.id);
   await page.setViewportSize(viewport);
-  const blank = `${site.origin}/blank`;
-  await page.route(blank, (route) => route.fulfill({ contentType: 'text/html', body: '' }));
-  await page.goto(blank);
-  await page.evaluate(
-    ({ storage, id }) => {
-      localStorage.clear();
-      for (const [key, value] of Object.entries(storage)) localStorage.setItem(key, value);
-      sessionStorage.setItem('VaskorActiveAccount', id);
-    },
-    { storage: account.storage, id: account.id },
-  );
   await page.goto(`${site.origin}/console.html#${hash}`);
   return page;
 }
