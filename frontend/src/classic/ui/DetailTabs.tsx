@@ -1,14 +1,19 @@
 // The four tabs of the selected representation: input file, run log,
 // output log and charts.
 import { Box, CircularProgress, Divider, Tab, Tabs } from '@mui/material';
-import { useEffect, useState } from 'react';
+import { Suspense, lazy, useEffect, useState } from 'react';
 import type { HrrSeries } from '../model/hrr';
 import { swapRunDataAxes } from '../model/hrr';
 import type { Model } from '../model/model';
 import type { Representation } from '../model/representations';
 import type { Session } from '../model/session';
-import { HrrChart, LogChart, RunTimeChart } from './Charts';
 import type { RepKind } from './RepPanes';
+
+// The chart library is most of the page's code: it loads when the charts tab
+// first draws, so the page itself opens without it.
+const HrrChart = lazy(() => import('./Charts').then((m) => ({ default: m.HrrChart })));
+const RunTimeChart = lazy(() => import('./Charts').then((m) => ({ default: m.RunTimeChart })));
+const LogChart = lazy(() => import('./Charts').then((m) => ({ default: m.LogChart })));
 
 export const noModelText = 'No model selected. Please select a model from the list on the left.';
 export const noRepText =
@@ -214,38 +219,40 @@ export function ChartsTab({
     );
   };
   return (
-    <div
-      className="charts"
-      style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'space-evenly' }}
-    >
-      {space('hrrChartSpace', slots.hrr, (series) => (
-        <HrrChart title="Heat Release Rate" series={series} />
-      ))}
-      {space('runChartSpace', slots.run, (data) => (
-        <RunTimeChart
-          title="Run Time"
-          series={
-            swapRunDataAxes({
-              values: data.time_steps?.values ?? [],
-              x_units: '',
-              x_name: '',
-              y_units: '',
-              y_name: '',
-            }).values
-          }
-          endTime={typeof data.end_time === 'number' ? data.end_time : undefined}
-        />
-      ))}
-      {space('memChartSpace', slots.mem, (log) => (
-        <LogChart title="Memory" kind="memory" log={log} />
-      ))}
-      {space('cpuChartSpace', slots.cpu, (log) => (
-        <LogChart title="Cpu" kind="cpu" log={log} />
-      ))}
-      {space('diskChartSpace', slots.disk, (log) => (
-        <LogChart title="Disk" kind="disk" log={log} />
-      ))}
-    </div>
+    <Suspense fallback={<CircularProgress />}>
+      <div
+        className="charts"
+        style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'space-evenly' }}
+      >
+        {space('hrrChartSpace', slots.hrr, (series) => (
+          <HrrChart title="Heat Release Rate" series={series} />
+        ))}
+        {space('runChartSpace', slots.run, (data) => (
+          <RunTimeChart
+            title="Run Time"
+            series={
+              swapRunDataAxes({
+                values: data.time_steps?.values ?? [],
+                x_units: '',
+                x_name: '',
+                y_units: '',
+                y_name: '',
+              }).values
+            }
+            endTime={typeof data.end_time === 'number' ? data.end_time : undefined}
+          />
+        ))}
+        {space('memChartSpace', slots.mem, (log) => (
+          <LogChart title="Memory" kind="memory" log={log} />
+        ))}
+        {space('cpuChartSpace', slots.cpu, (log) => (
+          <LogChart title="Cpu" kind="cpu" log={log} />
+        ))}
+        {space('diskChartSpace', slots.disk, (log) => (
+          <LogChart title="Disk" kind="disk" log={log} />
+        ))}
+      </div>
+    </Suspense>
   );
 }
 
