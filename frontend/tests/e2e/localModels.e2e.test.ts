@@ -10,7 +10,13 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
 import type { Browser, StaticSite } from './browser';
 import type { ConsoleAccount } from './consoleJourney';
-import { artifacts, openSignedInConsole, startConsoleSite, type ConsoleSite } from './testPages';
+import {
+  artifacts,
+  controlRuns,
+  openSignedInConsole,
+  startConsoleSite,
+  type ConsoleSite,
+} from './testPages';
 
 const wait = { timeout: 15_000 };
 
@@ -121,15 +127,7 @@ beforeAll(async () => {
 
 afterAll(() => journey?.close());
 
-async function control(path: string, body: unknown = {}): Promise<Record<string, unknown>> {
-  const answer = await fetch(`${service.origin}/testing/runs/${path}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body),
-  });
-  if (!answer.ok) throw new Error(`${path}: ${answer.status} ${await answer.text()}`);
-  return (await answer.json()) as Record<string, unknown>;
-}
+const control = (path: string, body?: unknown) => controlRuns(service, path, body);
 
 function states(page: Page, selector: string) {
   return page.$$eval(`${selector} [data-stage]`, (nodes) =>

@@ -83,6 +83,22 @@ export async function startConsoleSite(folder: string, shell: () => void): Promi
   }
 }
 
+// Posts `body` to the fake service's run controls at `path` (a run's stages,
+// a run made for a test) and gives its answer.
+export async function controlRuns(
+  service: RunningFakeService,
+  path: string,
+  body: unknown = {},
+): Promise<Record<string, unknown>> {
+  const answer = await fetch(`${service.origin}/testing/runs/${path}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body),
+  });
+  if (!answer.ok) throw new Error(`${path}: ${answer.status} ${await answer.text()}`);
+  return (await answer.json()) as Record<string, unknown>;
+}
+
 // A new page on the site's origin with local storage holding only `local`
 // and, if given, `active` as the account of this tab, before any page of the
 // site has run in it.
