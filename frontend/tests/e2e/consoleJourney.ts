@@ -26,7 +26,7 @@ export function consoleAccount(service: RunningFakeService, username: string): C
   };
 }
 
-function money(currency: string, cents: number): string {
+export function money(currency: string, cents: number): string {
   const amount = (cents / 100).toLocaleString('en-GB', {
     minimumFractionDigits: 2,
     maximumFractionDigits: 2,
@@ -34,7 +34,11 @@ function money(currency: string, cents: number): string {
   return `${currency.toUpperCase()}\u00a0${amount}`;
 }
 
-async function data<T>(service: RunningFakeService, token: string, path: string): Promise<T> {
+export async function data<T>(
+  service: RunningFakeService,
+  token: string,
+  path: string,
+): Promise<T> {
   const response = await fetch(`${service.origin}/v5${path}`, {
     headers: { Authorization: `Bearer ${token}` },
   });

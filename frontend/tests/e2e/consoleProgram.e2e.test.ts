@@ -2,7 +2,8 @@
 // WebKitWebDriver, against the fake service: the program's own pages (built
 // with their service addresses at the fake service) start from a stored
 // sign-in and preferred view, open the console with its frame and figures,
-// reload, switch back, switch over again, log out, and start from a
+// reload, switch back, switch over again, open the dashboard and billing
+// pages from the sidebar, log out, and start from a
 // preferred view naming a removed sign-in. Screenshots of the frame go to
 // test-artifacts/.
 // Runs when VASKOR_E2E_PROGRAM names such a program built for
@@ -15,7 +16,13 @@ import {
   startFakeService,
   type RunningFakeService,
 } from '../../../testing/fake-service/src/service.mjs';
-import { consoleAccount, expectedStatusTexts, type ConsoleAccount } from './consoleJourney';
+import {
+  consoleAccount,
+  data,
+  expectedStatusTexts,
+  money,
+  type ConsoleAccount,
+} from './consoleJourney';
 import { startProgram, startXvfb, type Driver } from './webdriver';
 
 const program = process.env.VASKOR_E2E_PROGRAM;
@@ -236,6 +243,80 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
       preferred: alice.storage.VaskorPreferredView,
       active: alice.id,
     });
+  });
+
+  // Follows a sidebar entry, named by its text or, folded, by its label.
+  const sidebarTo = async (label: string, path: string) => {
+    await run(
+      `[...document.querySelectorAll('aside.sidebar nav[aria-label="Pages"] a')]
+         .find((a) => (a.getAttribute('aria-label') ?? a.textContent) === arguments[0]).click();`,
+      label,
+    );
+    await until('the page', `return location.hash;`, `#${path}`);
+  };
+
+  it('opens the dashboard and billing pages from the sidebar, with the service figures', async () => {
+    const acct = service.state.org.account_id;
+    const [cores, memory, rate, outstanding] = (await expectedStatusTexts(service, alice.token))
+      .figures;
+    await sidebarTo('Dashboard', '/dashboard');
+    await until(
+      'the dashboard figures',
+      `return arguments[0].map((label) =>
+         document.querySelector('[data-figure="' + label + '"]')?.innerText ?? null);`,
+      [
+        cores.split(' ')[0],
+        memory.replace(' RAM', ''),
+        rate,
+        outstanding.replace(' outstanding', ''),
+      ],
+      [['Cores in use', 'Memory in use', 'Company spend rate', 'Outstanding billing']],
+    );
+    await until(
+      'the dashboard panels',
+      `const panel = (name) => [...document.querySelectorAll('section')]
+         .find((s) => s.querySelector('h2, h3')?.textContent === name);
+       return [!!panel('Running now')?.querySelector('[data-run]'),
+               !!panel('Recently completed')?.querySelector('[data-run]')];`,
+      [true, true],
+    );
+    expect(
+      await run<boolean>(`return location.hash === '#/dashboard' &&
+      document.querySelector('aside.sidebar a[aria-current="page"]')?.getAttribute('href')?.endsWith('/dashboard');`),
+    ).toBe(true);
+    await screenshot('console-program-dashboard.png');
+
+    const load = await data<{ used_cores: number }>(service, alice.token, `/orgs/${acct}/load`);
+    const coupons = await data<[string, number]>(
+      service,
+      alice.token,
+      `/orgs/${acct}/billing/coupons`,
+    );
+    await sidebarTo('Billing', '/billing');
+    await until(
+      'the billing figures',
+      `return arguments[0].map((label) =>
+         document.querySelector('section[aria-label="' + label + '"] .usage-value')?.textContent ?? null);`,
+      [
+        String(load.used_cores),
+        rate.replace('/hr', ''),
+        outstanding.replace(' outstanding', ''),
+        money(...coupons),
+      ],
+      [['Cores in use', 'Spend rate', 'Outstanding billing', 'Coupon credit']],
+    );
+    const invoices = [...service.state.invoices]
+      .sort((a, b) => Date.parse(b.created) - Date.parse(a.created))
+      .map((i) => [i.number, money(...i.total), i.paid ? 'Paid' : 'Unpaid']);
+    await until(
+      'the invoices',
+      `return [...document.querySelectorAll('[role="table"][aria-label="Invoices"] [role="row"]')]
+         .slice(1)
+         .map((row) => [...row.querySelectorAll('[role="cell"]')].map((cell) => cell.textContent))
+         .map((cells) => [cells[0], cells[2], cells[3]]);`,
+      invoices,
+    );
+    await screenshot('console-program-billing.png');
   });
 
   it('logs out to the classic page with both keys removed', async () => {
