@@ -8,7 +8,13 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
 import type { Browser, StaticSite } from './browser';
 import { expectedStatusTexts, type ConsoleAccount } from './consoleJourney';
-import { artifacts, pageWithStorage, startConsoleSite, type ConsoleSite } from './testPages';
+import {
+  artifacts,
+  pageWithStorage,
+  signInOnlyShell,
+  startConsoleSite,
+  type ConsoleSite,
+} from './testPages';
 
 const wait = { timeout: 20_000 };
 
@@ -32,20 +38,8 @@ interface SeededDistribution {
   models: { chid: string }[];
 }
 
-// The shell as the page sees it: the sign-in handed over, nothing else.
-function shellStandIn() {
-  (window as unknown as Record<string, unknown>).__VASKOR__ = {
-    invoke: (command: string) =>
-      command === 'set_vk_creds'
-        ? Promise.resolve(null)
-        : Promise.reject(`Command ${command} not found`),
-    listen: () => Promise.resolve(() => Promise.resolve()),
-    channel: () => ({}),
-  };
-}
-
 beforeAll(async () => {
-  journey = await startConsoleSite('console-page', shellStandIn);
+  journey = await startConsoleSite('console-page', signInOnlyShell);
   ({ service, site, browser, alice } = journey);
   await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], {
     origin: site.origin,

@@ -7,7 +7,13 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
 import type { Browser, StaticSite } from './browser';
 import type { ConsoleAccount } from './consoleJourney';
-import { artifacts, openSignedInConsole, startConsoleSite, type ConsoleSite } from './testPages';
+import {
+  artifacts,
+  openSignedInConsole,
+  signInOnlyShell,
+  startConsoleSite,
+  type ConsoleSite,
+} from './testPages';
 
 const fixture = join(import.meta.dirname, 'fixtures/stair_pressurisation.fds');
 
@@ -17,10 +23,9 @@ let site: StaticSite;
 let browser: Browser;
 let alice: ConsoleAccount;
 
-// The shell as the console sees it: it takes the token and nothing else.
 // Each message to and from a worker is noted with the count of timer ticks
 // (window.ticks) at that moment.
-function shellStandIn() {
+function watchWorkers() {
   const w = window as unknown as Record<string, unknown> & { ticks: number };
   const traffic = { posts: [] as number[], replies: [] as number[] };
   w.ticks = 0;
@@ -36,18 +41,10 @@ function shellStandIn() {
       super.postMessage(message, transfer as Transferable[]);
     }
   };
-  (window as unknown as Record<string, unknown>).__VASKOR__ = {
-    invoke: (command: string) =>
-      command === 'set_vk_creds'
-        ? Promise.resolve(null)
-        : Promise.reject(`Command ${command} not found`),
-    listen: () => Promise.resolve(() => Promise.resolve()),
-    channel: () => ({}),
-  };
 }
 
 beforeAll(async () => {
-  journey = await startConsoleSite('console-page', shellStandIn);
+  journey = await startConsoleSite('console-page', watchWorkers, signInOnlyShell);
   ({ service, site, browser, alice } = journey);
 });
 

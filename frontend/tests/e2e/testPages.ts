@@ -47,8 +47,21 @@ export async function buildTestPages(folder: string, origin: string): Promise<st
   return dir;
 }
 
+// The shell as the console sees it when it only takes the sign-in.
+export function signInOnlyShell() {
+  (window as unknown as Record<string, unknown>).__VASKOR__ = {
+    invoke: (command: string) =>
+      command === 'set_vk_creds'
+        ? Promise.resolve(null)
+        : Promise.reject(`Command ${command} not found`),
+    listen: () => Promise.resolve(() => Promise.resolve()),
+    channel: () => ({}),
+  };
+}
+
 // The fake service, the test pages of `folder` built against it and served,
-// and Chromium with `shell` run first in every page, for alice.
+// and Chromium with the `shell` scripts run first in every page, in their
+// order, for alice.
 export interface ConsoleSite {
   service: RunningFakeService;
   site: StaticSite;
@@ -57,7 +70,10 @@ export interface ConsoleSite {
   close(): Promise<void>;
 }
 
-export async function startConsoleSite(folder: string, shell: () => void): Promise<ConsoleSite> {
+export async function startConsoleSite(
+  folder: string,
+  ...shell: (() => void)[]
+): Promise<ConsoleSite> {
   let service: RunningFakeService | undefined;
   let outDir: string | undefined;
   let site: StaticSite | undefined;
@@ -74,7 +90,7 @@ export async function startConsoleSite(folder: string, shell: () => void): Promi
     outDir = await buildTestPages(folder, service.origin);
     site = await serveStatic(outDir);
     browser = await launchChromium();
-    await browser.context.addInitScript(shell);
+    for (const script of shell) await browser.context.addInitScript(script);
     await mkdir(artifacts, { recursive: true });
     return { service, site, browser, alice, close };
   } catch (error) {
