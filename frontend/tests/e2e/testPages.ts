@@ -59,9 +59,8 @@ export function signInOnlyShell() {
   };
 }
 
-// The fake service, the test pages of `folder` built against it and served,
-// and Chromium with the `shell` scripts run first in every page, in their
-// order, for alice.
+// The fake service, test pages built against it and served, Chromium, and
+// alice's stored sign-in; close() ends them all.
 export interface ConsoleSite {
   service: RunningFakeService;
   site: StaticSite;
@@ -70,6 +69,9 @@ export interface ConsoleSite {
   close(): Promise<void>;
 }
 
+// Starts the fake service and serves the test pages of `folder` built
+// against it to Chromium, with the `shell` scripts run first in every page,
+// in their order.
 export async function startConsoleSite(
   folder: string,
   ...shell: (() => void)[]
