@@ -6,27 +6,20 @@ import { createServer } from 'node:http';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
+import {
+  build,
+  formatTimes,
+  launchChromiumContext,
+  median,
+  react,
+  startFakeService,
+} from '../lib/chromiumBench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const root = join(here, '../..');
-const frontend = join(root, 'frontend');
 const runCount = Number(process.env.CLASSIC_OPEN_RUNS ?? 10000);
 const chidCount = Number(process.env.CLASSIC_OPEN_CHIDS ?? 2000);
 const rounds = Number(process.env.CLASSIC_OPEN_ROUNDS ?? 7);
-
-const { build } = await import(
-  pathToFileURL(join(frontend, 'node_modules/vite/dist/node/index.js'))
-);
-const { default: react } = await import(
-  pathToFileURL(join(frontend, 'node_modules/@vitejs/plugin-react/dist/index.js'))
-);
-const { launchChromiumContext } = await import(
-  pathToFileURL(join(frontend, 'tests/e2e/chromium.mjs'))
-);
-const { startFakeService } = await import(
-  pathToFileURL(join(root, 'testing/fake-service/src/service.mjs'))
-);
 
 async function buildPage(outDir, origin) {
   await build({
@@ -103,12 +96,6 @@ function pageStart() {
   };
   requestAnimationFrame(watch);
 }
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 
 const work = await mkdtemp(join(tmpdir(), 'vaskor-classic-open-'));
 const service = await startFakeService({});
@@ -221,7 +208,7 @@ try {
     times.getAll.push(anchor.ms);
     count = anchor.count;
   }
-  const fmt = (values) => values.map((v) => v.toFixed(0)).join(' ');
+  const fmt = formatTimes;
   console.log(
     `runs cached: ${count} of ${seeded.models} simulations, ${rounds} rounds after a warm-up`,
   );
