@@ -311,6 +311,7 @@ try {
        window.__e2ePopup = w ? 'opened' : 'blocked';
        if (w) w.addEventListener('load', () => { window.__e2ePopup = 'loaded:' + w.document.title; });
      };
+     b.style.cssText = 'position:fixed;top:0;left:0;z-index:2147483647';
      document.body.appendChild(b);`,
   );
   const button = await wd('POST', `${s}/element`, {
@@ -344,6 +345,7 @@ try {
      b.id = 'e2e-open-foreign';
      b.textContent = 'open elsewhere';
      b.onclick = () => { window.open(arguments[0], '_blank'); };
+     b.style.cssText = 'position:fixed;top:0;left:0;z-index:2147483647';
      document.body.appendChild(b);`,
     [`http://127.0.0.1:${foreignSite.address().port}/`],
   );
