@@ -108,7 +108,7 @@ export const consoleRoutes: ConsoleRoute[] = [
   { path: '/projects', render: () => <ProjectsPage /> },
   { path: '/projects/new', render: () => <NewProjectPage /> },
   { path: '/projects/:name', render: () => <ProjectDetailPage /> },
-  { path: '/simulations/new', render: () => <NewSimulationPage /> },
+  { path: '/simulations/new', render: ({ runs }) => <NewSimulationPage runs={runs} /> },
   { path: '/simulations', render: redirect('/workspace') },
   { path: '/lifecycle', render: redirect('/workspace') },
   { path: '/analysis', render: redirect('/workspace') },

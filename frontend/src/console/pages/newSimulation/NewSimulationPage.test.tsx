@@ -3,6 +3,7 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MeshAnalysis } from '../../../analyser';
 import { ProjectRecord } from '../../../core/projectRecord';
+import type { RunRecord } from '../../../core/runRecord';
 import { wireProject } from '../../../../tests/support/fakeRunService';
 import { signedIn } from '../../../../tests/support/signedIn';
 import { AuthContext } from '../../data/AuthProvider';
@@ -79,18 +80,20 @@ function Where() {
   return <output data-testid="where">{location.pathname + location.search}</output>;
 }
 
-function show(path = '/simulations/new') {
-  render(
+function show(path = '/simulations/new', runs?: RunRecord[]) {
+  const tree = (cached?: RunRecord[]) => (
     <AuthContext.Provider value={signedIn(api)}>
       <MemoryRouter initialEntries={[path]}>
         <Routes>
-          <Route path="/simulations/new" element={<NewSimulationPage />} />
+          <Route path="/simulations/new" element={<NewSimulationPage runs={cached} />} />
           <Route path="*" element={null} />
         </Routes>
         <Where />
       </MemoryRouter>
-    </AuthContext.Provider>,
+    </AuthContext.Provider>
   );
+  const { rerender } = render(tree(runs));
+  return (cached: RunRecord[]) => rerender(tree(cached));
 }
 
 const fileInput = () => screen.getByLabelText('FDS input file') as HTMLInputElement;
@@ -122,6 +125,20 @@ afterEach(() => {
 });
 
 describe('NewSimulationPage', () => {
+  it('opens the submitted run only once the cached runs hold it', async () => {
+    const cacheNow = show('/simulations/new?project=p2', []);
+    pick(input('room_fire'));
+    await waitFor(() => expect(cores().value).toBe('2'));
+    await waitFor(() => expect(submitButton().disabled).toBe(false));
+    fireEvent.click(submitButton());
+    await waitFor(() => expect(mocks.refreshRun).toHaveBeenCalledWith(api, 'run-9'));
+    expect(screen.getByTestId('where').textContent).toBe('/simulations/new?project=p2');
+    cacheNow([{ runId: 'run-9' } as RunRecord]);
+    await waitFor(() =>
+      expect(screen.getByTestId('where').textContent).toBe('/workspace/p2/run-9'),
+    );
+  });
+
   it('reads the CHID, suggests the cores, draws the chart, submits and opens the run', async () => {
     show('/simulations/new?project=p2');
     pick(input('room_fire'));

@@ -1,11 +1,19 @@
 // "New simulation": an FDS input file, its project, FDS version and core
 // count, the mesh allocation for that count, and its submission as a run.
-import { useRef, useState, type CSSProperties, type DragEvent, type FormEvent } from 'react';
+import {
+  useEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type DragEvent,
+  type FormEvent,
+} from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { analyseInputFile, countMeshLines, type MeshAnalysis } from '../../../analyser';
 import { isValidCoreCount } from '../../../core/coreCount';
 import { checkChid, type ChidCheck } from '../../../core/fdsInputChecks';
 import { fdsVersions } from '../../../core/fdsVersions';
+import type { RunRecord } from '../../../core/runRecord';
 import { useAuth } from '../../data/AuthProvider';
 import { refreshRun } from '../../data/refreshRun';
 import { syncRunsInBackground } from '../../data/runSync';
@@ -66,8 +74,21 @@ const sectionLabel: CSSProperties = {
 
 const required = <span style={{ color: 'var(--amber-text)' }}>*</span>;
 
-export function NewSimulationPage() {
+export interface NewSimulationPageProps {
+  /** The console's cached runs. When given, a submitted run is opened once
+   *  they hold it, so the simulations page finds the run it is sent to. */
+  runs?: RunRecord[];
+}
+
+export function NewSimulationPage({ runs }: NewSimulationPageProps = {}) {
   const navigate = useNavigate();
+  const [opening, setOpening] = useState<{ runId: string; path: string } | undefined>(undefined);
+  useEffect(() => {
+    if (opening === undefined) return;
+    if (runs !== undefined && !runs.some((r) => r.runId === opening.runId)) return;
+    setOpening(undefined);
+    void navigate(opening.path);
+  }, [opening, runs, navigate]);
   const [searchParams] = useSearchParams();
   const { api } = useAuth();
   const { projects, loaded } = useProjects();
@@ -225,11 +246,13 @@ export function NewSimulationPage() {
       setSubmitting(false);
       return;
     }
-    refreshRun(api, runId).catch((error: unknown) =>
-      console.error('Failed to fetch the submitted run', error),
-    );
+    const path = `/workspace/${effectiveProjectId}/${runId}`;
+    refreshRun(api, runId).catch((error: unknown) => {
+      console.error('Failed to fetch the submitted run', error);
+      void navigate(path);
+    });
     syncRunsInBackground(api);
-    void navigate(`/workspace/${effectiveProjectId}/${runId}`);
+    setOpening({ runId, path });
   };
 
   const chid = chidCheck?.chid;
