@@ -162,7 +162,8 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
       alice.storage,
     );
     const project = service.state.projects[0].id;
-    await consoleShown(`/workspace/${project}/live`);
+    // The landing path /live moves on to the first run once the runs are read.
+    await consoleShown(`/workspace/${project}/`);
     expect(await keys()).toEqual({
       preferred: alice.storage.VaskorPreferredView,
       active: alice.id,
