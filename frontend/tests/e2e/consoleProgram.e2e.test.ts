@@ -224,7 +224,7 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
 
   it('opens the same account after a reload', async () => {
     await run('window.staleTestPage = true; location.reload();');
-    await consoleShown('/workspace/');
+    await consoleShown('/workspace');
     expect(await keys()).toEqual({
       preferred: alice.storage.VaskorPreferredView,
       active: alice.id,
@@ -239,7 +239,7 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
       `window.staleTestPage = true;
        [...document.querySelectorAll('button')].find((b) => b.textContent === 'Switch to new console view').click();`,
     );
-    await consoleShown('/workspace/');
+    await consoleShown('/workspace');
     expect(await keys()).toEqual({
       preferred: alice.storage.VaskorPreferredView,
       active: alice.id,
