@@ -1,7 +1,7 @@
 // The simulations area without a chosen tab: go to the tab shown last, else
 // to the first open tab; with none open, say how to open one.
 import { useState } from 'react';
-import { Navigate } from 'react-router';
+import { Redirect } from '../kit/useRedirect';
 import { readLastWorkspace } from './layoutKeys';
 import { sameTab, tabPath, type WorkspaceTab } from './workspaceTabList';
 
@@ -17,7 +17,7 @@ export function WorkspaceLanding({ tabs, loaded }: WorkspaceLandingProps) {
   if (!loaded) return null;
   if (tabs.length > 0) {
     const target = tabs.find((tab) => sameTab(tab, last)) ?? tabs[0];
-    return <Navigate to={tabPath(target)} replace />;
+    return <Redirect to={tabPath(target)} />;
   }
   return (
     <div style={{ padding: '64px 32px', textAlign: 'center' }}>

@@ -1,7 +1,7 @@
 // The console's route table. A page is added by writing it and giving it
 // its entry here.
 import type { ReactNode } from 'react';
-import { Navigate, Route, Routes, useParams } from 'react-router';
+import { Route, Routes, useParams } from 'react-router';
 import type { ProjectRecord } from '../../core/projectRecord';
 import type { RunRecord } from '../../core/runRecord';
 import type { ConsoleUser } from '../data/AuthProvider';
@@ -18,6 +18,7 @@ import { SettingsPage } from '../pages/settings/SettingsPage';
 import { StoragePage } from '../pages/storage/StoragePage';
 import { UsersPage } from '../pages/users/UsersPage';
 import { lifecycleStages } from '../lifecycle/buildTimeline';
+import { Redirect } from '../kit/useRedirect';
 import { AuthGate } from './AuthGate';
 import { SimulationsArea } from './SimulationsArea';
 import { WorkspaceLanding } from './WorkspaceLanding';
@@ -40,7 +41,7 @@ export interface ConsoleRoute {
 }
 
 function redirect(to: string): () => ReactNode {
-  return () => <Navigate to={to} replace />;
+  return () => <Redirect to={to} />;
 }
 
 // A project route without a simulation: the project's live view, or the
@@ -49,7 +50,7 @@ function ProjectLanding({ projects }: { projects: ProjectRecord[] }) {
   const { projectId } = useParams();
   const project = projects.find((p) => p.id === projectId) ?? projects[0];
   if (project === undefined) return null;
-  return <Navigate to={`/workspace/${project.id}/live`} replace />;
+  return <Redirect to={`/workspace/${project.id}/live`} />;
 }
 
 // The simulations of the project or workspace the route names.
@@ -76,7 +77,7 @@ function SimulationsRoute({
 
 function WorkspaceViewLanding() {
   const { workspaceId } = useParams();
-  return <Navigate to={`/workspaces/${workspaceId}/live`} replace />;
+  return <Redirect to={`/workspaces/${workspaceId}/live`} />;
 }
 
 export const consoleRoutes: ConsoleRoute[] = [

@@ -22,6 +22,7 @@ import { Panel } from '../../kit/Panel';
 import { ProjectPicker } from '../../kit/ProjectPicker';
 import { StatusBadge } from '../../kit/StatusBadge';
 import { useIsNarrow } from '../../kit/useIsNarrow';
+import { useRedirect } from '../../kit/useRedirect';
 import { ChartsView } from './ChartsView';
 import { DescriptionDialog } from './DescriptionDialog';
 import { FilesView } from './FilesView';
@@ -103,10 +104,10 @@ export function SimulationWorkspace({
 
   // The route always names the run shown.
   const firstId = items[0]?.id;
+  const redirect = useRedirect();
   useEffect(() => {
-    if (run === undefined && firstId !== undefined)
-      void navigate(`${base}/${firstId}`, { replace: true });
-  }, [run, firstId, base, navigate]);
+    if (run === undefined && firstId !== undefined) redirect(`${base}/${firstId}`);
+  }, [run, firstId, base, redirect]);
 
   const [detailChosen, setDetailChosen] = useState(() => simId !== undefined && simId !== 'live');
   const [panelWidth, setPanelWidth] = useStoredWidth('sim-panel-width', 300, 160, 520);
