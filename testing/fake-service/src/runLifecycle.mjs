@@ -10,6 +10,7 @@
 // - POST /testing/runs/{id}/events-fault {status?, count?} answers the next
 //   `count` (default 1) GET /runs/{id}/events with an error document of
 //   `status` (default 500).
+// A run that reaches "storage_ended" gets a snapshot of its results.
 import {
   HttpError,
   badRequest,
@@ -20,7 +21,7 @@ import {
   sendJson,
 } from './http.mjs';
 import { iso, runIdText } from './seed.mjs';
-import { seededRandom } from './random.mjs';
+import { seededRandom, ulid } from './random.mjs';
 
 export const lifeEvents = [
   'created',
@@ -37,7 +38,7 @@ export const lifeEvents = [
 // A started run would reach its end time after this many wall-clock minutes.
 const RUN_MINUTES = 1;
 
-function step(run, t) {
+function step(run, t, random) {
   const next = lifeEvents.find((name) => !run.events.some((e) => e.event === name));
   if (next === undefined) return false;
   if (next === 'started') {
@@ -52,6 +53,7 @@ function step(run, t) {
     run.close_ms = t;
   } else if (next === 'storage_ended') {
     run.phase = 'stored';
+    run.snapshots.push({ id: `snap_${ulid(t, random)}`, time_ms: t });
   } else if (next === 'archive') {
     run.phase = 'archived';
     run.archived_ms = t;
@@ -95,7 +97,7 @@ export function runLifecycle({ route, state, findRun, now }) {
     state.runs.push(run);
     if (Number.isFinite(stepMs) && stepMs > 0) {
       const tick = () => {
-        if (step(run, now())) setTimeout(tick, stepMs).unref();
+        if (step(run, now(), random)) setTimeout(tick, stepMs).unref();
       };
       setTimeout(tick, stepMs).unref();
     }
@@ -108,10 +110,10 @@ export function runLifecycle({ route, state, findRun, now }) {
       if (target < 0 || run.events.some((e) => e.event === to)) {
         throw badRequest('No such later event', `${to} is not a later event of run ${run.run_id}.`);
       }
-      while (!run.events.some((e) => e.event === to)) step(run, now());
+      while (!run.events.some((e) => e.event === to)) step(run, now(), random);
       return;
     }
-    if (!step(run, now())) {
+    if (!step(run, now(), random)) {
       throw new HttpError(
         409,
         'Other',

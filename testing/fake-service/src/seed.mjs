@@ -443,6 +443,7 @@ export function outFileText(run, now) {
 }
 
 export function inputFileText(run) {
+  if (run.inputText !== undefined) return run.inputText;
   return [
     `&HEAD CHID='${run.chid}', TITLE='${run.title}' /`,
     `&TIME T_END=${run.end_time}. /`,

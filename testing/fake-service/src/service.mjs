@@ -26,10 +26,12 @@ import { microsoftIdToken } from './identity.mjs';
 import { seededRandom } from './random.mjs';
 import { runFileRoutes } from './runFiles.mjs';
 import { runLifecycle } from './runLifecycle.mjs';
+import { outageControl } from './outage.mjs';
 import { projectMergeRoutes } from './projectMerge.mjs';
 import { workspaceDetails } from './workspaceDetails.mjs';
 import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
 import { sharePage } from './sharePage.mjs';
+import { releasePackageRoutes } from './releasePackages.mjs';
 
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
@@ -52,11 +54,13 @@ export function createFakeService(options = {}) {
   state.updateChecks = [];
   const tokens = new TokenIssuer();
   const snapshots = new SnapshotStore();
-  const faults = { cutSnapshotAfterBytes: null, listing: null };
+  const faults = { cutSnapshotAfterBytes: null, awayAfterSnapshotBytes: null, listing: null };
   // Page answers held back by a stalled-page fault, ended when the service closes.
   const stalled = new Set();
   const idempotency = new Map();
-  const snapshotBytesPerSecond = options.snapshotBytesPerSecond ?? 0;
+  const releasePackages = releasePackageRoutes();
+  // Changed while the service runs through /testing/snapshot-speed.
+  let snapshotBytesPerSecond = options.snapshotBytesPerSecond ?? 0;
   const random = seededRandom(7);
   const log = options.log ?? (() => {});
 
@@ -209,8 +213,10 @@ export function createFakeService(options = {}) {
     };
     if (range) headers['Content-Range'] = `bytes ${start}-${end}/${archive.length}`;
     res.writeHead(range ? 206 : 200, headers);
-    const cut = faults.cutSnapshotAfterBytes;
+    const away = faults.awayAfterSnapshotBytes !== null;
+    const cut = away ? faults.awayAfterSnapshotBytes : faults.cutSnapshotAfterBytes;
     faults.cutSnapshotAfterBytes = null;
+    faults.awayAfterSnapshotBytes = null;
     const chunk = 64 * 1024;
     let offset = start;
     let sent = 0;
@@ -222,8 +228,9 @@ export function createFakeService(options = {}) {
         offset += data.length;
         sent += data.length;
         if (cut !== null && sent >= cut) {
-          // The connection drops once these bytes have gone out.
-          res.write(data, () => res.socket?.destroy());
+          // The connection drops once these bytes have gone out, or the
+          // whole service goes away.
+          res.write(data, () => (away ? outage.goAway() : res.socket?.destroy()));
           return;
         }
         res.write(data);
@@ -382,6 +389,8 @@ export function createFakeService(options = {}) {
           { event: 'input_uploaded', time: iso(t) },
         ],
         snapshots: [],
+        // Its snapshots hold the input file as it was sent.
+        inputText: input.toString('utf8'),
         location: { Hetzner: '10.20.0.9' },
       };
       state.runs.unshift(run);
@@ -780,6 +789,7 @@ export function createFakeService(options = {}) {
       return loginPage(req, res, url);
     if (path === '/v5/auth/client/callback' && req.method === 'POST')
       return idTokenExchange(req, res);
+    if (await releasePackages.handle(req, res, url)) return;
     if (path.startsWith('/testing/')) return testingControl(req, res, url);
     if (await consoleSessionRoutes({ req, res, path, state, userByName, issueToken, log })) return;
     if (sharePage({ req, res, path, state })) return;
@@ -832,6 +842,9 @@ export function createFakeService(options = {}) {
       faults.cutSnapshotAfterBytes = Number.isInteger(body?.cutSnapshotAfterBytes)
         ? body.cutSnapshotAfterBytes
         : null;
+      faults.awayAfterSnapshotBytes = Number.isInteger(body?.awayAfterSnapshotBytes)
+        ? body.awayAfterSnapshotBytes
+        : null;
       const listing = body?.listing;
       faults.listing =
         ['runs', 'project_details', 'distributions'].includes(listing?.list) &&
@@ -839,6 +852,13 @@ export function createFakeService(options = {}) {
           ? { list: listing.list, kind: listing.kind, page: Number(listing.page) || 1, seen: 0 }
           : null;
       return sendJson(res, 200, faults);
+    }
+    if (url.pathname === '/testing/snapshot-speed' && req.method === 'POST') {
+      const speed = (await readJson(req))?.bytesPerSecond;
+      if (typeof speed !== 'number' || !(speed >= 0))
+        throw badRequest('Invalid speed', 'bytesPerSecond is a number of at least 0.');
+      snapshotBytesPerSecond = speed;
+      return sendJson(res, 200, { bytesPerSecond: speed });
     }
     if (url.pathname === '/testing/ms-id-token' && req.method === 'GET') {
       const user = state.users.find((u) => u.username === url.searchParams.get('username'));
@@ -865,9 +885,11 @@ export function createFakeService(options = {}) {
 
   const endStalled = () => {
     for (const res of stalled) res.destroy();
+    releasePackages.close();
   };
+  const outage = outageControl(server, { endStalled });
 
-  return { server, state, tokens, faults, issueToken, endStalled };
+  return { server, state, tokens, faults, issueToken, endStalled, outage };
 }
 
 // Starts the service on 127.0.0.1; port 0 lets the system choose.

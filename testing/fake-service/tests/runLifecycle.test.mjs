@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { lifeEvents } from '../src/runLifecycle.mjs';
-import { api, login, withService } from './helpers.mjs';
+import { api, login, tarEntries, withService } from './helpers.mjs';
 
 function control(service, path, body = {}) {
   return fetch(`${service.origin}/testing/runs/${path}`, {
@@ -91,4 +91,30 @@ test('the events of a run fail as often as asked, then answer again', () =>
     }
     assert.equal((await call(`/runs/${id}/events`)).status, 200);
     assert.equal((await call('/runs/no-such-run/events')).status, 404);
+  }));
+
+test('a submitted run stepped to its stored stage has a snapshot holding the input it was sent', () =>
+  withService(async (service) => {
+    const call = api(service, await login(service));
+    const acct = service.state.org.account_id;
+    const input = "&HEAD CHID='lift_lobby', TITLE='Lift lobby' /\n&MESH IJK=8,8,8 /\n&TAIL /\n";
+    const query = 'chid=lift_lobby&fds_version=6.10.1&instance_type=Cores2';
+    const created = await call(`/orgs/${acct}/runs?${query}`, { method: 'POST', body: input });
+    assert.equal(created.status, 201);
+    const id = (await created.json()).data.run_id;
+    const latest = async () =>
+      (await (await call(`/runs/${id}/snapshots/latest/id`)).json()).data;
+
+    await control(service, `${id}/advance`, { to: 'storage_started' });
+    assert.equal(await latest(), null);
+    await control(service, `${id}/advance`);
+    const snapshot = await latest();
+    assert.match(snapshot, /^snap_[0-9A-HJKMNP-TV-Z]{26}$/);
+    const archive = Buffer.from(
+      await (await call(`/runs/${id}/snapshots/${snapshot}`)).arrayBuffer(),
+    );
+    const entries = tarEntries(archive);
+    assert.equal(entries.find((e) => e.name === 'lift_lobby.fds').data.toString(), input);
+    assert.ok(entries.some((e) => e.name === 'lift_lobby.smv'));
+    assert.equal(await (await call(`/runs/${id}/input?phase=storage`)).text(), input);
   }));
