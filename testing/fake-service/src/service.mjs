@@ -31,7 +31,6 @@ import { projectMergeRoutes } from './projectMerge.mjs';
 import { workspaceDetails } from './workspaceDetails.mjs';
 import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
 import { sharePage } from './sharePage.mjs';
-import { releasePackageRoutes } from './releasePackages.mjs';
 
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
@@ -58,9 +57,7 @@ export function createFakeService(options = {}) {
   // Page answers held back by a stalled-page fault, ended when the service closes.
   const stalled = new Set();
   const idempotency = new Map();
-  const releasePackages = releasePackageRoutes();
-  // Changed while the service runs through /testing/snapshot-speed.
-  let snapshotBytesPerSecond = options.snapshotBytesPerSecond ?? 0;
+  const snapshotBytesPerSecond = options.snapshotBytesPerSecond ?? 0;
   const random = seededRandom(7);
   const log = options.log ?? (() => {});
 
@@ -789,7 +786,6 @@ export function createFakeService(options = {}) {
       return loginPage(req, res, url);
     if (path === '/v5/auth/client/callback' && req.method === 'POST')
       return idTokenExchange(req, res);
-    if (await releasePackages.handle(req, res, url)) return;
     if (path.startsWith('/testing/')) return testingControl(req, res, url);
     if (await consoleSessionRoutes({ req, res, path, state, userByName, issueToken, log })) return;
     if (sharePage({ req, res, path, state })) return;
@@ -853,13 +849,6 @@ export function createFakeService(options = {}) {
           : null;
       return sendJson(res, 200, faults);
     }
-    if (url.pathname === '/testing/snapshot-speed' && req.method === 'POST') {
-      const speed = (await readJson(req))?.bytesPerSecond;
-      if (typeof speed !== 'number' || !(speed >= 0))
-        throw badRequest('Invalid speed', 'bytesPerSecond is a number of at least 0.');
-      snapshotBytesPerSecond = speed;
-      return sendJson(res, 200, { bytesPerSecond: speed });
-    }
     if (url.pathname === '/testing/ms-id-token' && req.method === 'GET') {
       const user = state.users.find((u) => u.username === url.searchParams.get('username'));
       if (!user) throw notFound('UnknownNotFound', 'No such user');
@@ -885,7 +874,6 @@ export function createFakeService(options = {}) {
 
   const endStalled = () => {
     for (const res of stalled) res.destroy();
-    releasePackages.close();
   };
   const outage = outageControl(server, { endStalled });
 
