@@ -214,12 +214,17 @@ export function createFakeService(options = {}) {
     const cut = away ? faults.awayAfterSnapshotBytes : faults.cutSnapshotAfterBytes;
     faults.cutSnapshotAfterBytes = null;
     faults.awayAfterSnapshotBytes = null;
-    const chunk = 64 * 1024;
+    // A paced transfer goes out in pieces of about a twentieth of a second's
+    // worth, so that even a small archive takes its time.
+    const chunk = () =>
+      snapshotBytesPerSecond > 0
+        ? Math.min(64 * 1024, Math.max(1024, Math.floor(snapshotBytesPerSecond / 20)))
+        : 64 * 1024;
     let offset = start;
     let sent = 0;
     const pump = () => {
       while (offset <= end) {
-        let size = Math.min(chunk, end - offset + 1);
+        let size = Math.min(chunk(), end - offset + 1);
         if (cut !== null && sent + size > cut) size = cut - sent;
         const data = archive.subarray(offset, offset + Math.max(0, size));
         offset += data.length;
