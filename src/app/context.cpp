@@ -2,6 +2,7 @@
 
 #include "app/build_config.hpp"
 #include "app/embedded_assets.hpp"
+#include "app/version.hpp"
 
 namespace vaskor {
 namespace {
@@ -126,7 +127,7 @@ const std::vector<std::string>& main_window_permissions() {
 
 webview::Context build_context() {
     webview::Context c;
-    c.package = {kProductName, kIdentifier, kVersion, kPackageName, kProductName};
+    c.package = {kProductName, kIdentifier, program_version(), kPackageName, kProductName};
     c.windows = {main_window()};
     c.plugins = nlohmann::json::object();
     c.plugins["updater"] = {{"endpoints", nlohmann::json::array({kUpdaterEndpoint})},
