@@ -31,6 +31,7 @@ import { projectMergeRoutes } from './projectMerge.mjs';
 import { workspaceDetails } from './workspaceDetails.mjs';
 import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
 import { sharePage } from './sharePage.mjs';
+import { releasePackageRoutes } from './releasePackages.mjs';
 
 const RUN_PAGE = 25;
 const PROJECT_PAGE = 3;
@@ -58,6 +59,7 @@ export function createFakeService(options = {}) {
   const stalled = new Set();
   const idempotency = new Map();
   const snapshotBytesPerSecond = options.snapshotBytesPerSecond ?? 0;
+  const releasePackages = releasePackageRoutes();
   const random = seededRandom(7);
   const log = options.log ?? (() => {});
 
@@ -791,6 +793,7 @@ export function createFakeService(options = {}) {
       return loginPage(req, res, url);
     if (path === '/v5/auth/client/callback' && req.method === 'POST')
       return idTokenExchange(req, res);
+    if (await releasePackages.handle(req, res, url)) return;
     if (path.startsWith('/testing/')) return testingControl(req, res, url);
     if (await consoleSessionRoutes({ req, res, path, state, userByName, issueToken, log })) return;
     if (sharePage({ req, res, path, state })) return;
@@ -879,6 +882,7 @@ export function createFakeService(options = {}) {
 
   const endStalled = () => {
     for (const res of stalled) res.destroy();
+    releasePackages.close();
   };
   const outage = outageControl(server, { endStalled });
 
