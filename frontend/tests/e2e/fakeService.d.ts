@@ -40,6 +40,10 @@ declare module '*/fake-service/src/service.mjs' {
       }[];
       invoices: { number: string; created: string; total: [string, number]; paid: boolean }[];
       msProfile: { enabled: boolean };
+      // The client version below which the pages ask for an update.
+      minClientVersion: string;
+      // Every check of the updater's release endpoint.
+      updateChecks: { target: string; arch: string; version: string; account: string | null }[];
       // Organisations made through the console's sign-up.
       signups?: { company: string; username: string; email: string }[];
     };
