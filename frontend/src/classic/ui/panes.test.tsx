@@ -278,6 +278,19 @@ describe('applyDownloadEvent', () => {
     applyDownloadEvent(session, { Other: {} });
     expect(a.progressLine).toBe('Downloading: 12 MB');
   });
+
+  it('leaves the line of a finished transaction as it ended', () => {
+    const model = fakeModel({ stored: true });
+    const session = model.session;
+    const done = new SubmissionTransaction(model, 'A', {} as never);
+    session.tList.transactions.push(done);
+    done.updateProgressLine('Download complete.');
+    done.success.notify();
+    applyDownloadEvent(session, {
+      Extraction: { transaction_id: 'A', current_bytes: 916, total_bytes: 1000 },
+    });
+    expect(done.progressLine).toBe('Download complete.');
+  });
 });
 
 describe('updateButtonLabel', () => {
