@@ -1,11 +1,16 @@
-// A minimal WebKitGTK program: one 1600x1000 window whose web view shows the
-// program's embedded index.html from a custom scheme. Prints "page loaded"
-// to standard error when the load has finished.
+// A minimal WebKitGTK program: one 1600x1000 window whose web view shows one
+// of the program's embedded pages from a custom scheme. Prints "page loaded"
+// and the page's address to standard error when a load has finished.
+//   startup_minimal_webview [page [script]]
+// page: the embedded page to open (default index.html); script: JavaScript
+// run at the start of every document of the window, before the page's own
+// (used to put a stored sign-in in place).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "app/embedded_assets.hpp"
@@ -42,8 +47,10 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     g_error_free(error);
 }
 
-void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-    if (event == WEBKIT_LOAD_FINISHED) std::fputs("page loaded\n", stderr);
+void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    const char* uri = webkit_web_view_get_uri(view);
+    std::fprintf(stderr, "page loaded %s\n", uri == nullptr ? "" : uri);
 }
 
 }  // namespace
@@ -56,11 +63,21 @@ int main(int argc, char** argv) {
         webkit_web_context_get_security_manager(context), "vaskor");
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1600, 1000);
-    GtkWidget* view = webkit_web_view_new();
+    const std::string page = argc > 1 ? argv[1] : "index.html";
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    if (argc > 2) {
+        WebKitUserScript* script =
+            webkit_user_script_new(argv[2], WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+    GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+    g_object_unref(content);
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "vaskor://localhost/index.html");
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), ("vaskor://localhost/" + page).c_str());
     gtk_widget_show_all(window);
     gtk_main();
     return 0;

@@ -1,10 +1,27 @@
 # bench/run startup: process start to the page's load event, the program
 # against a minimal WebKitGTK program showing the same page, in one run under
-# Xvfb; also the peak memory of each program's processes. Last line: ratio.
+# Xvfb per case; also the peak memory of each program's processes.
+#   STARTUP_RUNS   runs of each side per case (default 15)
+#   STARTUP_CASES  "classic", "console" or both (the default): a start on the
+#                  classic page, and a start straight into the console
+# Last line: the larger ratio.
 set -euo pipefail
 program="$VASKOR_BUILD/src/vaskor-client"
 anchor="$VASKOR_BUILD/bench/startup/startup_minimal_webview"
 for bin in "$program" "$anchor"; do
   [ -x "$bin" ] || { echo "startup: $bin was not built" >&2; exit 1; }
 done
-xvfb-run -a -s "-screen 0 1920x1200x24" node "$VASKOR_ROOT/bench/startup/measure.mjs" "$program" "$anchor" "${STARTUP_RUNS:-15}"
+out="$(mktemp)"
+trap 'rm -f "$out"' EXIT
+larger=""
+for case in ${STARTUP_CASES:-classic console}; do
+  # A session bus of its own, so that no run starts one that outlives it.
+  xvfb-run -a -s "-screen 0 1920x1200x24" dbus-run-session -- \
+    node "$VASKOR_ROOT/bench/startup/measure.mjs" "$program" "$anchor" "${STARTUP_RUNS:-15}" "$case" | tee "$out"
+  ratio="$(tail -n 1 "$out" | sed 's/.*: //')"
+  if [ -z "$larger" ] || awk -v a="$ratio" -v b="$larger" 'BEGIN { exit !(a > b) }'; then
+    larger="$ratio"
+  fi
+  echo
+done
+echo "larger ratio (program / minimal, start to load event): $larger"
