@@ -58,8 +58,9 @@ export function createFakeService(options = {}) {
   // Page answers held back by a stalled-page fault, ended when the service closes.
   const stalled = new Set();
   const idempotency = new Map();
-  const snapshotBytesPerSecond = options.snapshotBytesPerSecond ?? 0;
   const releasePackages = releasePackageRoutes();
+  // Changed while the service runs through /testing/snapshot-speed.
+  let snapshotBytesPerSecond = options.snapshotBytesPerSecond ?? 0;
   const random = seededRandom(7);
   const log = options.log ?? (() => {});
 
@@ -856,6 +857,13 @@ export function createFakeService(options = {}) {
           ? { list: listing.list, kind: listing.kind, page: Number(listing.page) || 1, seen: 0 }
           : null;
       return sendJson(res, 200, faults);
+    }
+    if (url.pathname === '/testing/snapshot-speed' && req.method === 'POST') {
+      const speed = (await readJson(req))?.bytesPerSecond;
+      if (typeof speed !== 'number' || !(speed >= 0))
+        throw badRequest('Invalid speed', 'bytesPerSecond is a number of at least 0.');
+      snapshotBytesPerSecond = speed;
+      return sendJson(res, 200, { bytesPerSecond: speed });
     }
     if (url.pathname === '/testing/ms-id-token' && req.method === 'GET') {
       const user = state.users.find((u) => u.username === url.searchParams.get('username'));

@@ -91,3 +91,45 @@ test('a transfer cut on purpose ends early, and the rest follows with a range', 
     const rest = await call(path, { headers: { Range: `bytes=${partial.length}-` } });
     assert.ok(Buffer.concat([partial, Buffer.from(await rest.arrayBuffer())]).equals(whole));
   }));
+
+test('a transfer slowed while the service runs goes on at full speed once the limit is lifted', () =>
+  withService(async (service) => {
+    const token = await login(service);
+    const call = api(service, token);
+    const run = service.state.runs.find((r) => r.largeFileBytes);
+    const path = await snapshotOf(service, call, run);
+    const whole = Buffer.from(await (await call(path)).arrayBuffer());
+    const speed = (body) =>
+      fetch(`${service.origin}/testing/snapshot-speed`, {
+        method: 'POST',
+        body: JSON.stringify(body),
+      });
+    for (const bad of [{}, { bytesPerSecond: -1 }, { bytesPerSecond: '5' }]) {
+      assert.equal((await speed(bad)).status, 400, JSON.stringify(bad));
+    }
+    const slow = await speed({ bytesPerSecond: 16 * 1024 });
+    assert.deepEqual(await slow.json(), { bytesPerSecond: 16 * 1024 });
+    const chunks = [];
+    let firstSeen;
+    const firstData = new Promise((resolve) => (firstSeen = resolve));
+    const received = new Promise((resolve, reject) => {
+      const req = request(
+        `${service.origin}/v5${path}`,
+        { headers: { Authorization: `Bearer ${token}` } },
+        (res) => {
+          res.on('data', (c) => {
+            chunks.push(c);
+            firstSeen(Buffer.concat(chunks).length);
+          });
+          res.on('end', () => resolve(Buffer.concat(chunks)));
+          res.on('error', reject);
+        },
+      );
+      req.on('error', reject);
+      req.end();
+    });
+    // One 64 KiB piece goes out, then the next waits four seconds.
+    assert.ok((await firstData) <= 64 * 1024);
+    assert.deepEqual(await (await speed({ bytesPerSecond: 0 })).json(), { bytesPerSecond: 0 });
+    assert.ok((await received).equals(whole));
+  }));
