@@ -4,92 +4,44 @@
 // model menu asked of the shell. Screenshots go to test-artifacts/.
 // Runs when VASKOR_E2E_PROGRAM names such a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   startFakeService,
   type RunningFakeService,
 } from '../../../testing/fake-service/src/service.mjs';
 import { consoleAccount, type ConsoleAccount } from './consoleJourney';
-import { startProgram, startXvfb, type Driver } from './webdriver';
+import {
+  e2eProgram,
+  e2eServicePort,
+  programOrigin as page,
+  startProgramSession,
+  type ProgramSession,
+} from './programSession';
 
-const program = process.env.VASKOR_E2E_PROGRAM;
-const servicePort = Number(process.env.VASKOR_E2E_SERVICE_PORT ?? 0);
-const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
-const page = 'vaskor://localhost';
-
-describe.runIf(program)('the classic interface in the program under Xvfb', () => {
+describe.runIf(e2eProgram)('the classic interface in the program under Xvfb', () => {
   let service: RunningFakeService;
-  let xvfb: Awaited<ReturnType<typeof startXvfb>>;
-  let driver: Driver;
-  let work: string;
+  let program: ProgramSession;
   let alice: ConsoleAccount;
-  const log: string[] = [];
 
-  const run = <T>(script: string, ...args: unknown[]) => driver.session.execute<T>(script, args);
-
-  async function until<T>(what: string, script: string, expected: T, args: unknown[] = []) {
-    const end = Date.now() + 30_000;
-    let last: unknown;
-    while (Date.now() < end) {
-      try {
-        last = await run<T>(script, ...args);
-        if (JSON.stringify(last) === JSON.stringify(expected)) return;
-      } catch (error) {
-        last = error;
-      }
-      await new Promise((r) => setTimeout(r, 200));
-    }
-    throw new Error(`${what}: last ${JSON.stringify(String(last))}`);
-  }
-
-  // The web view's snapshot waits for its next drawing.
-  async function screenshot(name: string) {
-    await new Promise((r) => setTimeout(r, 400));
-    await run(
-      `let dot = document.getElementById('repaint-dot');
-       if (!dot) {
-         dot = document.createElement('div');
-         dot.id = 'repaint-dot';
-         dot.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;z-index:2000';
-         document.body.append(dot);
-       }
-       setTimeout(() => { dot.style.background = dot.style.background ? '' : 'rgba(0,0,0,0.02)'; }, 300);`,
-    );
-    await writeFile(join(artifacts, name), await driver.session.screenshot());
-  }
+  const run = <T>(script: string, ...args: unknown[]) => program.run<T>(script, ...args);
+  const until = <T>(what: string, script: string, expected: T, args: unknown[] = []) =>
+    program.untilEqual(what, script, expected, args, 30_000);
+  const screenshot = (name: string) => program.screenshot(name);
 
   beforeAll(async () => {
-    service = await startFakeService({ port: servicePort });
+    service = await startFakeService({ port: e2eServicePort });
     alice = consoleAccount(service, 'alice');
-    work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-classic-program-'));
-    await mkdir(artifacts, { recursive: true });
-    xvfb = await startXvfb();
-    const env: NodeJS.ProcessEnv = {
-      PATH: process.env.PATH,
-      HOME: join(work, 'home'),
-      DISPLAY: xvfb.display,
-      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
-      LANG: 'C.UTF-8',
-      VASKOR_AUTOMATION: '1',
-    };
-    await mkdir(env.HOME!);
-    driver = await startProgram(program!, [], env, (line) => log.push(line));
-    await driver.session.setScriptTimeout(60_000);
+    program = await startProgramSession({ name: 'classic-program' });
     await until('the first page', 'return document.readyState', 'complete');
   });
 
   afterAll(async () => {
-    await driver?.stop();
-    await xvfb?.stop();
+    await program?.close();
     await service?.close();
-    if (work) await rm(work, { recursive: true, force: true });
   });
 
   it('opens the handed-over account with its models, each detail tab and the charts of a running run', async () => {
-    expect(await driver.session.url()).toBe(`${page}/index.html`);
+    expect(await program.driver.session.url()).toBe(`${page}/index.html`);
     await run(
       `localStorage.setItem('VaskorCredentials', arguments[0]);
        sessionStorage.setItem('VaskorActiveAccount', arguments[1]);

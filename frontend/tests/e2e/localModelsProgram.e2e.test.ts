@@ -9,126 +9,55 @@
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
 import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { build } from 'vite';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   startFakeService,
   type RunningFakeService,
 } from '../../../testing/fake-service/src/service.mjs';
 import { consoleAccount, type ConsoleAccount } from './consoleJourney';
-import { startProgram, startXvfb, type Driver } from './webdriver';
+import { downloadBoxScript } from './downloadBoxScript';
+import {
+  e2eProgram,
+  e2eServicePort,
+  programOrigin as page,
+  startProgramSession,
+  type ProgramSession,
+} from './programSession';
 
-const program = process.env.VASKOR_E2E_PROGRAM;
-const servicePort = Number(process.env.VASKOR_E2E_SERVICE_PORT ?? 0);
-const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
-const page = 'vaskor://localhost';
-
-// The box's script as one classic script for the page.
-async function boxScript(origin: string): Promise<string> {
-  const outDir = await mkdtemp(join(tmpdir(), 'vaskor-e2e-box-'));
-  try {
-    await build({
-      configFile: false,
-      logLevel: 'warn',
-      mode: 'production',
-      oxc: { jsx: { runtime: 'automatic', development: false } },
-      define: {
-        'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
-        'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
-        'process.env.NODE_ENV': JSON.stringify('production'),
-      },
-      build: {
-        outDir,
-        emptyOutDir: true,
-        target: 'es2022',
-        lib: {
-          entry: join(import.meta.dirname, 'program', 'downloadBox.tsx'),
-          formats: ['iife'],
-          name: 'vaskorDownloadBoxScript',
-          fileName: () => 'box.js',
-        },
-      },
-    });
-    return await readFile(join(outDir, 'box.js'), 'utf8');
-  } finally {
-    await rm(outDir, { recursive: true, force: true });
-  }
-}
-
-describe.runIf(program)('local copies in the program under Xvfb', () => {
+describe.runIf(e2eProgram)('local copies in the program under Xvfb', () => {
   let service: RunningFakeService;
-  let xvfb: Awaited<ReturnType<typeof startXvfb>>;
-  let driver: Driver;
+  let program: ProgramSession;
   let work: string;
   let alice: ConsoleAccount;
   let script: string;
-  const log: string[] = [];
 
-  const run = <T>(code: string, ...args: unknown[]) => driver.session.execute<T>(code, args);
-
-  async function until<T>(what: string, code: string, expected: T, args: unknown[] = []) {
-    const end = Date.now() + 60_000;
-    let last: unknown;
-    while (Date.now() < end) {
-      try {
-        last = await run<T>(code, ...args);
-        if (JSON.stringify(last) === JSON.stringify(expected)) return;
-      } catch (error) {
-        last = error;
-      }
-      await new Promise((r) => setTimeout(r, 200));
-    }
-    throw new Error(`${what}: last ${JSON.stringify(String(last))}`);
-  }
-
-  // The web view's snapshot waits for its next drawing.
-  async function screenshot(name: string) {
-    await new Promise((r) => setTimeout(r, 400));
-    await run(
-      `let dot = document.getElementById('repaint-dot');
-       if (!dot) {
-         dot = document.createElement('div');
-         dot.id = 'repaint-dot';
-         dot.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;z-index:2000';
-         document.body.append(dot);
-       }
-       setTimeout(() => { dot.style.background = dot.style.background ? '' : 'rgba(0,0,0,0.02)'; }, 300);`,
-    );
-    await writeFile(join(artifacts, name), await driver.session.screenshot());
-  }
+  const run = <T>(code: string, ...args: unknown[]) => program.run<T>(code, ...args);
+  const until = <T>(what: string, code: string, expected: T, args: unknown[] = []) =>
+    program.untilEqual(what, code, expected, args);
 
   beforeAll(async () => {
-    service = await startFakeService({ port: servicePort });
+    service = await startFakeService({ port: e2eServicePort });
     alice = consoleAccount(service, 'alice');
-    script = await boxScript(service.origin);
+    script = await downloadBoxScript(service.origin);
+    // The Smokeview stand-in and the models live beside the program's
+    // scratch folder, since the program's environment names the stand-in.
     work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-local-program-'));
-    await mkdir(artifacts, { recursive: true });
     const smokeview = join(work, 'smokeview');
     await writeFile(
       smokeview,
       `#!/bin/sh\nprintf '%s\\n' "$PWD" "$@" > "${join(work, 'smokeview-args')}"\n`,
     );
     await chmod(smokeview, 0o755);
-    xvfb = await startXvfb();
-    const env: NodeJS.ProcessEnv = {
-      PATH: process.env.PATH,
-      HOME: join(work, 'home'),
-      DISPLAY: xvfb.display,
-      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
-      LANG: 'C.UTF-8',
-      VASKOR_AUTOMATION: '1',
-      SMOKEVIEW_PATH: smokeview,
-    };
-    await mkdir(env.HOME!);
-    driver = await startProgram(program!, [], env, (line) => log.push(line));
-    await driver.session.setScriptTimeout(60_000);
+    program = await startProgramSession({
+      name: 'local-program',
+      env: { SMOKEVIEW_PATH: smokeview },
+    });
     await until('the first page', 'return document.readyState', 'complete');
   });
 
   afterAll(async () => {
-    await driver?.stop();
-    await xvfb?.stop();
+    await program?.close();
     await service?.close();
     if (work) await rm(work, { recursive: true, force: true });
   });
@@ -153,7 +82,7 @@ describe.runIf(program)('local copies in the program under Xvfb', () => {
       true,
     );
     await run(`${script}\nreturn typeof window.vaskorDownloadBox;`);
-    await driver.session.executeAsync(
+    await program.driver.session.executeAsync(
       `const done = arguments[arguments.length - 1];
        window.vaskorDownloadBox.recordLocalCopy(arguments[0], arguments[1], arguments[2])
          .then(() => done(true), (error) => done(String(error)));`,
@@ -197,7 +126,7 @@ describe.runIf(program)('local copies in the program under Xvfb', () => {
       true,
       [dir],
     );
-    await screenshot('local-models-program-downloaded.png');
+    await program.screenshot('local-models-program-downloaded.png');
 
     await run(
       `[...document.querySelectorAll('tr[data-chid="${target.chid}"] button')]
