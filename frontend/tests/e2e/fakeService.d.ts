@@ -13,8 +13,12 @@ declare module '*/fake-service/src/service.mjs' {
     phase: string;
     title: string;
     project_number: string;
+    project_id: string;
+    open_ms?: number;
     close_ms?: number;
     deprecated_ms?: number;
+    cores: number;
+    update_ms: number;
   }
 
   export interface FakeUser {
@@ -48,12 +52,22 @@ declare module '*/fake-service/src/service.mjs' {
       signups?: { company: string; username: string; email: string }[];
     };
     issueToken(user: FakeUser): string;
+    // The service going away (connections dropped, new ones refused) and
+    // coming back on the same port with the same records.
+    outage: { goAway(): Promise<void>; comeBack(): Promise<void>; readonly away: boolean };
+    // The faults set through /testing/faults; each is null once it has struck.
+    faults: {
+      cutSnapshotAfterBytes: number | null;
+      awayAfterSnapshotBytes: number | null;
+      listing: unknown;
+    };
     close(): Promise<void>;
   }
 
   export function startFakeService(options?: {
     port?: number;
     password?: string;
+    snapshotBytesPerSecond?: number;
     onRequest?: (req: IncomingMessage, url: URL) => void;
   }): Promise<RunningFakeService>;
 }

@@ -70,6 +70,16 @@ export class WebDriverSession {
     await this.command('POST', `/element/${element}/value`, { text });
   }
 
+  // The text of the page's open alert or confirmation; fails while none is open.
+  alertText(): Promise<string> {
+    return this.command<string>('GET', '/alert/text');
+  }
+
+  // Answers the page's open alert or confirmation with OK.
+  acceptAlert(): Promise<unknown> {
+    return this.command('POST', '/alert/accept', {});
+  }
+
   url(): Promise<string> {
     return this.command<string>('GET', '/url');
   }
