@@ -40,6 +40,7 @@ Context plugin_context() {
                                   "plugin:app|version",
                                   "plugin:app|name",
                                   "plugin:app|identifier",
+                                  "plugin:app|bundle_type",
                                   "plugin:path|join",
                                   "plugin:path|normalize",
                                   "plugin:path|dirname",
@@ -281,6 +282,15 @@ TEST_F(PluginsTest, AppAnswersPackageInformation) {
     EXPECT_EQ(call("plugin:app|version", {}).value, "0.14.1");
     EXPECT_EQ(call("plugin:app|name", {}).value, "Vaskor Client");
     EXPECT_EQ(call("plugin:app|identifier", {}).value, "com.vaskor.client");
+}
+
+// A plain build is not a package: null. A package build answers its format
+// ("deb"), the same text this file is compiled with.
+TEST_F(PluginsTest, BundleTypeIsThePackageFormatTheProgramWasBuiltInto) {
+    const std::string built = VASKOR_BUNDLE_TYPE;
+    const auto a = call("plugin:app|bundle_type", {});
+    ASSERT_TRUE(a.ok) << a.value;
+    EXPECT_EQ(a.value, built.empty() ? nlohmann::json() : nlohmann::json(built));
 }
 
 TEST_F(PluginsTest, WindowTitleIsSetAndRead) {

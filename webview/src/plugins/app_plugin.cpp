@@ -1,11 +1,21 @@
 // "app": what the program is.
 
+#include <string_view>
+
 #include "table_plugin.hpp"
 #include "webview/plugins.hpp"
 #include "webview/version.hpp"
 
+// The package format the program was built into ("deb"); empty for a plain
+// build, which runs from its build or install folder.
+#ifndef VASKOR_BUNDLE_TYPE
+#define VASKOR_BUNDLE_TYPE ""
+#endif
+
 namespace webview::plugins {
 namespace {
+
+constexpr std::string_view kBundleType = VASKOR_BUNDLE_TYPE;
 
 class AppPlugin : public TablePlugin {
   public:
@@ -19,9 +29,10 @@ class AppPlugin : public TablePlugin {
         on("identifier", [](Args&, const Invocation& inv) -> Reply {
             return nlohmann::json(inv.app.context().package.identifier);
         });
-        // The program runs from its build or install folder, not from a
-        // platform package.
-        on("bundle_type", [](Args&, const Invocation&) -> Reply { return nlohmann::json(); });
+        on("bundle_type", [](Args&, const Invocation&) -> Reply {
+            if (kBundleType.empty()) return nlohmann::json();
+            return nlohmann::json(kBundleType);
+        });
         on("supports_multiple_windows",
            [](Args&, const Invocation&) -> Reply { return nlohmann::json(true); });
         on("shell_version",
