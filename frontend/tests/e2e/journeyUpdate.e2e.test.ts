@@ -363,6 +363,6 @@ describe.runIf(e2eProgram && nextProgram && nextVersion && updateKey)(
       expect(await readdir(installs)).toEqual(['vaskor-client']);
       expect(await processesOf(executable)).toHaveLength(1);
       expect(await reportedVersion()).toBe(nextVersion);
-    });
+    }, 300_000);
   },
 );
