@@ -83,7 +83,7 @@ export function TextTab({
     };
   }, [model, representation, fileKey]);
 
-  if (result === undefined) return <CircularProgress />;
+  if (result === undefined) return <CircularProgress aria-label="Loading" />;
   if ('message' in result) return <p>{result.message}</p>;
   if ('error' in result) return <p>{result.error}</p>;
   if (result.data === null) return <p>{missingText[fileKey]}</p>;
@@ -211,7 +211,7 @@ export function ChartsTab({
   if (message !== undefined) return <p>{message}</p>;
   const space = <T,>(id: string, value: Slot<T>, draw: (data: T) => React.ReactNode) => {
     if (value === 'none') return null;
-    if (value === 'loading') return <CircularProgress key={id} />;
+    if (value === 'loading') return <CircularProgress key={id} aria-label="Loading" />;
     return (
       <div key={id} id={id} className="chartSpace">
         {draw(value)}
@@ -219,7 +219,7 @@ export function ChartsTab({
     );
   };
   return (
-    <Suspense fallback={<CircularProgress />}>
+    <Suspense fallback={<CircularProgress aria-label="Loading" />}>
       <div
         className="charts"
         style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'space-evenly' }}
@@ -290,6 +290,8 @@ export function DetailTabs({
         <div
           key={name}
           role="tabpanel"
+          // the panel scrolls, so it takes the focus itself for the arrow keys
+          tabIndex={0}
           hidden={tab !== n}
           id={`simple-tabpanel-${n}`}
           aria-labelledby={`simple-tab-${n}`}

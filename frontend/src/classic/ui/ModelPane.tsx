@@ -68,7 +68,14 @@ function ModelEntry({
       data-deprecated={bool(model.deprecated)}
       data-archived={bool(model.archived)}
       className={model.deprecated ? 'deprecated' : undefined}
+      tabIndex={0}
       onClick={() => onSelect(model)}
+      onKeyDown={(event) => {
+        if (event.key === 'Enter' || event.key === ' ') {
+          event.preventDefault();
+          onSelect(model);
+        }
+      }}
       style={{
         display: 'grid',
         gridTemplateColumns: '52px 1fr',
@@ -277,10 +284,10 @@ export function ModelPane({
         >
           Add Local Model
         </ClassicButton>
-        {adding && <CircularProgress size={18} sx={{ ml: 1 }} />}
+        {adding && <CircularProgress size={18} sx={{ ml: 1 }} aria-label="Adding a local model" />}
         {loading && (
           <div className="loading-models">
-            <CircularProgress size={18} /> Loading models…
+            <CircularProgress size={18} aria-label="Loading models" /> Loading models…
           </div>
         )}
       </div>

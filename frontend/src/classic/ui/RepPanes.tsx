@@ -38,8 +38,16 @@ function RepPanel({ id, colour, title, icon, present, active, onActivate, childr
       id={id}
       className={classes.join(' ')}
       style={{ backgroundColor: colour }}
+      tabIndex={present ? 0 : undefined}
       onClickCapture={() => {
         if (present) onActivate();
+      }}
+      onKeyDown={(event) => {
+        if (!present || event.target !== event.currentTarget) return;
+        if (event.key === 'Enter' || event.key === ' ') {
+          event.preventDefault();
+          onActivate();
+        }
       }}
     >
       <div className="rep-logo">{icon}</div>

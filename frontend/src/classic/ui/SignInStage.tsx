@@ -5,7 +5,7 @@ export function SignInStage({ stage }: { stage: Stage }) {
   if (stage === 'finishing') {
     return (
       <span className="sign-in-stage">
-        <CircularProgress size={20} /> Completing sign-in…
+        <CircularProgress size={20} aria-label="Completing sign-in" /> Completing sign-in…
       </span>
     );
   }

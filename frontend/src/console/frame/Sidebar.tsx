@@ -143,7 +143,8 @@ export function Sidebar({ user, width = 240 }: SidebarProps) {
               fontSize: 10,
               letterSpacing: '0.1em',
               textTransform: 'uppercase',
-              opacity: 0.6,
+              // as faint as small text on the sidebar may be and still be read
+              opacity: 0.7,
             }}
           >
             Quick actions

@@ -14,8 +14,9 @@ export function VisibilityBadge({ isPublic }: { isPublic: boolean }) {
         fontSize: 10,
         textTransform: 'uppercase',
         letterSpacing: '0.06em',
-        background: isPublic ? 'color-mix(in srgb, var(--green) 12%, transparent)' : 'transparent',
-        color: isPublic ? 'var(--green)' : 'var(--ink-mute)',
+        // the text's green and the fill's tint keep "Public" readable
+        background: isPublic ? 'color-mix(in srgb, var(--green) 8%, transparent)' : 'transparent',
+        color: isPublic ? 'var(--green-text)' : 'var(--ink-mute)',
       }}
     >
       <span

@@ -1,6 +1,6 @@
 // A project's budget card: spend, soft and hard limit, their editing and
 // removal, and the share of the budget spent.
-import { useState, type CSSProperties } from 'react';
+import { useId, useState, type CSSProperties } from 'react';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import { budgetLevelColours, budgetShare } from '../../kit/budget';
 import { Button } from '../../kit/Button';
@@ -61,6 +61,7 @@ export function BudgetEditor({
   const soft = limitAmount(project.softLimit);
   const hard = limitAmount(project.hardLimit);
   const [editing, setEditing] = useState(false);
+  const shareLabel = useId();
   const [softText, setSoftText] = useState('');
   const [hardText, setHardText] = useState('');
   const [saving, setSaving] = useState(false);
@@ -193,6 +194,7 @@ export function BudgetEditor({
           <div style={{ marginTop: 14 }}>
             <div
               role="progressbar"
+              aria-labelledby={shareLabel}
               aria-valuenow={percent}
               aria-valuemin={0}
               aria-valuemax={100}
@@ -208,7 +210,7 @@ export function BudgetEditor({
                 }}
               />
             </div>
-            <p style={{ marginTop: 6, fontSize: 12, color: 'var(--ink-mute)' }}>
+            <p id={shareLabel} style={{ marginTop: 6, fontSize: 12, color: 'var(--ink-mute)' }}>
               {percent}% of {soft !== null ? 'soft' : 'hard'} limit
             </p>
           </div>

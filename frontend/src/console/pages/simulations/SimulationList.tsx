@@ -148,7 +148,15 @@ function SimulationRow({
       className="menu-row"
       aria-current={selected ? 'true' : undefined}
       title={item.title !== undefined ? `${item.name} — ${item.title}` : item.name}
+      tabIndex={0}
       onClick={onChoose}
+      onKeyDown={(event) => {
+        if (event.target !== event.currentTarget) return;
+        if (event.key === 'Enter' || event.key === ' ') {
+          event.preventDefault();
+          onChoose();
+        }
+      }}
       style={{
         display: 'flex',
         alignItems: 'center',
@@ -176,7 +184,8 @@ function SimulationRow({
         <div
           style={{
             fontSize: 11,
-            color: 'var(--ink-mute)',
+            // --ink-mute is too faint to read on the chosen row's background
+            color: selected ? 'var(--ink-soft)' : 'var(--ink-mute)',
             minHeight: 14,
             overflow: 'hidden',
             textOverflow: 'ellipsis',
