@@ -277,6 +277,11 @@ Status GtkPlatform::create_window(const WindowSpec& request) {
     if (!request.user_agent.empty())
         webkit_settings_set_user_agent(settings, request.user_agent.c_str());
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    // A page the window navigates away from (the switch between the two
+    // interfaces) must end there: kept alive in the back/forward cache, it
+    // holds its open database transactions, and the next page's reads of the
+    // same store wait for them forever. The program has no back navigation.
+    webkit_settings_set_enable_page_cache(settings, FALSE);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(&Impl::window_destroyed), impl_.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::load_changed), impl_.get());
