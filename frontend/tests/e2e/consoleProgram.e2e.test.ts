@@ -8,9 +8,6 @@
 // test-artifacts/.
 // Runs when VASKOR_E2E_PROGRAM names such a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   startFakeService,
@@ -23,43 +20,23 @@ import {
   money,
   type ConsoleAccount,
 } from './consoleJourney';
-import { startProgram, startXvfb, type Driver } from './webdriver';
+import {
+  e2eProgram,
+  e2eServicePort,
+  programOrigin as page,
+  startProgramSession,
+  type ProgramSession,
+} from './programSession';
 
-const program = process.env.VASKOR_E2E_PROGRAM;
-const servicePort = Number(process.env.VASKOR_E2E_SERVICE_PORT ?? 0);
-const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
-const page = 'vaskor://localhost';
-
-describe.runIf(program)('the console in the program under Xvfb', () => {
+describe.runIf(e2eProgram)('the console in the program under Xvfb', () => {
   let service: RunningFakeService;
-  let xvfb: Awaited<ReturnType<typeof startXvfb>>;
-  let driver: Driver;
-  let work: string;
+  let program: ProgramSession;
   let alice: ConsoleAccount;
-  const log: string[] = [];
 
-  const run = <T>(script: string, ...args: unknown[]) => driver.session.execute<T>(script, args);
-
-  // Polls a script in the page until it answers `expected`.
-  async function until<T>(
-    what: string,
-    script: string,
-    expected: T,
-    args: unknown[] = [],
-  ): Promise<void> {
-    const end = Date.now() + 30_000;
-    let last: unknown;
-    while (Date.now() < end) {
-      try {
-        last = await run<T>(script, ...args);
-        if (JSON.stringify(last) === JSON.stringify(expected)) return;
-      } catch (error) {
-        last = error;
-      }
-      await new Promise((r) => setTimeout(r, 200));
-    }
-    throw new Error(`${what}: last ${JSON.stringify(String(last))}`);
-  }
+  const run = <T>(script: string, ...args: unknown[]) => program.run<T>(script, ...args);
+  const until = <T>(what: string, script: string, expected: T, args: unknown[] = []) =>
+    program.untilEqual(what, script, expected, args, 30_000);
+  const screenshot = (name: string) => program.screenshot(name);
 
   const keys = () =>
     run<{ preferred: string | null; active: string | null }>(
@@ -109,52 +86,20 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
     );
   };
 
-  // The web view's snapshot waits for its next drawing: a pixel in the
-  // bottom-right corner changes shade shortly after it is asked for.
-  async function screenshot(name: string) {
-    await new Promise((r) => setTimeout(r, 400));
-    await run(
-      `let dot = document.getElementById('repaint-dot');
-       if (!dot) {
-         dot = document.createElement('div');
-         dot.id = 'repaint-dot';
-         dot.style.cssText = 'position:fixed;right:0;bottom:0;width:1px;height:1px;z-index:2000';
-         document.body.append(dot);
-       }
-       setTimeout(() => { dot.style.background = dot.style.background ? '' : 'rgba(0,0,0,0.02)'; }, 300);`,
-    );
-    await writeFile(join(artifacts, name), await driver.session.screenshot());
-  }
-
   beforeAll(async () => {
-    service = await startFakeService({ port: servicePort });
+    service = await startFakeService({ port: e2eServicePort });
     alice = consoleAccount(service, 'alice');
-    work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-console-program-'));
-    await mkdir(artifacts, { recursive: true });
-    xvfb = await startXvfb();
-    const env: NodeJS.ProcessEnv = {
-      PATH: process.env.PATH,
-      HOME: join(work, 'home'),
-      DISPLAY: xvfb.display,
-      WEBKIT_DISABLE_COMPOSITING_MODE: '1',
-      LANG: 'C.UTF-8',
-      VASKOR_AUTOMATION: '1',
-    };
-    await mkdir(env.HOME!);
-    driver = await startProgram(program!, [], env, (line) => log.push(line));
-    await driver.session.setScriptTimeout(60_000);
+    program = await startProgramSession({ name: 'console-program' });
     await until('the first page', 'return document.readyState', 'complete');
   });
 
   afterAll(async () => {
-    await driver?.stop();
-    await xvfb?.stop();
+    await program?.close();
     await service?.close();
-    if (work) await rm(work, { recursive: true, force: true });
   });
 
   it('opens the console from a stored preferred view, with the frame and the service figures', async () => {
-    expect(await driver.session.url()).toBe(`${page}/index.html`);
+    expect(await program.driver.session.url()).toBe(`${page}/index.html`);
     await run(
       `for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);
        window.staleTestPage = true;
@@ -256,11 +201,7 @@ describe.runIf(program)('the console in the program under Xvfb', () => {
     await until('the page', `return location.hash;`, `#${path}`);
   };
 
-  // Skipped: in one of three runs the dashboard's cores and memory tiles
-  // stayed empty for 30 s after the switch back and over again (its first
-  // read of the cached runs seems to fail and nothing reads again before the
-  // next sync). Until that is found, this pass would make the step flaky.
-  it.skip('opens the dashboard and billing pages from the sidebar, with the service figures', async () => {
+  it('opens the dashboard and billing pages from the sidebar, with the service figures', async () => {
     const acct = service.state.org.account_id;
     const [cores, memory, rate, outstanding] = (await expectedStatusTexts(service, alice.token))
       .figures;
