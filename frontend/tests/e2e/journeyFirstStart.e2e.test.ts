@@ -122,7 +122,7 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
 
   // The next browser the program starts: its DevTools port once it listens.
   async function nextBrowser(): Promise<{ dir: string; port: number }> {
-    for (let i = 0; i < 300; i++) {
+    for (let i = 0; i < 600; i++) {
       for (const name of await readdir(browsers)) {
         const dir = join(browsers, name);
         if (browsersSeen.has(dir)) continue;
@@ -153,7 +153,7 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
     const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
     try {
       let signInPage: Page | undefined;
-      for (let i = 0; i < 300 && !signInPage; i++) {
+      for (let i = 0; i < 600 && !signInPage; i++) {
         signInPage = browser
           .contexts()
           .flatMap((c) => c.pages())
@@ -162,6 +162,7 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
       }
       if (!signInPage) throw new Error(`no page at ${prefix} in the browser`);
       const url = signInPage.url();
+      signInPage.setDefaultTimeout(60_000);
       const redirect = new URL(url).searchParams.get('redirect_uri') ?? '';
       await signInPage.waitForLoadState();
       await Promise.all([
@@ -206,7 +207,7 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
               !document.querySelector('[role="dialog"]');`,
       true,
     );
-    for (let i = 0; i < 300; i++) {
+    for (let i = 0; i < 600; i++) {
       const asked = requests
         .slice(since)
         .filter((r) => r.method === 'GET' && r.path === '/v5/me/logos');

@@ -153,7 +153,7 @@ describe.runIf(e2eProgram)('journey: the program started again', () => {
       [`cred-selection-button-${alice.id}`],
     );
     await run(
-      `window.staleTestPage = true; document.getElementById(arguments[0]).click();`,
+      `document.getElementById(arguments[0]).click();`,
       `cred-selection-button-${alice.id}`,
     );
     await program.untilEqual(
