@@ -31,15 +31,10 @@ describe.runIf(e2eProgram)('journey: submit, follow, download and open', () => {
   let smokeview: Awaited<ReturnType<typeof smokeviewStandIn>>;
 
   beforeAll(async () => {
-    // Slow enough that the download's progress stays on screen for a while.
-    journey = await startJourney(
-      'journey-submit',
-      { snapshotBytesPerSecond: 4000 },
-      async (work) => {
-        smokeview = await smokeviewStandIn(work);
-        return { SMOKEVIEW_PATH: smokeview.path };
-      },
-    );
+    journey = await startJourney('journey-submit', {}, async (work) => {
+      smokeview = await smokeviewStandIn(work);
+      return { SMOKEVIEW_PATH: smokeview.path };
+    });
   });
 
   afterAll(() => journey?.close());
@@ -153,6 +148,15 @@ describe.runIf(e2eProgram)('journey: submit, follow, download and open', () => {
       'the download box of the stored run',
       `${box.replace('return ', 'const t = ')} return t.includes('Not downloaded') && t.includes('Download…') || null;`,
     );
+    // The transfer held to a trickle while its progress is looked at.
+    const snapshotSpeed = async (bytesPerSecond: number) => {
+      const answer = await fetch(`${service.origin}/testing/snapshot-speed`, {
+        method: 'POST',
+        body: JSON.stringify({ bytesPerSecond }),
+      });
+      expect(answer.status).toBe(200);
+    };
+    await snapshotSpeed(1024);
     await clickButton(program, 'Download…');
     const progress = await until<{ text: string; value: string | null }>(
       'the download in progress',
@@ -165,6 +169,7 @@ describe.runIf(e2eProgram)('journey: submit, follow, download and open', () => {
     expect(progress.text).toMatch(/^Downloading \d+% \(\d+\/\d+ MB\)$/);
     expect(Number(progress.value)).toBeGreaterThanOrEqual(0);
     await screenshot('journey-2-downloading.png');
+    await snapshotSpeed(0);
     await until(
       'the finished download',
       `${box.replace('return ', 'const t = ')} return t.includes('Results downloaded.') && t.includes(arguments[0]) || null;`,
