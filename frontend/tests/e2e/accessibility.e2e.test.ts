@@ -142,6 +142,9 @@ async function freshTab(
 
 const findings: Finding[] = [];
 
+const row = (page: Page, chid: string) =>
+  page.locator('[role="listitem"]').filter({ has: page.getByText(chid, { exact: true }) });
+
 const runOf = (runId: string) => service.state.runs.find((r) => r.run_id === runId)!;
 
 async function audit(page: Page, name: string) {
@@ -212,6 +215,15 @@ describe('the console pages', () => {
   const text = (value: string | RegExp) => (page: Page) =>
     page.getByText(value).first().waitFor(wait);
 
+  // The stage strip is drawn faint until the shown run's events are known.
+  const eventsKnown = (page: Page) =>
+    page.waitForFunction(
+      () =>
+        (document.querySelector('[data-stage-strip]') as HTMLElement | null)?.style.opacity === '1',
+      undefined,
+      wait,
+    );
+
   it('pass axe on the simulations workspace, seeded, empty and failing', async () => {
     const run = service.state.runs.find(
       (r) => r.account_id === service.state.org.account_id && r.phase === 'stored',
@@ -220,7 +232,27 @@ describe('the console pages', () => {
     let page = await open(`/workspace/${project.id}/${run.run_id}`, (p) =>
       p.locator('.sim-title', { hasText: run.chid }).waitFor(wait),
     );
+    await eventsKnown(page);
     await audit(page, 'console simulations: a stored run');
+    await page.getByRole('button', { name: /Alice Harrow/ }).click();
+    await page.getByRole('menuitem', { name: 'Settings' }).waitFor(wait);
+    await audit(page, 'console simulations: the account menu open');
+    await page.getByRole('button', { name: /Alice Harrow/ }).click();
+    await page.getByRole('button', { name: 'Open a project or workspace' }).click();
+    await page.getByRole('dialog', { name: 'Open a project or workspace' }).waitFor(wait);
+    await audit(page, 'console simulations: the open panel');
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'List all tabs' }).click();
+    await page.getByRole('listbox', { name: 'Open tabs' }).waitFor(wait);
+    await audit(page, 'console simulations: the list of tabs');
+    await page.getByRole('button', { name: 'List all tabs' }).click();
+    await row(page, run.chid)
+      .getByRole('button', { name: `Actions for ${run.chid}` })
+      .click();
+    await page.getByRole('menuitem', { name: /description/ }).click();
+    await page.getByRole('dialog', { name: 'Simulation description' }).waitFor(wait);
+    await audit(page, 'console simulations: the description dialog');
+    await page.keyboard.press('Escape');
     await page.getByRole('button', { name: 'Charts', exact: true }).click();
     await page.getByRole('img', { name: 'CPU' }).waitFor(wait);
     await audit(page, 'console simulations: charts');
@@ -244,6 +276,18 @@ describe('the console pages', () => {
     await page.getByText('No files available').waitFor(wait);
     await audit(page, 'console simulations: its files failing');
     await page.close();
+
+    const workspace = service.state.workspaces[0];
+    page = await open(`/workspaces/${workspace.id}/live`, (p) =>
+      p.locator('[data-workspace-view] strong', { hasText: workspace.name }).waitFor(wait),
+    );
+    await page.locator('.sim-title').first().waitFor(wait);
+    await eventsKnown(page);
+    await audit(page, 'console simulations: a workspace');
+    await page.getByRole('button', { name: 'Edit workspace' }).click();
+    await page.getByRole('dialog', { name: 'Edit workspace' }).waitFor(wait);
+    await audit(page, 'console simulations: the workspace editor');
+    await page.close();
     expectExplained('console simulations');
   });
 
@@ -264,6 +308,17 @@ describe('the console pages', () => {
     ],
     ['project detail', `/projects/0`, heading('Completed runs')],
     ['new project', '/projects/new', heading('Project details')],
+    [
+      'new project, refused',
+      '/projects/new',
+      async (page) => {
+        await page.getByPlaceholder('e.g. 10042').fill('TUN 7');
+        await page
+          .getByRole('alert')
+          .getByText("Project numbers can't contain spaces.")
+          .waitFor(wait);
+      },
+    ],
     ['new simulation', '/simulations/new', heading('New simulation')],
     [
       'new simulation, an input analysed',

@@ -29,15 +29,15 @@ export const knownFindings: KnownFinding[] = [
   {
     rule: 'nested-interactive',
     page: /^console simulations/,
-    targets: /^div\[(role="tab"|title=".*")\]/,
-    why: 'each tab of the tab strip holds its own close button',
+    targets: /^(div|\.hover-bg)\[(role="(tab|option)"|title=")/,
+    why: 'each tab of the tab strip, and of its list of all tabs, holds its own close button',
   },
   {
     rule: 'color-contrast',
-    page: /^console simulations: no runs$/,
+    page: /^console simulations/,
     targets:
-      /^div\[data-stage-strip=""\] > div\[data-stage="\w+"\]\[data-state="pending"\] > div:nth-child\(2\)$/,
-    why: 'the stage strip without a run is a placeholder at half opacity, its 10 px labels in --ink-mute',
+      /^div\[data-stage-strip=""\] > div\[data-stage="\w+"\](\[data-state="\w+"\])? > div:nth-child\(2\)$/,
+    why: "the stage strip is a placeholder at half opacity until the run's events are known (for good without a run), its 10 px labels in --ink-mute",
   },
   {
     rule: 'link-in-text-block',
