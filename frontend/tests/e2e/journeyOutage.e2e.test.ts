@@ -12,6 +12,7 @@ import {
   clickButton,
   openConsole,
   serviceBytes,
+  snapshotSpeed,
   startJourney,
   syncNow,
   type Journey,
@@ -221,7 +222,23 @@ describe.runIf(e2eProgram)('journey: the service goes away and comes back', () =
 
     await service.outage.comeBack();
     const downloadFrom = seen.length;
+    // Held to a trickle at first: the first progress shown already counts
+    // the part that was kept.
+    await snapshotSpeed(service, 1024);
     await clickButton(program, 'Download…');
+    const resumedLabel = await until<string>(
+      'the resumed download in progress',
+      `const bar = document.querySelector('[data-run-download-box] [role="progressbar"]');
+       return bar && bar.getAttribute('aria-valuenow') !== null
+         ? bar.previousElementSibling.textContent
+         : null;`,
+    );
+    const label = (bytes: number) =>
+      `Downloading ${Math.floor((bytes / archive.length) * 100)}% ` +
+      `(${Math.round(bytes / 1e6)}/${Math.round(archive.length / 1e6)} MB)`;
+    expect([label(cutAt), label(cutAt + 1024)]).toContain(resumedLabel);
+    await screenshot('journey-5-resuming.png');
+    await snapshotSpeed(service, 0);
     await until(
       'the finished download',
       `${box.replace('return ', 'const t = ')} return (t.includes('Results downloaded.') && t.includes(arguments[0])) || null;`,

@@ -165,6 +165,15 @@ export async function serviceBytes(
   return Buffer.from(await response.arrayBuffer());
 }
 
+// Paces the service's snapshot transfers, those under way too; 0 lifts it.
+export async function snapshotSpeed(service: RunningFakeService, bytesPerSecond: number) {
+  const answer = await fetch(`${service.origin}/testing/snapshot-speed`, {
+    method: 'POST',
+    body: JSON.stringify({ bytesPerSecond }),
+  });
+  if (answer.status !== 200) throw new Error(`snapshot speed: ${answer.status}`);
+}
+
 // Polls `probe` on this side until it answers true.
 export async function eventually(what: string, probe: () => Promise<boolean>, ms = 60_000) {
   const end = Date.now() + ms;

@@ -14,6 +14,7 @@ import {
   lifecycleStageIds,
   openConsole,
   serviceBytes,
+  snapshotSpeed,
   smokeviewStandIn,
   stageRows,
   stageRowsAt,
@@ -149,14 +150,7 @@ describe.runIf(e2eProgram)('journey: submit, follow, download and open', () => {
       `${box.replace('return ', 'const t = ')} return t.includes('Not downloaded') && t.includes('Download…') || null;`,
     );
     // The transfer held to a trickle while its progress is looked at.
-    const snapshotSpeed = async (bytesPerSecond: number) => {
-      const answer = await fetch(`${service.origin}/testing/snapshot-speed`, {
-        method: 'POST',
-        body: JSON.stringify({ bytesPerSecond }),
-      });
-      expect(answer.status).toBe(200);
-    };
-    await snapshotSpeed(1024);
+    await snapshotSpeed(service, 1024);
     await clickButton(program, 'Download…');
     const progress = await until<{ text: string; value: string | null }>(
       'the download in progress',
@@ -169,7 +163,7 @@ describe.runIf(e2eProgram)('journey: submit, follow, download and open', () => {
     expect(progress.text).toMatch(/^Downloading \d+% \(\d+\/\d+ MB\)$/);
     expect(Number(progress.value)).toBeGreaterThanOrEqual(0);
     await screenshot('journey-2-downloading.png');
-    await snapshotSpeed(0);
+    await snapshotSpeed(service, 0);
     await until(
       'the finished download',
       `${box.replace('return ', 'const t = ')} return t.includes('Results downloaded.') && t.includes(arguments[0]) || null;`,
