@@ -627,6 +627,34 @@ describe('the keyboard alone', () => {
     await page.close();
   });
 
+  it('reaches every control of each console page', async () => {
+    const page = await freshTab(alice.storage, alice.id);
+    await page.goto(`${site.origin}/console.html#/settings`);
+    await page.getByText('Microsoft profile').first().waitFor(wait);
+    const missed: Record<string, string[]> = {};
+    for (const [route, ready] of [
+      ['/projects', 'All projects'],
+      [`/projects/${service.state.projects[0].id}`, 'Completed runs'],
+      ['/projects/new', 'Project details'],
+      ['/simulations/new', 'Input file'],
+      ['/distributions', 'All distributions'],
+      ['/distributions/new', 'Find simulations'],
+      ['/local', 'Local models'],
+      ['/settings', 'Microsoft profile'],
+      ['/billing', 'VSK-2026-0101'],
+      ['/users', 'Alice Harrow'],
+      ['/storage', 'Total'],
+      ['/dashboard', 'Running now'],
+    ]) {
+      await page.evaluate((hash) => (location.hash = hash), `#${route}`);
+      await page.getByText(ready).first().waitFor(wait);
+      const lost = await unreachableControls(page, 200);
+      if (lost.length > 0) missed[route] = lost;
+    }
+    expect(missed).toEqual({});
+    await page.close();
+  });
+
   it('reaches every control of the classic page and works its lists, panels, tabs and dialogs', async () => {
     const { running } = seededChids();
     const page = await openClassic(alice);
