@@ -39,6 +39,19 @@ PORTAL_XML = """
     </method>
     <property name="version" type="u" access="read"/>
   </interface>
+  <interface name="org.freedesktop.portal.NetworkMonitor">
+    <signal name="changed"/>
+    <method name="GetAvailable"><arg type="b" direction="out"/></method>
+    <method name="GetMetered"><arg type="b" direction="out"/></method>
+    <method name="GetConnectivity"><arg type="u" direction="out"/></method>
+    <method name="GetStatus"><arg type="a{sv}" direction="out"/></method>
+    <method name="CanReach">
+      <arg type="s" direction="in"/>
+      <arg type="u" direction="in"/>
+      <arg type="b" direction="out"/>
+    </method>
+    <property name="version" type="u" access="read"/>
+  </interface>
   <interface name="org.freedesktop.portal.ProxyResolver">
     <method name="Lookup">
       <arg type="s" name="uri" direction="in"/>
@@ -99,9 +112,26 @@ def answer():
 
 def portal_call(connection, sender, path, interface, method, params, invocation):
     global requests
+    # GLib asks the portal for proxies and the network's state too
+    # (GTK_USE_PORTAL): no proxy, and a network that is up.
     if interface == "org.freedesktop.portal.ProxyResolver":
-        # GLib asks the portal for proxies too (GTK_USE_PORTAL): none here.
         invocation.return_value(GLib.Variant("(as)", (["direct://"],)))
+        return
+    if interface == "org.freedesktop.portal.NetworkMonitor":
+        status = {
+            "available": GLib.Variant("b", True),
+            "metered": GLib.Variant("b", False),
+            "connectivity": GLib.Variant("u", 4),
+        }
+        invocation.return_value(
+            {
+                "GetAvailable": GLib.Variant("(b)", (True,)),
+                "GetMetered": GLib.Variant("(b)", (False,)),
+                "GetConnectivity": GLib.Variant("(u)", (4,)),
+                "GetStatus": GLib.Variant("(a{sv})", (status,)),
+                "CanReach": GLib.Variant("(b)", (True,)),
+            }[method]
+        )
         return
     _parent, title, options = params.unpack()
     requests += 1
@@ -134,7 +164,7 @@ def portal_call(connection, sender, path, interface, method, params, invocation)
 
 
 def portal_property(connection, sender, path, interface, name):
-    return GLib.Variant("u", 3 if interface.endswith("FileChooser") else 1)
+    return GLib.Variant("u", 1 if interface.endswith("ProxyResolver") else 3)
 
 
 def notifications_call(connection, sender, path, interface, method, params, invocation):
