@@ -550,6 +550,42 @@ async function tabTo(page: Page, target: ReturnType<Page['locator']>, presses = 
   throw new Error(`Tab never reached ${target.toString()}`);
 }
 
+describe('the dark theme', () => {
+  it('passes axe on the pages of both interfaces', async () => {
+    const page = await freshTab(alice.storage, alice.id);
+    await page.emulateMedia({ colorScheme: 'dark' });
+    await page.goto(`${site.origin}/console.html#/settings`);
+    await page.getByText('Microsoft profile').first().waitFor(wait);
+    expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
+    for (const [route, ready] of [
+      ['/projects', 'All projects'],
+      [`/projects/${service.state.projects[0].id}`, 'Completed runs'],
+      ['/projects/new', 'Project details'],
+      ['/simulations/new', 'Input file'],
+      ['/distributions', 'All distributions'],
+      ['/distributions/new', 'Find simulations'],
+      ['/local', 'Local models'],
+      ['/settings', 'Microsoft profile'],
+      ['/billing', 'VSK-2026-0101'],
+      ['/users', 'Alice Harrow'],
+      ['/storage', 'Total'],
+      ['/dashboard', 'Running now'],
+    ]) {
+      await page.evaluate((hash) => (location.hash = hash), `#${route}`);
+      await page.getByText(ready).first().waitFor(wait);
+      await audit(page, `dark console ${route}`);
+    }
+    await page.close();
+
+    const classic = await openClassic(alice);
+    await classic.emulateMedia({ colorScheme: 'dark' });
+    await classic.locator('#model-list li').first().waitFor(wait);
+    await audit(classic, 'dark classic model list');
+    await classic.close();
+    expectExplained('dark');
+  });
+});
+
 describe('the keyboard alone', () => {
   it('reaches every control of the console and works its sidebar, menus, rows, tabs and dialogs', async () => {
     const own = service.state.runs.filter((r) => r.account_id === service.state.org.account_id);
