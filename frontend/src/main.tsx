@@ -1,14 +1,23 @@
+import { ThemeProvider, createTheme } from '@mui/material';
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { ClassicApp } from './classic/ui/ClassicApp';
 import { redirectToPreferredView } from './core/interfaceSwitch';
 
-// A start into the console leaves this page before anything is drawn, so the
-// classic interface is loaded only when the page stays.
+// The classic page shows every label as written, buttons and tabs included.
+const theme = createTheme({
+  components: {
+    MuiButton: { styleOverrides: { root: { textTransform: 'none' } } },
+    MuiTab: { styleOverrides: { root: { textTransform: 'none' } } },
+  },
+});
+
 if (!redirectToPreferredView()) {
-  const root = document.getElementById('root')!;
-  import('./classic/ui/mountClassic').then(
-    ({ mountClassic }) => mountClassic(root),
-    (error: unknown) => {
-      console.error('Failed to load the classic interface', error);
-      root.textContent = 'The classic interface could not be loaded. Restart Vaskor Client.';
-    },
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <ThemeProvider theme={theme}>
+        <ClassicApp />
+      </ThemeProvider>
+    </StrictMode>,
   );
 }
