@@ -248,7 +248,12 @@ describe.runIf(e2eProgram && nextProgram && nextVersion && updateKey)(
       service.state.minClientVersion = nextVersion!;
 
       program = await startProgramSession({ name: 'update', program: executable });
-      await page().until('the first page', `return document.readyState === 'complete' || null;`);
+      // The first page has taken whatever account was handed over to it once
+      // its chooser shows; only then is the hand-over written for the next.
+      await page().until(
+        'the account chooser',
+        `return document.body.innerText.includes('Select an account:') || null;`,
+      );
       await page().run(
         `localStorage.setItem('VaskorCredentials', arguments[0]);
          sessionStorage.setItem('VaskorActiveAccount', arguments[1]);

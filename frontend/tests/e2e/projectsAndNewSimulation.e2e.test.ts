@@ -178,10 +178,10 @@ describe('projects in Chromium against the fake service', () => {
     expect(page.url()).toContain(`#/projects/${created?.id}`);
 
     await page.getByRole('button', { name: 'Edit', exact: true }).click();
-    await page.getByLabel('Soft Limit').fill('500');
-    await page.getByLabel('Hard Limit').fill('');
+    await page.getByRole('textbox', { name: 'Soft Limit' }).fill('500');
+    await page.getByRole('textbox', { name: 'Hard Limit' }).fill('');
     await page.getByRole('button', { name: 'Save', exact: true }).click();
-    await page.getByLabel('Soft Limit').waitFor({ state: 'detached' });
+    await page.getByRole('textbox', { name: 'Soft Limit' }).waitFor({ state: 'detached' });
     expect(created).toMatchObject({ soft_limit: 50000, hard_limit: null });
     await page.screenshot({ path: join(artifacts, 'project-detail-chromium.png'), fullPage: true });
 
