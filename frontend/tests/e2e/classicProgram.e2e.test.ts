@@ -42,6 +42,13 @@ describe.runIf(e2eProgram)('the classic interface in the program under Xvfb', ()
 
   it('opens the handed-over account with its models, each detail tab and the charts of a running run', async () => {
     expect(await program.driver.session.url()).toBe(`${page}/index.html`);
+    // The hand-over is written once the first page has taken its own (its
+    // chooser shows), so that page cannot take this one.
+    await until(
+      'the account chooser',
+      `return document.body.innerText.includes('Select an account:');`,
+      true,
+    );
     await run(
       `localStorage.setItem('VaskorCredentials', arguments[0]);
        sessionStorage.setItem('VaskorActiveAccount', arguments[1]);
