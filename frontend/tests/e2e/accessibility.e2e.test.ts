@@ -550,6 +550,29 @@ async function tabTo(page: Page, target: ReturnType<Page['locator']>, presses = 
   throw new Error(`Tab never reached ${target.toString()}`);
 }
 
+// Opens each console page in turn in `page` (a signed-in console), waits
+// for a text that shows it has drawn, and hands it to `visit`.
+async function visitConsolePages(page: Page, visit: (route: string) => Promise<unknown>) {
+  for (const [route, ready] of [
+    ['/projects', 'All projects'],
+    [`/projects/${service.state.projects[0].id}`, 'Completed runs'],
+    ['/projects/new', 'Project details'],
+    ['/simulations/new', 'Input file'],
+    ['/distributions', 'All distributions'],
+    ['/distributions/new', 'Find simulations'],
+    ['/local', 'Local models'],
+    ['/settings', 'Microsoft profile'],
+    ['/billing', 'VSK-2026-0101'],
+    ['/users', 'Alice Harrow'],
+    ['/storage', 'Total'],
+    ['/dashboard', 'Running now'],
+  ]) {
+    await page.evaluate((hash) => (location.hash = hash), `#${route}`);
+    await page.getByText(ready).first().waitFor(wait);
+    await visit(route);
+  }
+}
+
 describe('the dark theme', () => {
   it('passes axe on the pages of both interfaces', async () => {
     const page = await freshTab(alice.storage, alice.id);
@@ -557,24 +580,7 @@ describe('the dark theme', () => {
     await page.goto(`${site.origin}/console.html#/settings`);
     await page.getByText('Microsoft profile').first().waitFor(wait);
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
-    for (const [route, ready] of [
-      ['/projects', 'All projects'],
-      [`/projects/${service.state.projects[0].id}`, 'Completed runs'],
-      ['/projects/new', 'Project details'],
-      ['/simulations/new', 'Input file'],
-      ['/distributions', 'All distributions'],
-      ['/distributions/new', 'Find simulations'],
-      ['/local', 'Local models'],
-      ['/settings', 'Microsoft profile'],
-      ['/billing', 'VSK-2026-0101'],
-      ['/users', 'Alice Harrow'],
-      ['/storage', 'Total'],
-      ['/dashboard', 'Running now'],
-    ]) {
-      await page.evaluate((hash) => (location.hash = hash), `#${route}`);
-      await page.getByText(ready).first().waitFor(wait);
-      await audit(page, `dark console ${route}`);
-    }
+    await visitConsolePages(page, (route) => audit(page, `dark console ${route}`));
     await page.close();
 
     const classic = await openClassic(alice);
@@ -668,25 +674,10 @@ describe('the keyboard alone', () => {
     await page.goto(`${site.origin}/console.html#/settings`);
     await page.getByText('Microsoft profile').first().waitFor(wait);
     const missed: Record<string, string[]> = {};
-    for (const [route, ready] of [
-      ['/projects', 'All projects'],
-      [`/projects/${service.state.projects[0].id}`, 'Completed runs'],
-      ['/projects/new', 'Project details'],
-      ['/simulations/new', 'Input file'],
-      ['/distributions', 'All distributions'],
-      ['/distributions/new', 'Find simulations'],
-      ['/local', 'Local models'],
-      ['/settings', 'Microsoft profile'],
-      ['/billing', 'VSK-2026-0101'],
-      ['/users', 'Alice Harrow'],
-      ['/storage', 'Total'],
-      ['/dashboard', 'Running now'],
-    ]) {
-      await page.evaluate((hash) => (location.hash = hash), `#${route}`);
-      await page.getByText(ready).first().waitFor(wait);
+    await visitConsolePages(page, async (route) => {
       const lost = await unreachableControls(page, 200);
       if (lost.length > 0) missed[route] = lost;
-    }
+    });
     expect(missed).toEqual({});
     await page.close();
   });
