@@ -17,7 +17,7 @@ import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
 import type { MoneyCents } from './statusTexts';
 import { TabStrip } from './TabStrip';
-import { useCachedRuns } from './useCachedRuns';
+import { useCachedRuns } from '../data/useCachedRuns';
 import { useWorkspaceTabs } from './useWorkspaceTabs';
 import {
   closeTab,

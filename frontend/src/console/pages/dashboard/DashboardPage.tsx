@@ -7,7 +7,7 @@ import type { CurrencyTotal } from '../../../core/apiClient';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
 import { useAuth } from '../../data/AuthProvider';
-import { cachedRuns, onRunsChanged, readRunsLastSync } from '../../data/cache';
+import { useCachedRuns } from '../../data/useCachedRuns';
 import { useProjects } from '../../data/useProjects';
 import { Button } from '../../kit/Button';
 import { dateTime, formatMoney } from '../../kit/format';
@@ -36,35 +36,6 @@ type Figure<T> = { state: 'loading' } | { state: 'failed' } | { state: 'ready'; 
 
 interface BillingRate {
   instant?: { per_hour?: [string, number] | null } | null;
-}
-
-// The account's cached runs; undefined until known. An empty cache that was
-// never synced stays unknown on the first read, as the first sync is coming.
-function useDashboardRuns(accountId: string | undefined): RunRecord[] | undefined {
-  const [runs, setRuns] = useState<{ accountId: string; runs: RunRecord[] }>();
-  useEffect(() => {
-    if (accountId === undefined) return;
-    let live = true;
-    let latest = 0;
-    const load = (first: boolean) => {
-      const call = ++latest;
-      Promise.all([cachedRuns(accountId), readRunsLastSync(accountId)]).then(
-        ([read, lastSync]) => {
-          if (!live || call !== latest) return;
-          if (first && read.length === 0 && lastSync === undefined) return;
-          setRuns({ accountId, runs: read });
-        },
-        (error: unknown) => console.error('Failed to read the cached runs', error),
-      );
-    };
-    load(true);
-    const unsubscribe = onRunsChanged(() => load(false));
-    return () => {
-      live = false;
-      unsubscribe();
-    };
-  }, [accountId]);
-  return runs !== undefined && runs.accountId === accountId ? runs.runs : undefined;
 }
 
 // Calls `read` once per opening; an answer after the page closed is dropped.
@@ -304,7 +275,8 @@ export function DashboardPage() {
   const { user, api } = useAuth();
   const navigate = useNavigate();
   const { projects, loaded } = useProjects();
-  const runs = useDashboardRuns(user?.org?.account_id);
+  const cached = useCachedRuns(user?.org?.account_id);
+  const runs = cached.loaded ? cached.runs : undefined;
   const [openedAt] = useState(() => Date.now());
   const rate = useFigure(() => api.billingRate<BillingRate>());
   const outstanding = useFigure<CurrencyTotal>(() => api.outstandingTotal());

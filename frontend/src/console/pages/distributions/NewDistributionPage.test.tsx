@@ -11,7 +11,7 @@ const state = vi.hoisted(() => ({ runs: [] as unknown[], projects: [] as unknown
 vi.mock('../../data/useProjects', () => ({
   useProjects: () => ({ projects: state.projects, loaded: true }),
 }));
-vi.mock('../../frame/useCachedRuns', () => ({
+vi.mock('../../data/useCachedRuns', () => ({
   useCachedRuns: () => ({ runs: state.runs, lastSync: 1, loaded: true }),
 }));
 

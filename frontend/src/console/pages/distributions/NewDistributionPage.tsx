@@ -4,7 +4,7 @@ import { useCallback, useMemo, useState, type FormEvent, type ReactNode } from '
 import { useLocation, useNavigate } from 'react-router';
 import { useAuth } from '../../data/AuthProvider';
 import { useProjects } from '../../data/useProjects';
-import { useCachedRuns } from '../../frame/useCachedRuns';
+import { useCachedRuns } from '../../data/useCachedRuns';
 import { Breadcrumb } from '../../kit/Breadcrumb';
 import { Button } from '../../kit/Button';
 import { formFieldStyle, formLabelStyle } from '../../kit/FormParts';

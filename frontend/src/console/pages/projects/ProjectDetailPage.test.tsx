@@ -19,7 +19,7 @@ const state = vi.hoisted(() => ({
 vi.mock('../../data/useProjects', () => ({
   useProjects: () => ({ projects: state.projects, loaded: state.loaded }),
 }));
-vi.mock('../../frame/useCachedRuns', () => ({
+vi.mock('../../data/useCachedRuns', () => ({
   useCachedRuns: () => ({ runs: state.runs, lastSync: 1, loaded: true }),
 }));
 vi.mock('../../data/projectSync', () => ({ syncProjects: state.syncProjects }));

@@ -7,7 +7,7 @@ import { useAuth } from '../../data/AuthProvider';
 import { syncProjects } from '../../data/projectSync';
 import { syncRunsInBackground } from '../../data/runSync';
 import { useProjects } from '../../data/useProjects';
-import { useCachedRuns } from '../../frame/useCachedRuns';
+import { useCachedRuns } from '../../data/useCachedRuns';
 import { Breadcrumb } from '../../kit/Breadcrumb';
 import { Button } from '../../kit/Button';
 import { ConfirmDialog } from '../../kit/ConfirmDialog';

@@ -18,7 +18,7 @@ const state = vi.hoisted(() => ({
 vi.mock('../../data/useProjects', () => ({
   useProjects: () => ({ projects: state.projects, loaded: state.loaded }),
 }));
-vi.mock('../../frame/useCachedRuns', () => ({
+vi.mock('../../data/useCachedRuns', () => ({
   useCachedRuns: () => ({ runs: state.runs, lastSync: 1, loaded: state.runsLoaded }),
 }));
 

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState, type CSSProperties } from 'react';
 import { Link, useNavigate } from 'react-router';
 import { useAuth } from '../../data/AuthProvider';
 import { useProjects } from '../../data/useProjects';
-import { useCachedRuns } from '../../frame/useCachedRuns';
+import { useCachedRuns } from '../../data/useCachedRuns';
 import { Button } from '../../kit/Button';
 import { formatMoney } from '../../kit/format';
 import { hoverStyle } from '../../kit/hoverStyle';

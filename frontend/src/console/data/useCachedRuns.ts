@@ -2,7 +2,7 @@
 // change of the run cache.
 import { useEffect, useState } from 'react';
 import type { RunRecord } from '../../core/runRecord';
-import { cachedRuns, onRunsChanged, readRunsLastSync } from '../data/cache';
+import { cachedRuns, onRunsChanged, readRunsLastSync } from './cache';
 
 interface CachedRuns {
   accountId: string;
@@ -15,7 +15,8 @@ const noRuns: RunRecord[] = [];
 export function useCachedRuns(accountId: string | undefined): {
   runs: RunRecord[];
   lastSync: number | undefined;
-  // Whether the runs of this account have been read once.
+  // Whether the runs of this account are known: an empty cache that was never
+  // synced stays unknown until the first sync has stored, as that sync is coming.
   loaded: boolean;
 } {
   const [read, setRead] = useState<CachedRuns | undefined>(undefined);
@@ -24,24 +25,26 @@ export function useCachedRuns(accountId: string | undefined): {
     if (accountId === undefined) return;
     let live = true;
     let latest = 0;
-    const load = () => {
+    const load = (first: boolean) => {
       const call = ++latest;
       Promise.all([cachedRuns(accountId), readRunsLastSync(accountId)]).then(
         ([runs, lastSync]) => {
-          if (live && call === latest) setRead({ accountId, runs, lastSync });
+          if (!live || call !== latest) return;
+          if (first && runs.length === 0 && lastSync === undefined) return;
+          setRead({ accountId, runs, lastSync });
         },
         (error: unknown) => console.error('Failed to read the cached runs', error),
       );
     };
-    load();
-    const unsubscribe = onRunsChanged(load);
+    load(true);
+    const unsubscribe = onRunsChanged(() => load(false));
     return () => {
       live = false;
       unsubscribe();
     };
   }, [accountId]);
 
-  if (read === undefined || read.accountId !== accountId)
+  if (accountId === undefined || read === undefined || read.accountId !== accountId)
     return { runs: noRuns, lastSync: undefined, loaded: false };
   return { runs: read.runs, lastSync: read.lastSync, loaded: true };
 }
