@@ -29,7 +29,10 @@ export function FilesView({ api, runId, chid }: FilesViewProps) {
   const names = files.names;
   const name = chosen !== undefined && names.includes(chosen) ? chosen : firstFile(names);
   return (
-    <div style={{ display: 'flex', minHeight: 0, flex: 1, border: '1px solid var(--rule)' }}>
+    <div
+      className="sim-files"
+      style={{ display: 'flex', minHeight: 0, flex: 1, border: '1px solid var(--rule)' }}
+    >
       <div
         className="sim-files-tree"
         style={{ width, flex: 'none', overflow: 'auto', borderRight: '1px solid var(--rule)' }}
@@ -44,7 +47,7 @@ export function FilesView({ api, runId, chid }: FilesViewProps) {
           />
         ))}
       </div>
-      <ResizeBar width={width} onWidth={setWidth} />
+      <ResizeBar className="sim-files-resizer" width={width} onWidth={setWidth} />
       <div
         className="sim-files-content"
         style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}

@@ -26,7 +26,15 @@ export function useStoredWidth(
 }
 
 // While dragging, the page shows the column-resize cursor and selects no text.
-export function ResizeBar({ width, onWidth }: { width: number; onWidth: (width: number) => void }) {
+export function ResizeBar({
+  className,
+  width,
+  onWidth,
+}: {
+  className: string;
+  width: number;
+  onWidth: (width: number) => void;
+}) {
   const startDrag = (event: PointerEvent<HTMLDivElement>) => {
     event.preventDefault();
     const startX = event.clientX;
@@ -49,6 +57,7 @@ export function ResizeBar({ width, onWidth }: { width: number; onWidth: (width: 
     <div
       role="separator"
       aria-orientation="vertical"
+      className={className}
       onPointerDown={startDrag}
       style={{ width: 4, flex: 'none', cursor: 'col-resize', background: 'transparent' }}
     />

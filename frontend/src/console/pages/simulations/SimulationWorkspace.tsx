@@ -21,7 +21,6 @@ import { dateTime, elapsedText, etaText, projectLabel } from '../../kit/format';
 import { Panel } from '../../kit/Panel';
 import { ProjectPicker } from '../../kit/ProjectPicker';
 import { StatusBadge } from '../../kit/StatusBadge';
-import { useIsNarrow } from '../../kit/useIsNarrow';
 import { useRedirect } from '../../kit/useRedirect';
 import { ChartsView } from './ChartsView';
 import { DescriptionDialog } from './DescriptionDialog';
@@ -94,7 +93,6 @@ export function SimulationWorkspace({
   const effects = useMemo(() => cacheEffects(api), [api]);
   const navigate = useNavigate();
   const { simId } = useParams();
-  const narrow = useIsNarrow();
   const base = basePath(scope);
 
   const scoped = useMemo(() => runsInScope(runs, scope, projects), [runs, scope, projects]);
@@ -233,27 +231,25 @@ export function SimulationWorkspace({
       style={{ display: 'flex', height: '100%', minHeight: 0 }}
     >
       <style>{placeholderKeyframes}</style>
-      {(!narrow || !detailChosen) && (
-        <>
-          <aside
-            style={{
-              width: narrow ? '100%' : panelWidth,
-              flex: 'none',
-              overflow: 'auto',
-              borderRight: '1px solid var(--rule)',
-              background: 'var(--paper)',
-            }}
-          >
-            {list}
-          </aside>
-          {!narrow && <ResizeBar width={panelWidth} onWidth={setPanelWidth} />}
-        </>
-      )}
-      {(!narrow || detailChosen) && (
-        <main style={{ flex: 1, minWidth: 0, overflow: 'auto', padding: '16px 20px' }}>
-          {detail}
-        </main>
-      )}
+      <aside
+        className="sim-list"
+        style={{
+          width: panelWidth,
+          flex: 'none',
+          overflow: 'auto',
+          borderRight: '1px solid var(--rule)',
+          background: 'var(--paper)',
+        }}
+      >
+        {list}
+      </aside>
+      <ResizeBar className="sim-resizer" width={panelWidth} onWidth={setPanelWidth} />
+      <main
+        className="sim-detail"
+        style={{ flex: 1, minWidth: 0, overflow: 'auto', padding: '16px 20px' }}
+      >
+        {detail}
+      </main>
       {confirming !== undefined && run !== undefined && (
         <ConfirmDialog
           title={confirming === 'stop' ? 'Stop simulation?' : 'Kill simulation?'}
@@ -509,7 +505,10 @@ function TimelineView({
   const others = projects.filter((p) => p.number !== run?.project);
   const moving = busy === 'move';
   return (
-    <div style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr) 280px', gap: 16 }}>
+    <div
+      className="sim-timeline-grid"
+      style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr) 280px', gap: 16 }}
+    >
       <div style={inert} inert={!known}>
         <h2 style={{ fontSize: 14, margin: '4px 0 12px' }}>Timeline</h2>
         {timeline.map((stage, i) => (
