@@ -1,6 +1,7 @@
 // The console's run downloads into local copies: one list for the page, at
 // most one entry per CHID.
 import { ChangeListeners } from './changeListeners';
+import { checkedChid } from './chid';
 import type { DesktopAdapter } from './desktopAdapter';
 import type { DownloadStageProgress } from './downloadProgress';
 import { getLocalModel, putLocalModel } from './localModels';
@@ -81,7 +82,8 @@ export async function startDownload(
   run: { runId: string; chid: string },
   options: { chooseDir?: boolean } = {},
 ): Promise<boolean> {
-  const { runId, chid } = run;
+  const { runId } = run;
+  const chid = checkedChid(run.chid);
   assertNotRunning(chid);
   let dir = options.chooseDir ? undefined : (await getLocalModel(db, chid))?.dir;
   if (dir === undefined) {

@@ -3,6 +3,7 @@
 // backed up to localReps.json, shared by every account.
 import type { DesktopAdapter } from './desktopAdapter';
 import { ChangeListeners } from './changeListeners';
+import { checkedChid, chidError } from './chid';
 import { checkFdsInputFile } from './fdsInputChecks';
 import { requestResult, transactionDone } from './idbPromises';
 import { joinPath } from './paths';
@@ -39,12 +40,18 @@ function rowDir(row: StoredRow): string | undefined {
   return undefined;
 }
 
-// Rows of older versions carry `path`; a row without a directory is left out
-// and progress that no longer reads is dropped.
+// Rows of older versions carry `path`; a row without a directory or with a
+// CHID that cannot name files is left out, and progress that no longer reads
+// is dropped.
 export function normaliseLocalRow(row: StoredRow | undefined): LocalModel | undefined {
   if (!row) return undefined;
   const dir = rowDir(row);
   if (dir === undefined) return undefined;
+  const invalid = chidError(row.chid);
+  if (invalid !== undefined) {
+    console.warn(`leaving out a local model whose CHID is not valid: ${invalid}`);
+    return undefined;
+  }
   const model: LocalModel = { chid: row.chid, dir };
   if (row.progress !== undefined && row.progress !== null) {
     try {
@@ -59,7 +66,8 @@ export function normaliseLocalRow(row: StoredRow | undefined): LocalModel | unde
 }
 
 export function localModelPaths(model: { chid: string; dir: string }) {
-  const path = (suffix: string) => joinPath(model.dir, model.chid + suffix);
+  const chid = checkedChid(model.chid);
+  const path = (suffix: string) => joinPath(model.dir, chid + suffix);
   return {
     input: path('.fds'),
     out: path('.out'),
@@ -152,6 +160,7 @@ export async function putLocalModel(
   chid: string,
   dir: string,
 ): Promise<LocalModel> {
+  checkedChid(chid);
   const transaction = db.transaction('local', 'readwrite');
   transaction.objectStore('local').put({ chid, dir });
   await transactionDone(transaction);
@@ -202,5 +211,5 @@ export async function chooseLocalModel(
 }
 
 export async function openLocalInSmokeview(host: Host, model: LocalModel): Promise<void> {
-  await host.openSmokeview(model.dir, `${model.chid}.smv`);
+  await host.openSmokeview(model.dir, `${checkedChid(model.chid)}.smv`);
 }

@@ -10,7 +10,7 @@ import {
   type ClassicFixture,
   type ClassicService,
 } from '../../../tests/support/classicSession';
-import { ClassicRun, Model } from './model';
+import { ClassicRun, classicRunOrSkip, Model } from './model';
 
 let service: ClassicService;
 let fixture: ClassicFixture;
@@ -108,6 +108,18 @@ describe('the model list merges runs and local folders per CHID', () => {
     expect(model.local?.dir).toBe('/models/lonely_room');
     expect(model.local?.inputFile.filepath).toBe('/models/lonely_room/lonely_room.fds');
   });
+});
+
+describe('a run whose CHID cannot name local files', () => {
+  it.each([['../../../../tmp/target\u0000'], ['etc/passwd'], ['']])(
+    'is skipped: %j',
+    async (chid) => {
+      const entry = await wireRun('stored');
+      const hostile = { ...entry, sim_id: { ...entry.sim_id, chid } };
+      expect(() => new ClassicRun(fixture.session, hostile)).toThrow('is not a valid CHID');
+      expect(classicRunOrSkip(fixture.session, hostile)).toBeUndefined();
+    },
+  );
 });
 
 describe('Model.addRun', () => {

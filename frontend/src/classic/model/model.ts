@@ -1,5 +1,6 @@
 // A simulation as the classic page shows it: every cached run of one CHID
 // with its stored and running representations, and the local copy.
+import { checkedChid } from '../../core/chid';
 import { requestResult, transactionDone } from '../../core/idbPromises';
 import { getLocalModel, refreshLocalProgress } from '../../core/localModels';
 import { RunProgress, type PresenceProgressWire } from '../../core/runProgress';
@@ -22,11 +23,13 @@ export class ClassicRun extends RunRecord {
   readonly storedRep: StoredRep | undefined;
   readonly runningRep: RunningRep | undefined;
 
-  // Throws for an entry that is not a run.
+  // Throws for an entry that is not a run, and for a run whose CHID cannot
+  // name the files of a local copy.
   constructor(session: Session, entry: RunEntryWire) {
     if (typeof entry?.run_id !== 'string' || typeof entry.sim_id?.chid !== 'string') {
       throw new TypeError('not a run entry');
     }
+    checkedChid(entry.sim_id.chid);
     super(entry);
     // Only runs that can be cached are taken (this throws for invalid dates).
     runEntry(this);

@@ -1,5 +1,6 @@
 // The three representations of a model (the local folder, the service's
 // storage, the running instance) and their file accessors.
+import { checkedChid } from '../../core/chid';
 import type { LocalModel } from '../../core/localModels';
 import type { RunProgress } from '../../core/runProgress';
 import { invoke } from '../../core/shell';
@@ -156,7 +157,7 @@ export class LocalRep extends Representation {
   readonly outFile: LocalFile;
 
   constructor(session: Session, chid: string, dir: string, progress?: RunProgress) {
-    super(chid, progress);
+    super(checkedChid(chid), progress);
     this.dir = dir;
     this.errFile = new LocalFile(session, chid, 'err', localPath(dir, `${chid}.err`));
     this.inputFile = new LocalFile(session, chid, 'input', localPath(dir, `${chid}.fds`));

@@ -31,6 +31,17 @@ describe('RunDownloadBox', () => {
     expect(container.textContent).toBe('');
   });
 
+  it('offers no download or Smokeview for a CHID that cannot name local files, and says why', async () => {
+    const account = testAccount();
+    const chid = '../../../../tmp/target\u0000';
+    render(account.wrap(<RunDownloadBox chid={chid} runId="r1" downloadable />));
+    expect((await screen.findByRole('note')).textContent).toBe(
+      "This simulation's CHID cannot name files on this computer (Invalid character . at " +
+        'position 0), so it cannot be downloaded or opened here.',
+    );
+    expect(screen.queryByRole('button')).toBeNull();
+  });
+
   it('shows a local copy with Smokeview and no download for a run not downloadable', async () => {
     const account = testAccount();
     await putLocalModel(await account.db(), desktopAdapter, 'HALL', '/models/hall');

@@ -1,6 +1,7 @@
 // "On this computer": a run's local copy, its download through the shell
 // and its opening in Smokeview.
 import { useState } from 'react';
+import { chidError } from '../../core/chid';
 import {
   dismissDownload,
   downloadProgressFraction,
@@ -58,11 +59,42 @@ function ProgressBar({ entry }: { entry: DownloadEntry }) {
 
 const lineStyle = { fontFamily: 'var(--font-mono)', fontSize: 11, marginTop: 6 };
 
+const boxStyle = {
+  maxWidth: 380,
+  border: '1px solid var(--rule)',
+  borderRadius: radius.control,
+  padding: '10px 12px',
+  background: 'var(--paper)',
+};
+
+const captionStyle = {
+  fontFamily: 'var(--font-mono)',
+  fontSize: 10,
+  textTransform: 'uppercase',
+  letterSpacing: '0.06em',
+  color: 'var(--ink-mute)',
+} as const;
+
+// A CHID that cannot name local files: no download, no Smokeview.
+function InvalidChidBox({ reason }: { reason: string }) {
+  return (
+    <div data-run-download-box="" style={boxStyle}>
+      <div style={captionStyle}>On this computer</div>
+      <div role="note" style={{ ...lineStyle, color: 'var(--failed-text)' }}>
+        This simulation's CHID cannot name files on this computer ({reason}), so it cannot be
+        downloaded or opened here.
+      </div>
+    </div>
+  );
+}
+
 export function RunDownloadBox({ chid, runId, downloadable }: RunDownloadBoxProps) {
   const local = useLocalModels();
   const downloads = useDownloads();
   const [failure, setFailure] = useState<string | undefined>(undefined);
-  if (local === null || chid === undefined || chid === '') return null;
+  if (local === null || chid === undefined) return null;
+  const invalid = chidError(chid);
+  if (invalid !== undefined) return <InvalidChidBox reason={invalid} />;
   const copy = local.models?.find((model) => model.chid === chid);
   const entry = downloads.filter((e) => e.chid === chid).at(-1);
   if (copy === undefined && entry === undefined && !downloadable) return null;
@@ -82,29 +114,10 @@ export function RunDownloadBox({ chid, runId, downloadable }: RunDownloadBoxProp
   };
 
   return (
-    <div
-      data-run-download-box=""
-      style={{
-        maxWidth: 380,
-        border: '1px solid var(--rule)',
-        borderRadius: radius.control,
-        padding: '10px 12px',
-        background: 'var(--paper)',
-      }}
-    >
+    <div data-run-download-box="" style={boxStyle}>
       <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
         <div style={{ flex: 1, minWidth: 0 }}>
-          <div
-            style={{
-              fontFamily: 'var(--font-mono)',
-              fontSize: 10,
-              textTransform: 'uppercase',
-              letterSpacing: '0.06em',
-              color: 'var(--ink-mute)',
-            }}
-          >
-            On this computer
-          </div>
+          <div style={captionStyle}>On this computer</div>
           <div
             title={shownDir}
             style={{
