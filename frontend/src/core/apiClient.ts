@@ -296,7 +296,8 @@ export class ApiClient {
       },
       body: input,
     });
-    if (response.status === 409) throw new Error((await response.json()) as string);
+    // A refusal (409 among them: the model is already running) carries the
+    // service's error document, which the pages show.
     return this.processResponseJsonApi<RunEntryWire>(response);
   }
 

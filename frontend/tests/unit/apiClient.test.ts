@@ -249,16 +249,20 @@ describe('endpoint methods', () => {
     expect(first.headers.get('Idempotency-Key')).not.toBe(second.headers.get('Idempotency-Key'));
   });
 
-  it('newRun answered 409 throws the text of the answer', async () => {
+  it("newRun answered 409 throws the service's error document as any refusal does", async () => {
+    const refusal = {
+      errors: [{ code: 'ModelAlreadyRunning', title: 'Model already running', detail: 'busy' }],
+    };
     fakeFetch((request) =>
-      request.url.endsWith('/me')
-        ? { body: me }
-        : { status: 409, body: { errors: [{ code: 'ModelAlreadyRunning' }] } },
+      request.url.endsWith('/me') ? { body: me } : { status: 409, body: refusal },
     );
     const client = new ApiClient(undefined, { api_endpoint: base });
-    await expect(
-      client.newRun({ chid: 'room', fds_version: '6.9.1', instance_type: 8 }, 'x'),
-    ).rejects.toThrow('[object Object]');
+    const failure = await client
+      .newRun({ chid: 'room', fds_version: '6.9.1', instance_type: 8 }, 'x')
+      .catch((error: unknown) => error as Error);
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toBe('ModelAlreadyRunning');
+    expect((failure as Error).cause).toEqual(refusal);
   });
 
   it('turns log times into dates and leaves the values alone', async () => {

@@ -10,7 +10,7 @@ import {
   type ClassicFixture,
   type ClassicService,
 } from '../../../tests/support/classicSession';
-import { ClassicRun, classicRunOrSkip, Model } from './model';
+import { ClassicRun, classicRunOrSkip, Model, putRunEntries } from './model';
 
 let service: ClassicService;
 let fixture: ClassicFixture;
@@ -151,6 +151,24 @@ describe('Model.addRun', () => {
     expect(model.latestRun()?.runId).toBe('b');
   });
 
+  it('holds a run without an open time before every run that has one', async () => {
+    const base = await wireRun('stored');
+    const model = new Model(fixture.session, base.sim_id.chid);
+    const timed = { ...base, run_id: 'timed', open_time: '2024-01-01T00:00:00Z' };
+    const untimed: RunEntryWire = { ...base, run_id: 'untimed' };
+    delete untimed.open_time;
+    model.addRun(new ClassicRun(fixture.session, timed));
+    model.addRun(new ClassicRun(fixture.session, untimed));
+    model.addRun(new ClassicRun(fixture.session, { ...base, run_id: 'null', open_time: null }));
+    expect(model.runOrder.map((p) => p.runId)).toEqual(['untimed', 'null', 'timed']);
+    expect(model.latestRun()?.runId).toBe('timed');
+    // it is cached, and read back, without an open time
+    const { session } = await classicSession(service);
+    await putRunEntries(session.db, [new ClassicRun(session, untimed)]);
+    const cached = (await session.mList.runs()).get('untimed');
+    expect(cached && Number.isNaN(cached.openTime.getTime())).toBe(true);
+  });
+
   it('skips entries that are not runs, with a warning', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const { session } = await classicSession(service);
@@ -161,6 +179,34 @@ describe('Model.addRun', () => {
     expect(runs.has('broken')).toBe(false);
     expect(warn).toHaveBeenCalled();
     warn.mockRestore();
+  });
+});
+
+describe('Model.stored', () => {
+  // The service sends every run's stored presence; a newer run that has none
+  // yet (queued, running) does not hide the results of an older one.
+  it.each([
+    [['stored', 'queued'], 'stored'],
+    [['stored', 'running'], 'stored'],
+    [['failed', 'stored', 'killed'], 'stored'],
+    [['stored', 'storing'], 'storing'],
+    [['queued', 'killed'], undefined],
+  ])('runs in the phases %j (oldest first) show the stored run of %s', async (phases, shown) => {
+    const entries = await Promise.all(phases.map(wireRun));
+    const chid = 'stored_order';
+    const model = new Model(fixture.session, chid);
+    entries.forEach((entry, i) =>
+      model.addRun(
+        new ClassicRun(fixture.session, {
+          ...entry,
+          run_id: phases[i],
+          sim_id: { ...entry.sim_id, chid },
+          open_time: new Date(Date.UTC(2024, 0, 1 + i)).toISOString(),
+        }),
+      ),
+    );
+    expect(model.stored?.runId).toBe(shown);
+    expect(model.hasStored).toBe(shown !== undefined);
   });
 });
 

@@ -32,7 +32,7 @@ export class ClassicRun extends RunRecord {
     checkedChid(entry.sim_id.chid);
     super(entry);
     // Only runs that can be cached are taken (this throws for invalid dates).
-    runEntry(this);
+    runRow(this);
     const { run_id: runId } = entry;
     const chid = this.chid;
     this.storedRep = entry.stored?.present
@@ -52,13 +52,22 @@ export class ClassicRun extends RunRecord {
   }
 }
 
+// The cached row of a run. A run without an open time is kept without one
+// (the store's open_time index leaves it out); any other date that cannot be
+// read throws a RangeError.
+export function runRow(run: RunRecord): RunEntryWire {
+  if (!Number.isNaN(run.openTime.getTime())) return runEntry(run);
+  const timed = { ...run, openTime: new Date(0) } as RunRecord;
+  return { ...runEntry(timed), open_time: undefined };
+}
+
 // Builds the run of an entry, or warns and answers none.
 export function classicRunOrSkip(
   session: Session,
   entry: RunEntryWire | RunRecord,
 ): ClassicRun | undefined {
   try {
-    return new ClassicRun(session, entry instanceof RunRecord ? runEntry(entry) : entry);
+    return new ClassicRun(session, entry instanceof RunRecord ? runRow(entry) : entry);
   } catch (error) {
     console.warn('skipping a run entry that cannot be read', error);
     return undefined;
@@ -70,7 +79,7 @@ export async function putRunEntries(db: IDBDatabase, runs: Iterable<RunRecord>):
   const done = transactionDone(transaction);
   const store = transaction.objectStore('runs');
   try {
-    for (const run of runs) store.put(runEntry(run));
+    for (const run of runs) store.put(runRow(run));
   } catch (error) {
     transaction.abort();
     await done.catch(() => {});
@@ -124,10 +133,12 @@ export class Model {
     return Boolean(this.latestRun()?.deprecated);
   }
 
+  // The newest run that has results in storage: a newer run that has none
+  // yet (queued, running, killed) does not hide them.
   get stored(): StoredRep | undefined {
     for (let i = this.runOrder.length - 1; i >= 0; i--) {
-      const run = this.runs.get(this.runOrder[i].runId);
-      if (run?.stored !== undefined && run.stored !== null) return run.storedRep;
+      const rep = this.runs.get(this.runOrder[i].runId)?.storedRep;
+      if (rep) return rep;
     }
     return undefined;
   }

@@ -78,7 +78,8 @@ abstract class ServiceFile extends RunFile {
   // Fetches the file and caches it. "Not modified" answers the cached text;
   // without a cached copy the file is asked for again in full. The etag
   // and modification time are taken only once the whole text is read and
-  // cached, and an error answer leaves the cached copy alone.
+  // cached. An error answer's body is answered as the text of this look,
+  // without taking the place of the cached copy.
   async update(): Promise<string | undefined> {
     let response = await this.#fetch(this.etag);
     if (response.status === 304) {
@@ -91,8 +92,7 @@ abstract class ServiceFile extends RunFile {
       console.warn(
         `could not fetch the ${this.file_type} file of ${this.run_id}: ${response.status}`,
       );
-      await response.body?.cancel();
-      return this.getCurrentText();
+      return response.text();
     }
     const text = await response.text();
     const etag = response.headers.get('ETag') ?? this.etag;

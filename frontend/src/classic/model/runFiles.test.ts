@@ -116,13 +116,13 @@ describe('StoredFile', () => {
     expect(await file.update()).toBe('second text, much longer than the first one\n');
   });
 
-  it('keeps the cached file when the sign-in has expired', async () => {
+  it('answers the body of an error answer as the text, and keeps the cached file', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const file = storedOut();
     await file.update();
     fixture.session.apiClient.authProvider = new BearerTokenProvider(expiredToken(service));
     run.fileTexts!['storage:out'] = 'second text\n';
-    expect(await file.update()).toBe('first text\n');
+    expect(JSON.parse((await file.update())!)).toMatchObject({ code: 'TokenExpired' });
     expect((await fixture.session.getFile(run.run_id, 'storage', 'out'))?.text).toBe(
       'first text\n',
     );

@@ -195,6 +195,7 @@ describe('submission', () => {
     expect(transaction.notes).toBe(`Run Id.: ${created.run_id}`);
     expect(seen.statuses).toEqual(['succeeded']);
     expect(seen.lines).toEqual([
+      'Starting...',
       'Building submission...',
       'Loading input file...',
       'Launching...',
@@ -236,6 +237,18 @@ describe('submission', () => {
     expect(seen.statuses).toEqual(['failed']);
     expect(transaction.progressLine).toBe('Invalid instance type');
     expect(transaction.notes).toBe('Unknown instance type Cores64.');
+  });
+
+  it('shows the title and detail of a refusal because the model is already running', async () => {
+    const running = runIn(service, 'running');
+    const model = await localModel(running.chid, `/models/${running.chid}`);
+    fixture.disk.files.set(`/models/${running.chid}/${running.chid}.fds`, input(running.chid));
+    const submission = new Submission(fixture.session, model, '10042', 'Cores4', '6.9.1');
+    const transaction = startSubmission(fixture.session, model, submission);
+    await watch(transaction).ended;
+    expect(transaction.status).toBe('failed');
+    expect(transaction.progressLine).toBe('Model already running');
+    expect(transaction.notes).toBe(`${running.chid} is already running.`);
   });
 
   it('fails at the input file when the local folder has none', async () => {
@@ -431,5 +444,20 @@ describe('the transaction list', () => {
     tList.remove('no-such-id');
     expect(tList.transactions).toEqual([b]);
     expect(heard).toHaveLength(2);
+  });
+});
+
+describe('a transaction tells of every change of its texts', () => {
+  it.each([
+    ['status', 'failed'],
+    ['progressLine', 'Half way'],
+    ['notes', 'The reason'],
+  ] as const)('setting %s notifies updated', async (field, value) => {
+    const model = await localModel('told_room', '/models/told_room');
+    const transaction = fixture.session.tList.addEC2ToS3(model);
+    const seen: string[] = [];
+    transaction.updated.attach((sender) => seen.push(String(sender[field])));
+    (transaction as unknown as Record<string, string>)[field] = value;
+    expect(seen).toEqual([value]);
   });
 });

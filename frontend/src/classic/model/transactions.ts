@@ -29,9 +29,9 @@ export abstract class Transaction {
   readonly model: Model;
   readonly id: string;
   abstract readonly location: TransactionLocation;
-  status: TransactionStatus = 'pending';
-  progressLine = '';
-  notes = '';
+  #status: TransactionStatus = 'pending';
+  #progressLine = '';
+  #notes = '';
   readonly begun: Emitter<Transaction>;
   readonly failure: Emitter<Transaction>;
   readonly success: Emitter<Transaction>;
@@ -45,13 +45,36 @@ export abstract class Transaction {
     this.success = new Emitter<Transaction>(this);
     this.updated = new Emitter<Transaction>(this);
     // Attached first, so that the status has changed when others hear of it.
-    this.begun.attach(() => this.#setStatus('inprogress'));
-    this.failure.attach(() => this.#setStatus('failed'));
-    this.success.attach(() => this.#setStatus('succeeded'));
+    this.begun.attach(() => (this.status = 'inprogress'));
+    this.failure.attach(() => (this.status = 'failed'));
+    this.success.attach(() => (this.status = 'succeeded'));
   }
 
-  #setStatus(status: TransactionStatus): void {
-    this.status = status;
+  // Each change of the status or of a text is told to the watchers.
+  get status(): TransactionStatus {
+    return this.#status;
+  }
+
+  set status(status: TransactionStatus) {
+    this.#status = status;
+    this.updated.notify();
+  }
+
+  get progressLine(): string {
+    return this.#progressLine;
+  }
+
+  set progressLine(text: string) {
+    this.#progressLine = text;
+    this.updated.notify();
+  }
+
+  get notes(): string {
+    return this.#notes;
+  }
+
+  set notes(text: string) {
+    this.#notes = text;
     this.updated.notify();
   }
 
@@ -74,13 +97,6 @@ export abstract class Transaction {
 
   updateProgressLine(text: string): void {
     this.progressLine = text;
-    this.updated.notify();
-  }
-
-  protected setTexts(texts: { progressLine?: string; notes?: string }): void {
-    if (texts.progressLine !== undefined) this.progressLine = texts.progressLine;
-    if (texts.notes !== undefined) this.notes = texts.notes;
-    this.updated.notify();
   }
 }
 
@@ -95,7 +111,8 @@ export class UploadToStorageTransaction extends Transaction {
 
   async start(): Promise<void> {
     const rep = this.model.running;
-    this.setTexts({ progressLine: 'Issuing command...', notes: '' });
+    this.progressLine = 'Issuing command...';
+    this.notes = '';
     let record;
     try {
       if (!rep) throw new Error(`${this.model.chid} has no running instance`);
@@ -260,10 +277,8 @@ export class DownloadTransaction extends Transaction {
     );
     if (busy) {
       console.warn(`${chid} is busy with another transaction; the download is not started`);
-      this.setTexts({
-        notes: 'Download already in progress',
-        progressLine: 'Download not started',
-      });
+      this.notes = 'Download already in progress';
+      this.progressLine = 'Download not started';
       this.fail();
       return;
     }

@@ -71,8 +71,9 @@ export function TextTab({
         const first = await file.getCurrentText();
         if (!live) return;
         setResult({ data: first ? first : null });
-        await file.update();
-        const fresh = await file.getCurrentText();
+        // The fetched text, or the body of an error answer, which is not
+        // cached and so is taken from the fetch itself.
+        const fresh = await file.update();
         if (live && fresh) setResult({ data: fresh });
       } catch (error) {
         if (live) setResult({ error: `Error: ${failureText(error)}` });

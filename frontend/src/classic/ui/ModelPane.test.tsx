@@ -35,6 +35,18 @@ function fakeSession(chids: string[], refreshAnswers: (number | undefined)[]) {
   return { session: { mList } as unknown as Session, mList };
 }
 
+function renderPane(session: Session) {
+  render(
+    <ModelPane
+      session={session}
+      loading={false}
+      currentModel={undefined}
+      onSelectModel={() => {}}
+      onModelMenu={() => {}}
+    />,
+  );
+}
+
 const entries = () => [...document.querySelectorAll('#model-list li')].map((li) => li.id);
 
 describe('ModelPane', () => {
@@ -69,21 +81,30 @@ describe('ModelPane', () => {
 
   it('resynchronises in full and reads the list again', async () => {
     const { session, mList } = fakeSession(['x'], []);
-    render(
-      <ModelPane
-        session={session}
-        loading={false}
-        currentModel={undefined}
-        onSelectModel={() => {}}
-        onModelMenu={() => {}}
-      />,
-    );
+    renderPane(session);
     await waitFor(() => expect(entries()).toEqual(['x']));
     const changed = vi.fn();
     mList.updated.attach(changed);
     fireEvent.click(screen.getByRole('button', { name: 'Resynchronise' }));
     await waitFor(() => expect(mList.models).toHaveBeenCalledTimes(2));
     expect(mList.syncDb).toHaveBeenCalledWith({ force: true });
+    expect(changed).toHaveBeenCalled();
+  });
+
+  it.each([
+    ['the sync succeeds', async () => {}],
+    ['the sync fails (offline)', async () => Promise.reject(new TypeError('Failed to fetch'))],
+  ])('reads the list again after adding a local model when %s', async (_, syncDb) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { session, mList } = fakeSession(['x'], []);
+    Object.assign(mList, { chooseLocal: vi.fn(async () => true), syncDb: vi.fn(syncDb) });
+    renderPane(session);
+    await waitFor(() => expect(entries()).toEqual(['x']));
+    const changed = vi.fn();
+    mList.updated.attach(changed);
+    fireEvent.click(screen.getByRole('button', { name: 'Add Local Model' }));
+    await waitFor(() => expect(mList.models).toHaveBeenCalledTimes(2));
+    expect(mList.syncDb).toHaveBeenCalledWith();
     expect(changed).toHaveBeenCalled();
   });
 

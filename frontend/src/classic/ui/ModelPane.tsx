@@ -18,6 +18,9 @@ export function orderedModels(models: Map<string, Model>): Model[] {
   return [...models.values()].sort((a, b) => chidOrder.compare(a.chid, b.chid));
 }
 
+// Simulated times as FDS prints them: at most two decimals.
+const simTime = new Intl.NumberFormat('en', { maximumFractionDigits: 2, useGrouping: false });
+
 export function Meter({
   progress,
   exists,
@@ -38,7 +41,9 @@ export function Meter({
         className={`${phase}-foreground meter-foreground`}
         style={{ width: `${Number.isFinite(percent) ? percent : 0}%`, whiteSpace: 'nowrap' }}
       >
-        {progress ? `${progress.sim.last_time}/${progress.sim.end_time}` : ''}
+        {progress
+          ? `${simTime.format(progress.sim.last_time)}/${simTime.format(progress.sim.end_time)}`
+          : ''}
       </div>
     </div>
   );
@@ -274,9 +279,13 @@ export function ModelPane({
               .chooseLocal()
               .then(async (added) => {
                 if (!added) return;
-                await session.mList.syncDb();
-                session.mList.updated.notify();
-                reread();
+                // The copy is saved: it is listed whatever the sync's outcome.
+                try {
+                  await session.mList.syncDb();
+                } finally {
+                  session.mList.updated.notify();
+                  reread();
+                }
               })
               .catch((error: unknown) => console.error('could not add the local model', error))
               .finally(() => setAdding(false));

@@ -316,6 +316,9 @@ describe('Meter', () => {
   it.each([
     [progress(150, 100), true, '100%', '150/100', 'visible'],
     [progress(25, 100), false, '25%', '25/100', 'visible'],
+    // times as a person reads them: at most two decimals
+    [progress(317.5459975004196, 1200), true, '26.4621664583683%', '317.55/1200', 'visible'],
+    [progress(0.5, 2.25), true, '22.22222222222222%', '0.5/2.25', 'visible'],
     [undefined, true, '0%', '', 'visible'],
     [undefined, false, '0%', '', 'hidden'],
   ])('%#: width %s, text %s', (value, exists, width, text, visibility) => {
