@@ -68,8 +68,11 @@ function(vaskor_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${VASKOR_WARNINGS})
+  # Listed when CTest starts rather than at link time: a loaded machine can
+  # take over a minute to start an instrumented binary, which must not fail
+  # the build.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-                       DISCOVERY_TIMEOUT 60)
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300)
 endfunction()
 
 # vaskor_fuzzer(<name> SOURCES ... [DEPS ...]): a libFuzzer target, built only
