@@ -242,7 +242,7 @@ describe.runIf(e2eProgram)('the console in the program under Xvfb', () => {
     await until(
       'the billing figures',
       `return arguments[0].map((label) =>
-         document.querySelector('section[aria-label="' + label + '"] .usage-value')?.textContent ?? null);`,
+         document.querySelector('section[aria-label="' + label + '"] .usage-tile-value')?.textContent ?? null);`,
       [
         String(load.used_cores),
         rate.replace('/hr', ''),

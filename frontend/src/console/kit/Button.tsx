@@ -60,6 +60,8 @@ export interface ButtonProps {
   onClick?: (event: MouseEvent<HTMLButtonElement>) => void;
   disabled?: boolean;
   title?: string;
+  // a class of the page's own, for its narrow-window rules
+  className?: string;
   // Merged last: a caller may also set --hover-bg here.
   style?: CSSProperties;
   ref?: Ref<HTMLButtonElement>;
@@ -73,6 +75,7 @@ export function Button({
   onClick,
   disabled = false,
   title,
+  className,
   style,
   ref,
 }: ButtonProps) {
@@ -99,7 +102,7 @@ export function Button({
       opacity: disabled ? 0.5 : 1,
       transition: 'background 0.12s var(--ease), transform 0.08s var(--ease)',
     },
-    'press',
+    className === undefined ? 'press' : `press ${className}`,
   );
   return (
     <button

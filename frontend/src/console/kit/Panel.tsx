@@ -7,12 +7,26 @@ export interface PanelProps {
   meta?: ReactNode;
   children?: ReactNode;
   padded?: boolean;
+  // a card standing on its own on a page, with the page's margins around it
+  pageCard?: boolean;
+  // a class of the page's own, for its narrow-window rules
+  className?: string;
   style?: CSSProperties;
 }
 
-export function Panel({ title, meta, children, padded = false, style }: PanelProps) {
+export function Panel({
+  title,
+  meta,
+  children,
+  padded = false,
+  pageCard = false,
+  className,
+  style,
+}: PanelProps) {
+  const classes = [pageCard ? 'page-card' : '', className ?? ''].filter((c) => c !== '');
   return (
     <section
+      className={classes.length > 0 ? classes.join(' ') : undefined}
       style={{
         display: 'flex',
         flexDirection: 'column',
@@ -24,6 +38,7 @@ export function Panel({ title, meta, children, padded = false, style }: PanelPro
       }}
     >
       <div
+        className={pageCard ? 'page-card-title' : undefined}
         style={{
           display: 'flex',
           alignItems: 'baseline',

@@ -208,6 +208,43 @@ button, input, select, textarea {
 .status-short {
   display: none;
 }
+
+.page-card {
+  margin: 20px 32px 32px;
+}
+
+.table-head,
+.table-row {
+  display: grid;
+  grid-template-columns: var(--table-columns);
+  gap: 12px;
+  align-items: center;
+  padding: 12px 20px;
+}
+.table-head {
+  padding-top: 8px;
+  padding-bottom: 8px;
+  font-family: var(--font-mono);
+  font-size: 11px;
+  letter-spacing: 0.04em;
+  text-transform: uppercase;
+  color: var(--ink-mute);
+}
+.table-row {
+  border-top: 1px solid var(--rule-soft);
+  font-size: 13px;
+  color: var(--ink);
+  text-decoration: none;
+}
+.table-row-link:hover {
+  background: var(--cream-soft);
+}
+.table-cell {
+  min-width: 0;
+}
+.table-cell-right {
+  text-align: right;
+}
 `;
 
 // Inline styles lay the wide pages out, so the narrow rules that replace a
@@ -251,8 +288,12 @@ const narrow = `
   }
   .table-row {
     display: grid !important;
+    grid-template-columns: minmax(0, 1fr) !important;
     gap: 10px 16px !important;
     align-items: start !important;
+  }
+  .table-row > .table-cell-right {
+    text-align: left;
   }
   .table-row > [data-label] {
     flex-wrap: wrap;
@@ -290,9 +331,17 @@ const narrow = `
     display: none !important;
   }
 
-  /* cells: name, status, date, amount, links */
+  /* cells: name, date, amount, status, links; the cards read name and
+     status, then date and amount, then the links */
   .invoices-row {
     grid-template-columns: repeat(2, minmax(0, 1fr)) !important;
+  }
+  .invoices-row > :nth-child(4) {
+    order: -1;
+    grid-column: 2;
+  }
+  .invoices-row > :nth-child(1) {
+    order: -2;
   }
   .invoices-row > :nth-child(5) {
     grid-column: 1 / -1;

@@ -7,6 +7,7 @@ import { formatMoney, monthYear } from '../../kit/format';
 import { InfoCard } from '../../kit/InfoCard';
 import { PageHeader } from '../../kit/PageHeader';
 import { radius } from '../../kit/radius';
+import { Table, type TableColumn } from '../../kit/Table';
 import { openBillingWindow } from './openBillingWindow';
 
 type Money = [currency: string, cents: number];
@@ -31,6 +32,7 @@ export function UsageTile({ value, unit, label }: { value: string; unit?: string
   return (
     <section
       aria-label={label}
+      className="usage-tile"
       style={{
         flex: '1 1 180px',
         background: 'var(--paper)',
@@ -41,7 +43,7 @@ export function UsageTile({ value, unit, label }: { value: string; unit?: string
     >
       <div style={{ display: 'flex', alignItems: 'baseline', gap: 4 }}>
         <span
-          className="usage-value"
+          className="usage-tile-value"
           style={{ fontFamily: 'var(--font-serif)', fontSize: 26, color: 'var(--ink)' }}
         >
           {value}
@@ -90,10 +92,17 @@ export function InvoiceLinkButton({
   );
 }
 
+const invoiceColumns: TableColumn[] = [
+  { label: 'Invoice', width: 2 },
+  { label: 'Date', width: 2 },
+  { label: 'Amount', width: 1, align: 'right' },
+  { label: 'Status', width: 1, align: 'right' },
+  { label: 'Links', width: '190px', align: 'right' },
+];
+
 const totalText = (total: CurrencyTotal | undefined) =>
   total === undefined ? none : formatMoney(total.currency, total.total / 100);
 
-const columns = '2fr 2fr 1fr 1fr 190px';
 const errorLine = { fontSize: 13, color: 'var(--red)', padding: '8px 0' };
 
 // Each figure on its own: a failure leaves it unknown.
@@ -187,13 +196,16 @@ export function BillingPage() {
           </Button>
         }
       />
-      <div style={{ padding: '20px 32px', maxWidth: 1100 }}>
+      <div className="page-gutter" style={{ padding: '20px 32px', maxWidth: 1100 }}>
         {manageError !== undefined && (
           <p role="alert" style={errorLine}>
             {manageError}
           </p>
         )}
-        <div style={{ display: 'flex', flexWrap: 'wrap', gap: 16, marginBottom: 20 }}>
+        <div
+          className="usage-tiles"
+          style={{ display: 'flex', flexWrap: 'wrap', gap: 16, marginBottom: 20 }}
+        >
           <UsageTile
             label="Cores in use"
             value={usedCores === undefined || usedCores === null ? none : String(usedCores)}
@@ -208,65 +220,22 @@ export function BillingPage() {
         </div>
         <InfoCard title="Invoices" meta={sorted.length}>
           {sorted.length > 0 ? (
-            <div role="table" aria-label="Invoices">
-              <div
-                role="row"
-                style={{
-                  display: 'grid',
-                  gridTemplateColumns: columns,
-                  gap: 12,
-                  padding: '10px 22px',
-                  borderBottom: '1px solid var(--rule)',
-                  fontFamily: 'var(--font-mono)',
-                  fontSize: 10,
-                  textTransform: 'uppercase',
-                  letterSpacing: '0.1em',
-                  color: 'var(--ink-mute)',
-                }}
-              >
-                <span role="columnheader">Invoice</span>
-                <span role="columnheader">Date</span>
-                <span role="columnheader" style={{ textAlign: 'right' }}>
-                  Amount
-                </span>
-                <span role="columnheader" style={{ textAlign: 'right' }}>
-                  Status
-                </span>
-                <span role="columnheader" style={{ textAlign: 'right' }}>
-                  Links
-                </span>
-              </div>
-              {sorted.map((invoice) => (
-                <div
-                  role="row"
-                  key={invoice.id}
-                  style={{
-                    display: 'grid',
-                    gridTemplateColumns: columns,
-                    gap: 12,
-                    alignItems: 'center',
-                    padding: '10px 22px',
-                    borderBottom: '1px solid var(--rule-soft)',
-                    fontSize: 13,
-                  }}
-                >
-                  <span role="cell" style={{ fontFamily: 'var(--font-mono)', fontWeight: 700 }}>
+            <Table
+              name="invoices"
+              label="Invoices"
+              columns={invoiceColumns}
+              entries={sorted.map((invoice) => ({
+                key: invoice.id,
+                cells: [
+                  <span style={{ fontFamily: 'var(--font-mono)', fontWeight: 700 }}>
                     {invoice.number}
-                  </span>
-                  <span role="cell">{monthYear(new Date(invoice.created))}</span>
-                  <span role="cell" style={{ textAlign: 'right' }}>
-                    {formatMoney(invoice.total[0], invoice.total[1] / 100)}
-                  </span>
-                  <span
-                    role="cell"
-                    style={{
-                      textAlign: 'right',
-                      color: invoice.paid ? 'var(--green-text)' : 'var(--amber-text)',
-                    }}
-                  >
+                  </span>,
+                  monthYear(new Date(invoice.created)),
+                  formatMoney(invoice.total[0], invoice.total[1] / 100),
+                  <span style={{ color: invoice.paid ? 'var(--green-text)' : 'var(--amber-text)' }}>
                     {invoice.paid ? 'Paid' : 'Unpaid'}
-                  </span>
-                  <span role="cell" style={{ display: 'flex', justifyContent: 'flex-end', gap: 6 }}>
+                  </span>,
+                  <span style={{ display: 'inline-flex', gap: 6 }}>
                     <InvoiceLinkButton
                       label={invoice.paid ? 'Receipt' : 'Pay'}
                       warning={!invoice.paid}
@@ -278,10 +247,10 @@ export function BillingPage() {
                       busy={busyInvoice === `${invoice.id}/pdf`}
                       onClick={() => void onInvoiceLink(invoice, 'pdf')}
                     />
-                  </span>
-                </div>
-              ))}
-            </div>
+                  </span>,
+                ],
+              }))}
+            />
           ) : invoices !== undefined ? (
             <p style={{ padding: '16px 22px', fontSize: 13, color: 'var(--ink-mute)' }}>
               No invoices yet.

@@ -2,7 +2,7 @@
 // organisation, the simulations running now, the projects' budgets and the
 // simulations completed in the last week.
 import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
-import { Link, useNavigate } from 'react-router';
+import { useNavigate } from 'react-router';
 import type { CurrencyTotal } from '../../../core/apiClient';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
@@ -11,11 +11,11 @@ import { useCachedRuns } from '../../data/useCachedRuns';
 import { useProjects } from '../../data/useProjects';
 import { Button } from '../../kit/Button';
 import { dateTime, formatMoney } from '../../kit/format';
-import { hoverStyle } from '../../kit/hoverStyle';
 import { PageHeader } from '../../kit/PageHeader';
 import { Panel } from '../../kit/Panel';
 import { radius } from '../../kit/radius';
 import { StatusBadge } from '../../kit/StatusBadge';
+import { Table, type TableColumn, type TableEntry } from '../../kit/Table';
 import { BudgetsPanel } from './BudgetsPanel';
 import {
   coresInUse,
@@ -121,47 +121,20 @@ function rateText(rate: BillingRate): ReactNode | undefined {
   );
 }
 
-const runGrid = (columns: string): CSSProperties => ({
-  display: 'grid',
-  gridTemplateColumns: columns,
-  gap: 12,
-  alignItems: 'center',
-  padding: '10px 20px',
-});
-
-const headStyle: CSSProperties = {
-  paddingTop: 8,
-  paddingBottom: 8,
-  fontFamily: 'var(--font-mono)',
-  fontSize: 11,
-  letterSpacing: '0.04em',
-  textTransform: 'uppercase',
-  ...muted,
-};
-
-// A row that opens the run in its project's workspace when the project is
-// loaded, and does nothing otherwise.
-function RunRow({
-  run,
-  project,
-  columns,
-  children,
-}: {
-  run: RunRecord;
-  project: ProjectRecord | undefined;
-  columns: string;
-  children: ReactNode;
-}) {
-  const base: CSSProperties = {
-    ...runGrid(columns),
-    borderTop: '1px solid var(--rule-soft)',
-    color: 'var(--ink)',
-    textDecoration: 'none',
-    fontSize: 13,
-  };
-  const content = (
-    <>
-      <span style={{ minWidth: 0 }}>
+// A run's entry, opening the run in its project's workspace when the
+// project is loaded and doing nothing otherwise; its first cell is the CHID
+// over the project's name.
+function runEntry(
+  run: RunRecord,
+  project: ProjectRecord | undefined,
+  more: ReactNode[],
+): TableEntry {
+  return {
+    key: run.runId,
+    to: project === undefined ? undefined : `/workspace/${project.id}/${run.runId}`,
+    data: { 'data-run': run.runId },
+    cells: [
+      <>
         <span
           style={{
             display: 'block',
@@ -180,28 +153,10 @@ function RunRow({
             <ProjectNameLabel number={run.project} />
           )}
         </span>
-      </span>
-      {children}
-    </>
-  );
-  if (project === undefined) {
-    return (
-      <div data-run={run.runId} style={base}>
-        {content}
-      </div>
-    );
-  }
-  const hover = hoverStyle({ bg: 'var(--cream-soft)' }, base);
-  return (
-    <Link
-      to={`/workspace/${project.id}/${run.runId}`}
-      data-run={run.runId}
-      className={hover.className}
-      style={hover.style}
-    >
-      {content}
-    </Link>
-  );
+      </>,
+      ...more,
+    ],
+  };
 }
 
 function ProgressCell({ percent }: { percent: number | undefined }) {
@@ -233,20 +188,20 @@ function ProgressCell({ percent }: { percent: number | undefined }) {
 
 function RunsPanel({
   title,
+  name,
   runs,
   columns,
-  head,
   empty,
   grow = true,
-  children,
+  entry,
 }: {
   grow?: boolean;
   title: string;
+  name: string;
   runs: RunRecord[] | undefined;
-  columns: string;
-  head: ReactNode;
+  columns: TableColumn[];
   empty: string;
-  children: (run: RunRecord) => ReactNode;
+  entry: (run: RunRecord) => TableEntry;
 }) {
   return (
     <Panel
@@ -255,21 +210,30 @@ function RunsPanel({
       style={{ flex: grow ? 1 : 'none' }}
     >
       <div className="dash-panel">
-        <div style={{ ...runGrid(columns), ...headStyle }}>{head}</div>
-        {runs === undefined ? (
-          <p style={{ padding: '16px 20px', fontSize: 13, ...muted }}>Loading…</p>
-        ) : runs.length === 0 ? (
-          <p style={{ padding: '16px 20px', fontSize: 13, ...muted }}>{empty}</p>
-        ) : (
-          runs.map(children)
-        )}
+        <Table
+          name={name}
+          columns={columns}
+          entries={runs === undefined ? [] : runs.map(entry)}
+          placeholder={
+            <p style={{ padding: '16px 20px', fontSize: 13, ...muted }}>
+              {runs === undefined ? 'Loading…' : empty}
+            </p>
+          }
+        />
       </div>
     </Panel>
   );
 }
 
-const runningColumns = '3fr 2fr 1fr';
-const completedColumns = '3fr 1fr';
+const runningColumns: TableColumn[] = [
+  { label: 'Simulation', width: 3 },
+  { label: 'Progress', width: 2 },
+  { label: 'Status', width: 1, align: 'right' },
+];
+const completedColumns: TableColumn[] = [
+  { label: 'Simulation', width: 3 },
+  { label: 'Completed', width: 1, align: 'right' },
+];
 
 export function DashboardPage() {
   const { user, api } = useAuth();
@@ -314,67 +278,37 @@ export function DashboardPage() {
           >
             <RunsPanel
               title="Running now"
+              name="dash-running"
               grow={false}
               runs={running}
               columns={runningColumns}
-              head={
-                <>
-                  <span>Simulation</span>
-                  <span>Progress</span>
-                  <span style={{ textAlign: 'right' }}>Status</span>
-                </>
-              }
               empty="No simulations running."
-            >
-              {(run) => (
-                <RunRow
-                  key={run.runId}
-                  run={run}
-                  project={projectOf(run, projects)}
-                  columns={runningColumns}
-                >
-                  <ProgressCell percent={runningProgress(run)} />
-                  <span style={{ textAlign: 'right' }}>
-                    <StatusBadge status="running" />
-                  </span>
-                </RunRow>
-              )}
-            </RunsPanel>
+              entry={(run) =>
+                runEntry(run, projectOf(run, projects), [
+                  <ProgressCell percent={runningProgress(run)} />,
+                  <StatusBadge status="running" />,
+                ])
+              }
+            />
             <BudgetsPanel projects={projects} loaded={loaded} />
           </div>
           <div className="dash-column" style={{ flex: 1, minWidth: 0, display: 'flex' }}>
             <RunsPanel
               title="Recently completed"
+              name="dash-completed"
               runs={completed}
               columns={completedColumns}
-              head={
-                <>
-                  <span>Simulation</span>
-                  <span style={{ textAlign: 'right' }}>Completed</span>
-                </>
-              }
               empty="Nothing completed in the last 7 days."
-            >
-              {(run) => (
-                <RunRow
-                  key={run.runId}
-                  run={run}
-                  project={projectOf(run, projects)}
-                  columns={completedColumns}
-                >
+              entry={(run) =>
+                runEntry(run, projectOf(run, projects), [
                   <span
-                    style={{
-                      textAlign: 'right',
-                      fontFamily: 'var(--font-mono)',
-                      fontSize: 12,
-                      whiteSpace: 'nowrap',
-                    }}
+                    style={{ fontFamily: 'var(--font-mono)', fontSize: 12, whiteSpace: 'nowrap' }}
                   >
                     {dateTime(run.closeTime)}
-                  </span>
-                </RunRow>
-              )}
-            </RunsPanel>
+                  </span>,
+                ])
+              }
+            />
           </div>
         </div>
       </div>

@@ -8,58 +8,37 @@ import { Button } from '../../kit/Button';
 import { monthYear } from '../../kit/format';
 import { PageHeader } from '../../kit/PageHeader';
 import { Panel } from '../../kit/Panel';
+import { Table, type TableEntry } from '../../kit/Table';
 import { distributionColumns, distributionsPage, modelCount } from './distributionRules';
 import { VisibilityBadge } from './VisibilityBadge';
 
 export const copiedMarkMs = 2000;
 
 const muted: CSSProperties = { color: 'var(--ink-mute)' };
-const rowGrid: CSSProperties = {
-  display: 'grid',
-  gridTemplateColumns: distributionColumns.map((column) => `${column.width}fr`).join(' '),
-  gap: 12,
-  alignItems: 'center',
-  padding: '12px 20px',
-};
-
 type Listing =
   | { state: 'loading' }
   | { state: 'failed' }
   | { state: 'loaded'; distributions: DistributionRecord[] };
 
-function DistributionRow({
-  distribution,
-  copied,
-  copy,
-}: {
-  distribution: DistributionRecord;
-  copied: boolean;
-  copy: (distribution: DistributionRecord) => void;
-}) {
+function distributionEntry(
+  distribution: DistributionRecord,
+  copied: boolean,
+  copy: (distribution: DistributionRecord) => void,
+): TableEntry {
   const created = monthYear(distribution.created);
-  const label = (index: number) => distributionColumns[index].label;
-  return (
-    <div
-      className="table-row distributions-row"
-      data-distribution={distribution.id}
-      style={{ ...rowGrid, borderTop: '1px solid var(--rule-soft)', fontSize: 13 }}
-    >
-      <span data-label={label(0)} style={{ minWidth: 0 }}>
+  return {
+    key: distribution.id,
+    data: { 'data-distribution': distribution.id },
+    cells: [
+      <>
         <span style={{ display: 'block', fontFamily: 'var(--font-serif)', fontSize: 15 }}>
           {distribution.name}
         </span>
         <span style={{ display: 'block', fontSize: 11, ...muted }}>Created {created}</span>
-      </span>
-      <span data-label={label(1)} style={{ fontFamily: 'var(--font-mono)' }}>
-        {modelCount(distribution)}
-      </span>
-      <span data-label={label(2)}>
-        <VisibilityBadge isPublic={distribution.public} />
-      </span>
-      <span
-        data-label={label(3)}
-        style={{ display: 'flex', alignItems: 'center', gap: 10, minWidth: 0 }}
-      >
+      </>,
+      <span style={{ fontFamily: 'var(--font-mono)' }}>{modelCount(distribution)}</span>,
+      <VisibilityBadge isPublic={distribution.public} />,
+      <span style={{ display: 'flex', alignItems: 'center', gap: 10, minWidth: 0 }}>
         {distribution.public && distribution.shareToken ? (
           <>
             <a
@@ -92,12 +71,10 @@ function DistributionRow({
             Make public
           </Button>
         )}
-      </span>
-      <span data-label={label(4)} style={muted}>
-        {created}
-      </span>
-    </div>
-  );
+      </span>,
+      <span style={muted}>{created}</span>,
+    ],
+  };
 }
 
 export function DistributionsPage() {
@@ -171,31 +148,13 @@ export function DistributionsPage() {
     const shown = distributionsPage(distributions, page);
     body = (
       <>
-        <div
-          className="table-head"
-          style={{
-            ...rowGrid,
-            paddingTop: 8,
-            paddingBottom: 8,
-            fontFamily: 'var(--font-mono)',
-            fontSize: 11,
-            letterSpacing: '0.04em',
-            textTransform: 'uppercase',
-            ...muted,
-          }}
-        >
-          {distributionColumns.map((column) => (
-            <span key={column.label}>{column.label}</span>
-          ))}
-        </div>
-        {shown.shown.map((distribution) => (
-          <DistributionRow
-            key={distribution.id}
-            distribution={distribution}
-            copied={copiedId === distribution.id}
-            copy={copy}
-          />
-        ))}
+        <Table
+          name="distributions"
+          columns={distributionColumns}
+          entries={shown.shown.map((distribution) =>
+            distributionEntry(distribution, copiedId === distribution.id, copy),
+          )}
+        />
         {shown.pageCount > 1 && (
           <div
             className="table-pager"
@@ -245,7 +204,7 @@ export function DistributionsPage() {
           <Button onClick={() => void navigate('/distributions/new')}>New distribution</Button>
         }
       />
-      <Panel title="All distributions" style={{ margin: '20px 32px 32px' }}>
+      <Panel title="All distributions" pageCard>
         {body}
       </Panel>
     </div>

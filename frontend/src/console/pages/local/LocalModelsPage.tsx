@@ -164,7 +164,10 @@ export function LocalModelsPage({ runs, projects }: LocalModelsPageProps) {
           </>
         }
       />
-      <div style={{ padding: '20px 32px', display: 'flex', flexDirection: 'column', gap: 16 }}>
+      <div
+        className="page-gutter"
+        style={{ padding: '20px 32px', display: 'flex', flexDirection: 'column', gap: 16 }}
+      >
         {shownErrors.length > 0 && (
           <div
             role="alert"

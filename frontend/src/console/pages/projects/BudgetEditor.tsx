@@ -138,6 +138,7 @@ export function BudgetEditor({
 
   return (
     <Panel
+      className="budget-card"
       title="Budget"
 
       meta={
@@ -175,7 +176,7 @@ export function BudgetEditor({
       }
     >
       <div style={{ padding: '16px 20px' }}>
-        <div style={{ display: 'flex', flexWrap: 'wrap', gap: 32 }}>
+        <div className="budget-figures" style={{ display: 'flex', flexWrap: 'wrap', gap: 32 }}>
           <div>
             <span style={figureLabel}>Current Spend</span>
             <span style={{ fontFamily: 'var(--font-mono)', fontSize: 16 }}>

@@ -1,6 +1,6 @@
 // One project: its title, budget and completed runs, with merge and delete.
 import { useState, type CSSProperties } from 'react';
-import { Link, useNavigate, useParams } from 'react-router';
+import { useNavigate, useParams } from 'react-router';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
 import { useAuth } from '../../data/AuthProvider';
@@ -12,13 +12,13 @@ import { Breadcrumb } from '../../kit/Breadcrumb';
 import { Button } from '../../kit/Button';
 import { ConfirmDialog } from '../../kit/ConfirmDialog';
 import { monthYear, projectLabel } from '../../kit/format';
-import { hoverStyle } from '../../kit/hoverStyle';
 import { Icon } from '../../kit/Icon';
 import { PageHeader } from '../../kit/PageHeader';
 import { ProjectPicker } from '../../kit/ProjectPicker';
 import { radius } from '../../kit/radius';
 import { BudgetEditor } from './BudgetEditor';
 import { Panel } from '../../kit/Panel';
+import { Table, type TableColumn } from '../../kit/Table';
 import { mergeProject } from './projectActions';
 import { versionsOf } from './projectRules';
 
@@ -61,7 +61,10 @@ function TitleEditor({
 
   if (editing) {
     return (
-      <span style={{ display: 'inline-flex', alignItems: 'center', gap: 8 }}>
+      <span
+        className="project-title-edit"
+        style={{ display: 'inline-flex', flexWrap: 'wrap', alignItems: 'center', gap: 8 }}
+      >
         <input
           aria-label="Project title"
           autoFocus
@@ -128,19 +131,18 @@ function TitleEditor({
   );
 }
 
+const runColumns: TableColumn[] = [
+  { label: 'Run', width: 3 },
+  { label: 'Model', width: 2 },
+  { label: 'Completed', width: 2 },
+];
+
 function CompletedRuns({ project, runs }: { project: ProjectRecord; runs: RunRecord[] }) {
   const [showDeprecated, setShowDeprecated] = useState(false);
   const deprecatedCount = runs.filter((run) => run.deprecated).length;
   const listed = runs
     .filter((run) => showDeprecated || !run.deprecated)
     .sort((a, b) => numeric.compare(a.chid, b.chid));
-  const grid: CSSProperties = {
-    display: 'grid',
-    gridTemplateColumns: '3fr 2fr 2fr',
-    gap: 12,
-    alignItems: 'center',
-    padding: '10px 20px',
-  };
   return (
     <Panel
       title="Completed runs"
@@ -166,72 +168,46 @@ function CompletedRuns({ project, runs }: { project: ProjectRecord; runs: RunRec
           <p style={{ fontSize: 13, ...muted }}>Runs will appear here once they finish.</p>
         </div>
       ) : (
-        <>
-          <div
-            style={{
-              ...grid,
-              borderTop: '1px solid var(--rule-soft)',
-              fontFamily: 'var(--font-mono)',
-              fontSize: 11,
-              textTransform: 'uppercase',
-              ...muted,
-            }}
-          >
-            <span>Run</span>
-            <span>Model</span>
-            <span>Completed</span>
-          </div>
-          {listed.map((run) => {
-            const hover = hoverStyle(
-              { bg: 'var(--cream-soft)' },
-              {
-                ...grid,
-                borderTop: '1px solid var(--rule-soft)',
-                color: 'var(--ink)',
-                textDecoration: 'none',
-                fontSize: 13,
-              },
-            );
-            return (
-              <Link
-                key={run.runId}
-                to={`/workspace/${project.id}/${run.runId}`}
-                className={hover.className}
-                style={hover.style}
-              >
-                <span style={{ fontFamily: 'var(--font-mono)' }}>
+        <Table
+          name="runs"
+          columns={runColumns}
+          entries={listed.map((run) => ({
+            key: run.runId,
+            to: `/workspace/${project.id}/${run.runId}`,
+            data: { 'data-run': run.runId },
+            cells: [
+              <span style={{ fontFamily: 'var(--font-mono)' }}>
+                <span
+                  style={
+                    run.deprecated
+                      ? { textDecoration: 'line-through', color: 'var(--ink-mute)' }
+                      : undefined
+                  }
+                >
+                  {run.chid}
+                </span>
+                {run.deprecated && (
                   <span
-                    style={
-                      run.deprecated
-                        ? { textDecoration: 'line-through', color: 'var(--ink-mute)' }
-                        : undefined
-                    }
+                    style={{
+                      marginLeft: 8,
+                      padding: '1px 6px',
+                      fontSize: 10,
+                      border: '1px solid var(--rule)',
+                      borderRadius: radius.small,
+                      color: 'var(--ink-mute)',
+                    }}
                   >
-                    {run.chid}
+                    DEPRECATED
                   </span>
-                  {run.deprecated && (
-                    <span
-                      style={{
-                        marginLeft: 8,
-                        padding: '1px 6px',
-                        fontSize: 10,
-                        border: '1px solid var(--rule)',
-                        borderRadius: radius.small,
-                        color: 'var(--ink-mute)',
-                      }}
-                    >
-                      DEPRECATED
-                    </span>
-                  )}
-                </span>
-                <span style={{ fontFamily: 'var(--font-mono)' }}>
-                  {run.runParams?.fds_version || '—'}
-                </span>
-                <span>{monthYear(run.closeTime)}</span>
-              </Link>
-            );
-          })}
-        </>
+                )}
+              </span>,
+              <span style={{ fontFamily: 'var(--font-mono)' }}>
+                {run.runParams?.fds_version || '—'}
+              </span>,
+              monthYear(run.closeTime),
+            ],
+          }))}
+        />
       )}
     </Panel>
   );
@@ -351,7 +327,7 @@ export function ProjectDetailPage() {
   if (project === undefined) {
     if (!loaded) return <p style={{ padding: '20px 32px', ...muted }}>Loading project…</p>;
     return (
-      <div style={{ padding: '20px 32px' }}>
+      <div className="page-gutter" style={{ padding: '20px 32px' }}>
         <h1 style={{ fontFamily: 'var(--font-serif)', fontWeight: 400, fontSize: 24 }}>
           Project not found
         </h1>
@@ -416,11 +392,19 @@ export function ProjectDetailPage() {
           {versions.length > 0 && `, using FDS ${versions.join(', ')}`}
         </div>
       </PageHeader>
-      <div style={{ padding: '16px 32px 32px', display: 'grid', gap: 20 }}>
+      <div className="page-gutter" style={{ padding: '16px 32px 32px', display: 'grid', gap: 20 }}>
         <div>
-          <div style={{ display: 'flex', flexWrap: 'wrap', gap: 10 }}>
+          <div
+            className="project-actions-row"
+            style={{ display: 'flex', flexWrap: 'wrap', gap: 10 }}
+          >
             {projectRuns.length === 0 && (
-              <Button variant="danger" disabled={deleting} onClick={() => setDialog('delete')}>
+              <Button
+                variant="danger"
+                className="project-action-delete"
+                disabled={deleting}
+                onClick={() => setDialog('delete')}
+              >
                 {deleting ? 'Deleting…' : 'Delete project'}
               </Button>
             )}

@@ -1,13 +1,12 @@
 // "Projects": every project of the account with its simulations, spend,
 // storage and FDS versions, searchable and sorted.
 import { useEffect, useMemo, useState, type CSSProperties } from 'react';
-import { Link, useNavigate } from 'react-router';
+import { useNavigate } from 'react-router';
 import { useAuth } from '../../data/AuthProvider';
 import { useProjects } from '../../data/useProjects';
 import { useCachedRuns } from '../../data/useCachedRuns';
 import { Button } from '../../kit/Button';
 import { formatMoney } from '../../kit/format';
-import { hoverStyle } from '../../kit/hoverStyle';
 import { PageHeader } from '../../kit/PageHeader';
 import { radius } from '../../kit/radius';
 import {
@@ -23,99 +22,77 @@ import {
 } from './projectRules';
 import { SegmentedChoice } from './SegmentedChoice';
 import { Panel } from '../../kit/Panel';
+import { Table, type TableColumn, type TableEntry } from '../../kit/Table';
 
 const none = '—';
 
-const gridTemplate = projectColumns.map((column) => `${column.width}fr`).join(' ');
-
-const rowGrid: CSSProperties = {
-  display: 'grid',
-  gridTemplateColumns: gridTemplate,
-  gap: 12,
-  alignItems: 'center',
-  padding: '12px 20px',
-};
-
 const muted: CSSProperties = { color: 'var(--ink-mute)' };
 
-function ProjectRow({ summary }: { summary: ProjectSummary }) {
-  const { project, running, current, total, models } = summary;
-  const hover = hoverStyle(
-    { bg: 'var(--cream-soft)' },
-    {
-      ...rowGrid,
-      borderTop: '1px solid var(--rule-soft)',
-      color: 'var(--ink)',
-      textDecoration: 'none',
-      fontSize: 13,
-    },
-  );
+const columns: TableColumn[] = projectColumns.map((column) => ({
+  label: column.label,
+  width: column.width,
+  align: column.right ? 'right' : 'left',
+}));
+
+function projectEntry({ project, running, current, total, models }: ProjectSummary): TableEntry {
   const title = project.title;
-  return (
-    <Link
-      to={`/projects/${project.id}`}
-      data-project={project.number}
-      className={hover.className}
-      style={hover.style}
-    >
-      <span style={{ minWidth: 0 }}>
-        {title ? (
-          <>
-            <span style={{ display: 'block', fontFamily: 'var(--font-serif)', fontSize: 15 }}>
-              {title}
-            </span>
-            <span
-              style={{ display: 'block', fontFamily: 'var(--font-mono)', fontSize: 11, ...muted }}
-            >
-              {project.number}
-            </span>
-          </>
-        ) : (
-          <span style={{ fontFamily: 'var(--font-mono)' }}>{project.number}</span>
-        )}
-      </span>
-      <span>
-        {running > 0 ? (
-          <>
-            <span
-              aria-hidden="true"
-              style={{
-                display: 'inline-block',
-                width: 7,
-                height: 7,
-                marginRight: 6,
-                borderRadius: radius.pill,
-                background: 'var(--teal)',
-              }}
-            />
-            {running}
-          </>
-        ) : (
-          none
-        )}
-      </span>
-      <span>{current > 0 ? current : none}</span>
-      <span>{total}</span>
-      <span style={{ textAlign: 'right', fontFamily: 'var(--font-mono)' }}>
+  return {
+    key: project.id,
+    to: `/projects/${project.id}`,
+    data: { 'data-project': project.number },
+    cells: [
+      title ? (
+        <>
+          <span style={{ display: 'block', fontFamily: 'var(--font-serif)', fontSize: 15 }}>
+            {title}
+          </span>
+          <span
+            style={{ display: 'block', fontFamily: 'var(--font-mono)', fontSize: 11, ...muted }}
+          >
+            {project.number}
+          </span>
+        </>
+      ) : (
+        <span style={{ fontFamily: 'var(--font-mono)' }}>{project.number}</span>
+      ),
+      running > 0 ? (
+        <>
+          <span
+            aria-hidden="true"
+            style={{
+              display: 'inline-block',
+              width: 7,
+              height: 7,
+              marginRight: 6,
+              borderRadius: radius.pill,
+              background: 'var(--teal)',
+            }}
+          />
+          {running}
+        </>
+      ) : (
+        none
+      ),
+      current > 0 ? current : none,
+      total,
+      <span style={{ fontFamily: 'var(--font-mono)' }}>
         {project.spend ? formatMoney(project.spend[0], project.spend[1] / 100) : none}
-      </span>
-      <span style={{ textAlign: 'right', fontFamily: 'var(--font-mono)', fontSize: 12 }}>
-        {project.storage ? (
-          <>
-            <span style={{ display: 'block' }}>{bytesText(project.storage.standard)} standard</span>
-            <span style={{ display: 'block', ...muted }}>
-              {bytesText(project.storage.archived)} archived
-            </span>
-          </>
-        ) : (
-          none
-        )}
-      </span>
+      </span>,
+      project.storage ? (
+        <span style={{ fontFamily: 'var(--font-mono)', fontSize: 12 }}>
+          <span style={{ display: 'block' }}>{bytesText(project.storage.standard)} standard</span>
+          <span style={{ display: 'block', ...muted }}>
+            {bytesText(project.storage.archived)} archived
+          </span>
+        </span>
+      ) : (
+        none
+      ),
       <span style={{ fontFamily: 'var(--font-mono)', fontSize: 12 }}>
         {models.length > 0 ? models.join(', ') : none}
-      </span>
-    </Link>
-  );
+      </span>,
+    ],
+  };
 }
 
 export function ProjectsPage() {
@@ -139,15 +116,10 @@ export function ProjectsPage() {
   const needsRuns = sort === 'simulations' || sort === 'recent';
   const ready = loaded && (!needsRuns || runsLoaded);
 
-  let body;
-  if (!ready) body = <p style={{ padding: '16px 20px', ...muted }}>Loading projects…</p>;
-  else if (listed.length === 0) {
-    body = (
-      <p style={{ padding: '16px 20px', ...muted }}>
-        {projects.length === 0 ? 'No projects yet.' : 'No projects match your search.'}
-      </p>
-    );
-  } else body = listed.map((summary) => <ProjectRow key={summary.project.id} summary={summary} />);
+  let placeholder;
+  if (!ready) placeholder = 'Loading projects…';
+  else if (listed.length === 0)
+    placeholder = projects.length === 0 ? 'No projects yet.' : 'No projects match your search.';
 
   return (
     <div>
@@ -157,6 +129,7 @@ export function ProjectsPage() {
           <>
             <input
               type="search"
+              className="projects-search"
               aria-label="Search projects"
               placeholder="Search projects…"
               value={search}
@@ -183,7 +156,7 @@ export function ProjectsPage() {
       />
       <Panel
         title="All projects"
-        style={{ margin: '20px 32px 32px' }}
+        pageCard
         meta={
           <div style={{ display: 'flex', alignItems: 'center', gap: 8, fontSize: 12, ...muted }}>
             Sort
@@ -196,26 +169,12 @@ export function ProjectsPage() {
           </div>
         }
       >
-        <div
-          style={{
-            ...rowGrid,
-            paddingTop: 8,
-            paddingBottom: 8,
-            borderTop: '1px solid var(--rule-soft)',
-            fontFamily: 'var(--font-mono)',
-            fontSize: 11,
-            letterSpacing: '0.04em',
-            textTransform: 'uppercase',
-            ...muted,
-          }}
-        >
-          {projectColumns.map((column) => (
-            <span key={column.key} style={{ textAlign: column.right ? 'right' : 'left' }}>
-              {column.label}
-            </span>
-          ))}
-        </div>
-        {body}
+        <Table
+          name="projects"
+          columns={columns}
+          entries={placeholder === undefined ? listed.map(projectEntry) : []}
+          placeholder={<p style={{ padding: '16px 20px', ...muted }}>{placeholder}</p>}
+        />
       </Panel>
     </div>
   );

@@ -36,7 +36,7 @@ export function SettingsPage() {
   return (
     <div>
       <PageHeader title="Settings" />
-      <div style={{ padding: '20px 32px', maxWidth: 760 }}>
+      <div className="page-gutter" style={{ padding: '20px 32px', maxWidth: 760 }}>
         <InfoCard title="Personal">
           <InfoRow label="Display name" defaultValue={text(details.name)} />
           <InfoRow label="Email address" defaultValue={text(details.email)} />

@@ -110,7 +110,7 @@ export function StoragePage() {
   return (
     <div>
       <PageHeader title="Storage" />
-      <div style={{ padding: '20px 32px' }}>
+      <div className="page-gutter" style={{ padding: '20px 32px' }}>
         {error !== undefined ? (
           <p style={{ fontFamily: 'var(--font-mono)', fontSize: 13, color: 'var(--red)' }}>
             Could not load storage usage: {error}

@@ -3,6 +3,7 @@ import { useEffect, useState } from 'react';
 import { useAuth } from '../../data/AuthProvider';
 import { InfoCard } from '../../kit/InfoCard';
 import { PageHeader } from '../../kit/PageHeader';
+import { Table, type TableColumn, type TableEntry } from '../../kit/Table';
 import { userInitials } from './userInitials';
 
 interface OrgUser {
@@ -11,17 +12,19 @@ interface OrgUser {
   email?: string | null;
 }
 
-const columns = { display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 16, alignItems: 'center' };
 const mutedLine = { padding: '16px 22px', fontSize: 13, color: 'var(--ink-mute)' };
 
-function UserRow({ user }: { user: OrgUser }) {
+const userColumns: TableColumn[] = [
+  { label: 'Name', width: 1 },
+  { label: 'Email', width: 1 },
+];
+
+function userEntry(user: OrgUser): TableEntry {
   const name = user.name ?? '';
-  return (
-    <div
-      role="row"
-      style={{ ...columns, padding: '10px 22px', borderBottom: '1px solid var(--rule-soft)' }}
-    >
-      <div role="cell" style={{ display: 'flex', alignItems: 'center', gap: 10, minWidth: 0 }}>
+  return {
+    key: user.id,
+    cells: [
+      <span style={{ display: 'flex', alignItems: 'center', gap: 10, minWidth: 0 }}>
         <span
           aria-hidden="true"
           style={{
@@ -42,15 +45,12 @@ function UserRow({ user }: { user: OrgUser }) {
           {userInitials(name)}
         </span>
         <span style={{ fontSize: 14, color: 'var(--ink)' }}>{name}</span>
-      </div>
-      <span
-        role="cell"
-        style={{ fontFamily: 'var(--font-mono)', fontSize: 12, color: 'var(--ink-soft)' }}
-      >
+      </span>,
+      <span style={{ fontFamily: 'var(--font-mono)', fontSize: 12, color: 'var(--ink-soft)' }}>
         {user.email ?? ''}
-      </span>
-    </div>
-  );
+      </span>,
+    ],
+  };
 }
 
 export function UsersPage() {
@@ -76,34 +76,19 @@ export function UsersPage() {
   return (
     <div>
       <PageHeader title="Users" />
-      <div style={{ padding: '20px 32px', maxWidth: 900 }}>
+      <div className="page-gutter" style={{ padding: '20px 32px', maxWidth: 900 }}>
         <InfoCard title="All users" meta={users?.length ?? 0}>
           {users === undefined ? (
             <p style={mutedLine}>Loading users…</p>
           ) : users.length === 0 ? (
             <p style={mutedLine}>No users found.</p>
           ) : (
-            <div role="table" aria-label="All users">
-              <div
-                role="row"
-                style={{
-                  ...columns,
-                  padding: '10px 22px',
-                  borderBottom: '1px solid var(--rule)',
-                  fontFamily: 'var(--font-mono)',
-                  fontSize: 10,
-                  textTransform: 'uppercase',
-                  letterSpacing: '0.1em',
-                  color: 'var(--ink-mute)',
-                }}
-              >
-                <span role="columnheader">Name</span>
-                <span role="columnheader">Email</span>
-              </div>
-              {users.map((user) => (
-                <UserRow key={user.id} user={user} />
-              ))}
-            </div>
+            <Table
+              name="users"
+              label="All users"
+              columns={userColumns}
+              entries={users.map(userEntry)}
+            />
           )}
         </InfoCard>
       </div>
