@@ -188,9 +188,9 @@ export function StageRow({ stage, index, isLast }: StageRowProps) {
             {stage.state === 'active' && stage.progress !== undefined && (
               <ProgressBlock stage={stage} fraction={stage.progress} />
             )}
-            {stage.sub.length > 0 && <Details lines={stage.sub} />}
           </>
         )}
+        {stage.sub.length > 0 && <Details lines={stage.sub} />}
       </div>
     </div>
   );

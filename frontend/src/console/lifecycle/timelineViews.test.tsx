@@ -59,6 +59,24 @@ describe('StageRow', () => {
     const create = container.querySelector('[data-stage="created"]') as HTMLElement;
     expect(create.textContent).toContain(' 30m');
   });
+
+  it('a skipped run stage shows its toggle and detail lines as other stages do', () => {
+    const { container } = rows(
+      [
+        { event: 'created', time: minutesAgo(60) },
+        { event: 'queued', time: minutesAgo(50) },
+        { event: 'stopped', time: minutesAgo(40) },
+      ],
+      undefined,
+      ['Run cancelled while queued'],
+    );
+    const run = container.querySelector('[data-stage="running"]') as HTMLElement;
+    expect(run.getAttribute('data-state')).toBe('skipped');
+    expect(run.textContent).toContain('Run cancelled while queued');
+    fireEvent.click(screen.getByText('Hide details (1)'));
+    expect(run.textContent).not.toContain('Run cancelled while queued');
+    expect(screen.getByText('Show details (1)')).toBeTruthy();
+  });
 });
 
 describe('StageStrip', () => {
