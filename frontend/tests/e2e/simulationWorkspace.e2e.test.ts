@@ -239,6 +239,53 @@ describe('the simulation workspace', () => {
   });
 });
 
+describe('the description dialog', () => {
+  it('after a refused save keeps the field usable and cancels on Escape or a press outside', async () => {
+    const runId = String((await control('lifecycle', { chid: 'railway_concourse' })).run_id);
+    const run = runOf(runId);
+    const page = await openRun(runId);
+    await page.route('**/simulations/*/title', (route) =>
+      route.fulfill({
+        status: 503,
+        contentType: 'application/json',
+        body: JSON.stringify({ errors: [{ code: 'Unavailable', detail: 'Try again later.' }] }),
+      }),
+    );
+    const openDialog = async () => {
+      await row(page, run.chid)
+        .getByRole('button', { name: `Actions for ${run.chid}` })
+        .click();
+      await page.getByRole('menuitem', { name: /description/ }).click();
+      return page.getByRole('dialog', { name: 'Simulation description' });
+    };
+
+    for (const refuse of ['Enter', 'Save']) {
+      const dialog = await openDialog();
+      const field = dialog.getByRole('textbox');
+      await field.fill('Lobby');
+      if (refuse === 'Enter') await field.press('Enter');
+      else await dialog.getByRole('button', { name: 'Save' }).click();
+      await page
+        .getByRole('alert')
+        .getByText(`Failed to set the description of ${run.chid}: Try again later.`)
+        .waitFor(wait);
+      await dialog.getByRole('button', { name: 'Save' }).waitFor(wait);
+      // The field has the focus again and takes typing.
+      await page.keyboard.type(', east');
+      expect(await field.inputValue()).toBe('Lobby, east');
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached', ...wait });
+    }
+
+    const dialog = await openDialog();
+    await dialog.getByRole('button', { name: 'Cancel' }).focus();
+    await page.mouse.click(5, 5);
+    await dialog.waitFor({ state: 'detached', ...wait });
+    expect(runOf(runId).title).not.toBe('Lobby, east');
+    await page.close();
+  });
+});
+
 describe('a workspace', () => {
   it('is shown with its simulations and edited', async () => {
     const workspace = service.state.workspaces[0];

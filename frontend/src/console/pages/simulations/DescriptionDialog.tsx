@@ -1,5 +1,6 @@
-// The dialog that sets a simulation's description.
-import { useState } from 'react';
+// The dialog that sets a simulation's description. Escape, wherever the
+// focus is, or a press outside the card cancels, except while saving.
+import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { Button } from '../../kit/Button';
 import { radius } from '../../kit/radius';
@@ -22,15 +23,31 @@ export function DescriptionDialog({
 }: DescriptionDialogProps) {
   const [text, setText] = useState(description);
   const [saving, setSaving] = useState(false);
+  const field = useRef<HTMLInputElement>(null);
 
   const save = async () => {
     if (saving) return;
     setSaving(true);
     const failure = await onSave(text);
     setSaving(false);
-    if (failure === undefined) onClose();
-    else onError(failure);
+    if (failure === undefined) {
+      onClose();
+      return;
+    }
+    onError(failure);
+    // The field takes typing again at once: a button pressed to save was
+    // disabled meanwhile and took the focus with it.
+    field.current?.focus();
   };
+
+  useEffect(() => {
+    if (saving) return;
+    function cancelOnEscape(event: KeyboardEvent) {
+      if (event.key === 'Escape') onClose();
+    }
+    document.addEventListener('keydown', cancelOnEscape);
+    return () => document.removeEventListener('keydown', cancelOnEscape);
+  }, [saving, onClose]);
   const cancel = () => {
     if (!saving) onClose();
   };
@@ -54,9 +71,6 @@ export function DescriptionDialog({
         role="dialog"
         aria-modal="true"
         aria-label="Simulation description"
-        onKeyDown={(event) => {
-          if (event.key === 'Escape') cancel();
-        }}
         style={{
           width: 440,
           maxWidth: 'calc(100vw - 40px)',
@@ -71,11 +85,12 @@ export function DescriptionDialog({
           Shown with {chid} on every one of its runs. Leave it empty to remove the description.
         </p>
         <input
+          ref={field}
           autoFocus
           value={text}
           maxLength={200}
           placeholder="e.g. Warehouse fire, sprinklers off"
-          disabled={saving}
+          readOnly={saving}
           onChange={(event) => setText(event.target.value)}
           onKeyDown={(event) => {
             if (event.key === 'Enter') void save();

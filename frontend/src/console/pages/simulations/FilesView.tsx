@@ -1,15 +1,18 @@
 // The Files view: the latest snapshot's files beside a preview of the chosen
 // one (lines of text, or a table for CSV).
-import { useState, type CSSProperties } from 'react';
+import type { CSSProperties } from 'react';
 import { LoadingLine } from './Placeholders';
 import { ResizeBar, useStoredWidth } from './ResizeBar';
-import { csvPreviewRows, fileKind, firstFile } from './simulationData';
+import { csvPreviewRows, fileKind, shownFile } from './simulationData';
 import { useFileText, useSnapshotFiles, type DetailsApi } from './useRunDetails';
 
 export interface FilesViewProps {
   api: DetailsApi;
   runId: string;
   chid: string;
+  // The file name chosen last, kept across runs.
+  chosen: string | undefined;
+  onChoose: (name: string) => void;
 }
 
 function markColour(name: string): string {
@@ -21,13 +24,12 @@ function markColour(name: string): string {
 
 const mono: CSSProperties = { fontFamily: 'var(--font-mono)', fontSize: 12 };
 
-export function FilesView({ api, runId, chid }: FilesViewProps) {
+export function FilesView({ api, runId, chid, chosen, onChoose }: FilesViewProps) {
   const files = useSnapshotFiles(api, runId, true);
-  const [chosen, setChosen] = useState<string | undefined>(undefined);
   const [width, setWidth] = useStoredWidth('files-panel-width', 280, 180, 520);
   if (files === undefined) return <LoadingLine text="Loading simulation…" />;
   const names = files.names;
-  const name = chosen !== undefined && names.includes(chosen) ? chosen : firstFile(names);
+  const name = shownFile(names, chosen);
   return (
     <div
       className="sim-files"
@@ -43,7 +45,7 @@ export function FilesView({ api, runId, chid }: FilesViewProps) {
             key={entry}
             name={entry}
             chosen={entry === name}
-            onChoose={() => setChosen(entry)}
+            onChoose={() => onChoose(entry)}
           />
         ))}
       </div>

@@ -1,6 +1,6 @@
 // The console's main working view: the simulations of a project or a
 // workspace, and the chosen run with its timeline, files, charts and actions.
-import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
@@ -36,6 +36,7 @@ import {
   takeSnapshot,
   type EndKind,
 } from './runActions';
+import { useRunActionStates, type RunActionState } from './runActionStates';
 import { SimulationList } from './SimulationList';
 import {
   basePath,
@@ -69,16 +70,16 @@ function runProgress(run: RunRecord | undefined): SimulatedSeconds | undefined {
 }
 
 // A message that clears itself `ms` after it was last set.
-function useFadingMessage(ms: number): [string | undefined, (text: string | undefined) => void] {
-  const [message, setMessage] = useState<{ text: string; at: number } | undefined>(undefined);
+function useFadingMessage<T = string>(ms: number): [T | undefined, (value: T | undefined) => void] {
+  const [message, setMessage] = useState<{ value: T; at: number } | undefined>(undefined);
   useEffect(() => {
     if (message === undefined) return;
     const timer = setTimeout(() => setMessage(undefined), ms);
     return () => clearTimeout(timer);
   }, [message, ms]);
   return [
-    message?.text,
-    (text) => setMessage(text === undefined ? undefined : { text, at: Date.now() }),
+    message?.value,
+    (value) => setMessage(value === undefined ? undefined : { value, at: Date.now() }),
   ];
 }
 
@@ -111,12 +112,14 @@ export function SimulationWorkspace({
   const [panelWidth, setPanelWidth] = useStoredWidth('sim-panel-width', 300, 160, 520);
   const [view, setView] = useState<View>('timeline');
   const [error, setError] = useFadingMessage(toastMs);
-  const [notice, setNotice] = useFadingMessage(noticeMs);
-  const [busy, setBusy] = useState<'snapshot' | EndKind | 'move' | undefined>(undefined);
+  // A notice belongs to the run it was given for.
+  const [notice, setNotice] = useFadingMessage<{ runId: string; text: string }>(noticeMs);
+  const actions = useRunActionStates();
+  const { update } = actions;
   const [confirming, setConfirming] = useState<EndKind | undefined>(undefined);
+  const [chosenFile, setChosenFile] = useState<string | undefined>(undefined);
   const [describing, setDescribing] = useState<SimulationItem | undefined>(undefined);
   const [deprecating, setDeprecating] = useState<ReadonlySet<string>>(new Set());
-  const [moveTo, setMoveTo] = useState<string | undefined>(undefined);
 
   const activity = useRunActivity(api, runId, run?.live ?? false, runs);
   const timeline = useMemo(
@@ -126,10 +129,6 @@ export function SimulationWorkspace({
   );
   const known = activity.eventsKnown;
 
-  // The actions' outcomes belong to the run they were taken on.
-  const runIdRef = useRef(runId);
-  runIdRef.current = runId;
-
   const choose = (item: SimulationItem) => {
     setDetailChosen(true);
     void navigate(`${base}/${item.id}`);
@@ -137,19 +136,19 @@ export function SimulationWorkspace({
 
   const snapshot = async () => {
     if (runId === undefined) return;
-    setBusy('snapshot');
+    update(runId, { snapshot: true });
     const failure = await takeSnapshot(api, runId);
-    setBusy(undefined);
+    update(runId, { snapshot: false });
     if (failure !== undefined) setError(failure);
-    else if (runIdRef.current === runId) setNotice('Snapshot requested.');
+    else setNotice({ runId, text: 'Snapshot requested.' });
   };
 
   const end = async (kind: EndKind) => {
     setConfirming(undefined);
     if (run === undefined) return;
-    setBusy(kind);
+    update(run.runId, { ending: kind });
     const failure = await endRun(api, effects, kind, run.runId, run.chid);
-    setBusy(undefined);
+    update(run.runId, { ending: undefined });
     if (failure !== undefined) setError(failure);
   };
 
@@ -165,16 +164,16 @@ export function SimulationWorkspace({
   };
 
   const move = async () => {
-    const target = projects.find((p) => p.number === moveTo);
+    const target = projects.find((p) => p.number === actions.stateOf(runId).moveTo);
     if (run === undefined || target === undefined) return;
-    setBusy('move');
+    update(run.runId, { moving: true });
     const failure = await moveRun(api, effects, run.runId, run.chid, target.number);
-    setBusy(undefined);
     if (failure !== undefined) {
+      update(run.runId, { moving: false });
       setError(failure);
       return;
     }
-    setMoveTo(undefined);
+    update(run.runId, { moving: false, moveTo: undefined });
     if (scope.kind === 'project')
       setFollowing({ runId: run.runId, projectId: target.id, number: target.number });
   };
@@ -211,16 +210,17 @@ export function SimulationWorkspace({
       known={known}
       view={view}
       onView={setView}
-      notice={notice}
-      busy={busy}
+      notice={notice !== undefined && notice.runId === runId ? notice.text : undefined}
+      action={actions.stateOf(runId)}
       onBack={() => setDetailChosen(false)}
       onSnapshot={() => void snapshot()}
       onStop={() => setConfirming('stop')}
       onKill={() => setConfirming('kill')}
       projects={projects}
-      moveTo={moveTo}
-      onMoveTo={setMoveTo}
+      onMoveTo={(number) => runId !== undefined && update(runId, { moveTo: number })}
       onMove={() => void move()}
+      chosenFile={chosenFile}
+      onChooseFile={setChosenFile}
     />
   );
 
@@ -316,15 +316,17 @@ interface RunDetailProps {
   view: View;
   onView: (view: View) => void;
   notice: string | undefined;
-  busy: 'snapshot' | EndKind | 'move' | undefined;
+  // What is under way for the run shown.
+  action: RunActionState;
   onBack: () => void;
   onSnapshot: () => void;
   onStop: () => void;
   onKill: () => void;
   projects: ProjectRecord[];
-  moveTo: string | undefined;
   onMoveTo: (number: string) => void;
   onMove: () => void;
+  chosenFile: string | undefined;
+  onChooseFile: (name: string) => void;
 }
 
 function stageLine(timeline: TimelineEntry[]): string {
@@ -345,10 +347,10 @@ const tabs: { id: View; label: string }[] = [
 ];
 
 function RunDetail(props: RunDetailProps) {
-  const { run, timeline, known, view, onView, notice, busy } = props;
+  const { run, timeline, known, view, onView, notice, action } = props;
   const { api } = useAuth();
   const status = run === undefined ? undefined : simulationItems([run])[0].status;
-  const ending = busy === 'stop' || busy === 'kill';
+  const ending = action.ending !== undefined;
   const strip = timeline.filter((stage) => stripStages.includes(stage.id));
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 12, minHeight: '100%' }}>
@@ -393,10 +395,10 @@ function RunDetail(props: RunDetailProps) {
               variant="secondary"
               size="sm"
               title="Save the run's current files as a new snapshot"
-              disabled={busy === 'snapshot'}
+              disabled={action.snapshot === true}
               onClick={props.onSnapshot}
             >
-              {busy === 'snapshot' ? 'Taking snapshot…' : 'Take snapshot'}
+              {action.snapshot === true ? 'Taking snapshot…' : 'Take snapshot'}
             </Button>
             <Button
               variant="warning"
@@ -405,7 +407,7 @@ function RunDetail(props: RunDetailProps) {
               disabled={ending}
               onClick={props.onStop}
             >
-              {busy === 'stop' ? 'Stopping…' : 'Stop'}
+              {action.ending === 'stop' ? 'Stopping…' : 'Stop'}
             </Button>
             <Button
               variant="danger"
@@ -414,7 +416,7 @@ function RunDetail(props: RunDetailProps) {
               disabled={ending}
               onClick={props.onKill}
             >
-              {busy === 'kill' ? 'Killing…' : 'Kill'}
+              {action.ending === 'kill' ? 'Killing…' : 'Kill'}
             </Button>
           </>
         )}
@@ -453,7 +455,14 @@ function RunDetail(props: RunDetailProps) {
         </div>
       )}
       {view === 'files' && run !== undefined && (
-        <FilesView key={run.runId} api={api} runId={run.runId} chid={run.chid} />
+        <FilesView
+          key={run.runId}
+          api={api}
+          runId={run.runId}
+          chid={run.chid}
+          chosen={props.chosenFile}
+          onChoose={props.onChooseFile}
+        />
       )}
       {view === 'charts' &&
         run !== undefined &&
@@ -495,15 +504,15 @@ function TimelineView({
   timeline,
   known,
   projects,
-  moveTo,
   onMoveTo,
   onMove,
-  busy,
+  action,
 }: RunDetailProps) {
   const inert: CSSProperties = known ? {} : { opacity: 0.5, pointerEvents: 'none' };
   const params = run?.runParams;
   const others = projects.filter((p) => p.number !== run?.project);
-  const moving = busy === 'move';
+  const moving = action.moving === true;
+  const moveTo = action.moveTo;
   return (
     <div
       className="sim-timeline-grid"

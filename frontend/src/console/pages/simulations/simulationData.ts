@@ -106,6 +106,16 @@ export function firstFile(names: readonly string[]): string | undefined {
   return names.find((name) => name.toLowerCase().endsWith('.err')) ?? names[0];
 }
 
+// The file shown: the name chosen when this run has it, the first file when
+// it lacks it, and before any choice the first error file.
+export function shownFile(
+  names: readonly string[],
+  chosen: string | undefined,
+): string | undefined {
+  if (chosen === undefined) return firstFile(names);
+  return names.includes(chosen) ? chosen : names[0];
+}
+
 // The last ten non-empty lines of a log text, trailing blanks stripped.
 export function lastLogLines(text: string, count = 10): string[] {
   return text
