@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ApiClient } from '../../../core/apiClient';
@@ -82,6 +82,11 @@ function renderWorkspace(files: Record<string, string[]> = {}) {
 const button = (name: string | RegExp) => screen.getByRole('button', { name }) as HTMLButtonElement;
 const choose = (chid: string) =>
   fireEvent.click(screen.getByRole('listitem', { name: new RegExp(`^${chid} `) }));
+// The run's page with its actions, once its events are known.
+async function shown(chid: string) {
+  await screen.findByRole('heading', { name: chid });
+  await screen.findByRole('button', { name: /^(Kill|Killing…)$/ });
+}
 const actionsShown = () => screen.findByRole('button', { name: 'Take snapshot' });
 
 async function confirmEnd(kind: 'Stop' | 'Kill') {
@@ -113,7 +118,7 @@ describe('SimulationWorkspace actions', () => {
     expect((screen.getByRole('combobox') as HTMLInputElement).value).toContain('Car park');
 
     choose('chid_r2');
-    await waitFor(() => expect(screen.getByRole('heading', { name: 'chid_r2' })).toBeTruthy());
+    await shown('chid_r2');
     expect(button('Take snapshot').disabled).toBe(false);
     expect(button('Stop').disabled).toBe(false);
     expect(button('Kill').disabled).toBe(false);
@@ -121,7 +126,7 @@ describe('SimulationWorkspace actions', () => {
     expect(button('Move simulation').disabled).toBe(true);
 
     choose('chid_r1');
-    await waitFor(() => expect(screen.getByRole('heading', { name: 'chid_r1' })).toBeTruthy());
+    await shown('chid_r1');
     expect(button('Stopping…').disabled).toBe(true);
     expect(button('Taking snapshot…').disabled).toBe(true);
     expect((screen.getByRole('combobox') as HTMLInputElement).value).toContain('Car park');
@@ -132,7 +137,7 @@ describe('SimulationWorkspace actions', () => {
     await actionsShown();
     fireEvent.click(button('Take snapshot'));
     choose('chid_r2');
-    await waitFor(() => expect(screen.getByRole('heading', { name: 'chid_r2' })).toBeTruthy());
+    await shown('chid_r2');
     await act(async () => open.takeSnapshot.resolve('ok'));
     expect(screen.queryByText('Snapshot requested.')).toBeNull();
     choose('chid_r1');
