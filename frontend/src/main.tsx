@@ -3,6 +3,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { ClassicApp } from './classic/ui/ClassicApp';
 import { redirectToPreferredView } from './core/interfaceSwitch';
+import { offerUpdate } from './core/updates';
 
 // The classic page shows every label as written, buttons and tabs included.
 const theme = createTheme({
@@ -20,4 +21,7 @@ if (!redirectToPreferredView()) {
       </ThemeProvider>
     </StrictMode>,
   );
+  // Also for a user who stays at the account chooser; opening an account
+  // checks again with its account id.
+  offerUpdate().catch((error: unknown) => console.error('could not check for updates', error));
 }

@@ -48,12 +48,16 @@ export class CredentialStore {
     return store;
   }
 
+  // The saved sign-ins are the one truth: the map becomes exactly what is
+  // saved now, so that a change made meanwhile through another copy (the
+  // other page, or another part of this one) is neither lost nor undone.
   retrieve(): Record<string, CredentialSet> {
     const stored = JSON.parse(localStorage.getItem(this.storageKey) ?? '{}') as Record<
       string,
       unknown
     >;
     let changed = false;
+    const credlist: Record<string, CredentialSet> = {};
     for (const [key, credential] of Object.entries(stored)) {
       try {
         if (dropLegacyMicrosoftCredential(credential)) {
@@ -72,11 +76,12 @@ export class CredentialStore {
         }
         const cached = new UserOrgInfoCache(set).cachedUserOrgInfo;
         if (cached !== undefined) set.setUserOrgInfo(cached);
-        if (!(id in this.credlist)) this.credlist[id] = set;
+        if (!(id in credlist)) credlist[id] = set;
       } catch (error) {
         console.warn(error);
       }
     }
+    this.credlist = credlist;
     if (changed) this.store();
     return this.credlist;
   }
@@ -110,7 +115,9 @@ export class CredentialStore {
     return credential;
   }
 
+  // Forgets the entry in this copy, read afresh; `store` saves it.
   remove(id: string): void {
+    this.retrieve();
     delete this.credlist[id];
   }
 

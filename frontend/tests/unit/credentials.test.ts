@@ -240,6 +240,41 @@ describe('CredentialStore', () => {
     expect(Object.keys(stored())).toEqual(['vaskor.A.user-1']);
   });
 
+  // Two parts of a page, each with its own copy loaded before the other
+  // changed the saved sign-ins: every change starts from what is saved.
+  describe('two copies of the store', () => {
+    const set = (account: string, token = account) =>
+      new CredentialSet({ type: 'vaskor', account_id: account, token });
+    it.each<[string, (old: CredentialStore) => void, string[]]>([
+      ['replace', (old) => old.replace('vaskor.A', set('A', 'fresh')), ['vaskor.A', 'vaskor.B']],
+      ['addAccount', (old) => old.addAccount(set('D')), ['vaskor.A', 'vaskor.B', 'vaskor.D']],
+      ['remove and store', (old) => (old.remove('vaskor.A'), old.store()), ['vaskor.B']],
+    ])('%s keeps what the other added and drops what it removed', (_, change, kept) => {
+      const other = new CredentialStore();
+      other.addAccount(set('A'));
+      other.addAccount(set('C'));
+      const old = CredentialStore.load();
+      other.addAccount(set('B'));
+      other.remove('vaskor.C');
+      other.store();
+      change(old);
+      expect(Object.keys(stored()).sort()).toEqual(kept);
+      expect(Object.keys(old.credlist).sort()).toEqual(kept);
+    });
+
+    it('replace stores the new token over the old one the other copy still holds', () => {
+      const old = CredentialStore.load();
+      old.addAccount(set('A', 'expired'));
+      const other = CredentialStore.load();
+      old.replace('vaskor.A', set('A', 'fresh'));
+      other.addAccount(set('B'));
+      expect(stored()).toEqual({
+        'vaskor.A': { type: 'vaskor', account_id: 'A', token: 'fresh' },
+        'vaskor.B': { type: 'vaskor', account_id: 'B', token: 'B' },
+      });
+    });
+  });
+
   it('reads an account description that is not JSON as none, with an error', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const set = new CredentialSet({ type: 'vaskor', account_id: 'A', token: 'a' });

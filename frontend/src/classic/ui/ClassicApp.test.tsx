@@ -1,4 +1,4 @@
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CredentialSet } from '../../core/credentials';
 import { ACTIVE_ACCOUNT_KEY } from '../../core/interfaceSwitch';
@@ -84,6 +84,136 @@ describe('ClassicApp start', () => {
     await screen.findByRole('heading', { name: 'Please sign in again' });
     expect(screen.getByText(unsupportedSignInNotice)).toBeTruthy();
     expect(shell.commandCalls('set_vk_creds')).toHaveLength(0);
-    expect(document.getElementById('info-pane')).toBeNull();
+    // no account is open: the pane offers only the way back to the chooser
+    expect(document.getElementById('currentCoresBox')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Switch User', hidden: true })).toBeTruthy();
   });
+});
+
+describe('a page without an open account', () => {
+  const closeBy: [string, () => void][] = [
+    ['Close', () => fireEvent.click(screen.getByRole('button', { name: 'Close' }))],
+    ['Escape', () => fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' })],
+    [
+      'a click beside it',
+      () => {
+        const beside = document.querySelector('.MuiDialog-container')!;
+        fireEvent.mouseDown(beside);
+        fireEvent.click(beside);
+      },
+    ],
+  ];
+
+  it.each(closeBy)('opens the chooser again after it was closed with %s', async (_, close) => {
+    save({ type: 'vaskor', account_id: '1', token: unsignedJwt({ sub: 'alice' }) });
+    await startPage();
+    screen.getByRole('heading', { name: 'Select an account:' });
+    close();
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    fireEvent.click(screen.getByRole('button', { name: 'Switch User' }));
+    expect(await screen.findByRole('heading', { name: 'Select an account:' })).toBeTruthy();
+  });
+
+  it('opens the chooser again after the notice of an unsupported sign-in', async () => {
+    const credential = { type: 'password', account_id: '1', username: 'u', password: 'p' };
+    save(credential);
+    sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, new CredentialSet(credential).id);
+    await startPage();
+    await screen.findByRole('heading', { name: 'Please sign in again' });
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    fireEvent.click(screen.getByRole('button', { name: 'Switch User' }));
+    expect(await screen.findByRole('heading', { name: 'Select an account:' })).toBeTruthy();
+  });
+});
+
+describe('signing in again after the sign-in expired', () => {
+  const alice = (label: string) => unsignedJwt({ sub: 'alice', account_id: '1', label });
+  const expired = alice('expired');
+
+  // The service refuses the expired token; with any other it is down.
+  beforeEach(() => {
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
+        const auth = new Headers(init?.headers).get('Authorization');
+        if (auth === `Bearer ${expired}` && String(input).endsWith('/me')) {
+          return Response.json({ code: 'TokenExpired', title: 'Expired' }, { status: 401 });
+        }
+        return new Response('down', { status: 503 });
+      }),
+    );
+    shell.on('set_vk_creds', () => null).on('plugin:updater|check', () => null);
+  });
+
+  async function addThroughChooser(account: string, user: string) {
+    shell.on('vk_password_login', () => ({
+      success: true,
+      data: { token: unsignedJwt({ sub: user }), account_id: account },
+    }));
+    const rows = document.querySelectorAll('.cred-selection-button').length;
+    fireEvent.click(screen.getByRole('button', { name: 'Add another Account' }));
+    fireEvent.click(
+      await screen.findByRole('button', { name: 'Sign in with username and password' }),
+    );
+    await waitFor(() =>
+      expect(document.querySelectorAll('.cred-selection-button')).toHaveLength(rows + 1),
+    );
+    await waitFor(() =>
+      expect(screen.queryByRole('heading', { name: 'Add another account' })).toBeNull(),
+    );
+  }
+
+  const savedTokens = () =>
+    Object.fromEntries(
+      Object.entries(
+        JSON.parse(localStorage.getItem('VaskorCredentials')!) as Record<string, { token: string }>,
+      ).map(([id, c]) => [id, c.token === expired ? 'expired' : 'new']),
+    );
+
+  it.each([
+    [
+      'the same account',
+      '1',
+      'alice',
+      undefined,
+      { 'vaskor.1.alice': 'new', 'vaskor.2.bob': 'new' },
+    ],
+    ['another, replacing', '4', 'dan', 'Replace', { 'vaskor.2.bob': 'new', 'vaskor.4.dan': 'new' }],
+    [
+      'another, keeping both',
+      '4',
+      'dan',
+      'Keep both',
+      { 'vaskor.1.alice': 'expired', 'vaskor.2.bob': 'new', 'vaskor.4.dan': 'new' },
+    ],
+  ])(
+    'with %s keeps the accounts the chooser added meanwhile, and not the one it removed',
+    async (_, account, user, answer, saved) => {
+      save({ type: 'vaskor', account_id: '1', token: expired });
+      sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, 'vaskor.1.alice');
+      await startPage();
+      await screen.findByText(/Your login is no longer valid/);
+      fireEvent.click(screen.getByRole('button', { name: 'Switch User' }));
+      await screen.findByRole('heading', { name: 'Select an account:' });
+      await addThroughChooser('2', 'bob');
+      await addThroughChooser('3', 'chen');
+      fireEvent.click(screen.getAllByRole('button', { name: 'Remove account' })[2]);
+      await waitFor(() =>
+        expect(document.querySelectorAll('.cred-selection-button')).toHaveLength(2),
+      );
+      fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+      await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+      shell.on('vk_login', () => ({
+        success: true,
+        data: { token: unsignedJwt({ sub: user, account_id: account }), account_id: account },
+      }));
+      shell.on('plugin:dialog|message', () => answer);
+      fireEvent.click(screen.getByRole('button', { name: 'Sign in with Microsoft' }));
+      await waitFor(() => expect(shell.commandCalls('set_vk_creds')).toHaveLength(2));
+      expect(savedTokens()).toEqual(saved);
+    },
+    // several dialogs and sign-ins in turn
+    30_000,
+  );
 });

@@ -10,7 +10,7 @@ import { showErrorDialog, type Session, type SessionOptions } from '../model/ses
 import { AccountChooser, loadStore } from './AccountChooser';
 import { DetailArea } from './DetailArea';
 import { applyDownloadEvent } from './downloadEvents';
-import { InfoPane } from './InfoPane';
+import { InfoPane, SwitchUserButton } from './InfoPane';
 import { ModelPane } from './ModelPane';
 import { modelMenuEntries, popupMenu } from './nativeMenu';
 import { RepPanes, type RepKind } from './RepPanes';
@@ -180,6 +180,12 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
 
   return (
     <main className="container">
+      {!session && (
+        // Without an open account the way to the chooser stays.
+        <div id="info-pane">
+          <SwitchUserButton onClick={() => setChooserOpen(true)} />
+        </div>
+      )}
       {session && (
         <InfoPane
           session={session}

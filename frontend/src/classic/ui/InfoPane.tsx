@@ -65,6 +65,33 @@ export function AccountLine({ info, logos }: { info: unknown; logos: Logos | und
   );
 }
 
+export function SwitchUserButton({
+  onClick,
+  onMenu,
+}: {
+  onClick: () => void;
+  onMenu?: (event: React.MouseEvent) => void;
+}) {
+  return (
+    <ClassicButton
+      sx={{ fontSize: 12 }}
+      onClick={onClick}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        onMenu?.(event);
+      }}
+    >
+      Switch User
+    </ClassicButton>
+  );
+}
+
+// A figure of the pane, kept with the session it belongs to.
+interface Figure<T> {
+  session: Session;
+  value: T;
+}
+
 export interface InfoPaneProps {
   session: Session;
   // The session's first synchronisation is running.
@@ -84,8 +111,9 @@ export function InfoPane({
   useEmitter(session.unauthorizedChanged);
   const [version, setVersion] = useState<{ session: Session; check: VersionCheck }>();
   const [logos, setLogos] = useState<{ session: Session; logos: Logos }>();
-  const [usage, setUsage] = useState<Usage | undefined>(session.usage);
-  const [outstanding, setOutstanding] = useState<string | undefined>(session.outstanding);
+  const [me, setMe] = useState<Figure<unknown>>();
+  const [usage, setUsage] = useState<Figure<Usage | undefined>>();
+  const [outstanding, setOutstanding] = useState<Figure<string | undefined>>();
   const [stage, setStage] = useState<Stage | undefined>(undefined);
 
   useEffect(() => {
@@ -100,8 +128,15 @@ export function InfoPane({
       .catch((error: unknown) => console.error('could not read the logos', error));
     session
       .updateOutstanding()
-      .then(() => live && setOutstanding(session.outstanding))
+      .then(() => live && setOutstanding({ session, value: session.outstanding }))
       .catch((error: unknown) => console.error('could not read the balance', error));
+    // Who is signed in, for an account saved without its description.
+    if (session.config.getUserOrgInfo() === undefined) {
+      session.apiClient
+        .me()
+        .then((answer) => live && setMe({ session, value: answer }))
+        .catch((error: unknown) => console.error('could not read the signed-in user', error));
+    }
     return () => {
       live = false;
     };
@@ -114,7 +149,7 @@ export function InfoPane({
     let live = true;
     session
       .updateCurrentUsage()
-      .then((answer) => live && setUsage(answer))
+      .then((answer) => live && setUsage({ session, value: answer }))
       .catch((error: unknown) => console.error('could not compute the core usage', error));
     return () => {
       live = false;
@@ -123,36 +158,32 @@ export function InfoPane({
 
   const check = version?.session === session ? version.check : undefined;
   const shownLogos = logos?.session === session ? logos.logos : undefined;
+  // Until this session's own figures arrive: the usage saved for its account.
+  const shownUsage = usage?.session === session ? usage.value : session.usage;
+  const shownOutstanding = outstanding?.session === session ? outstanding.value : undefined;
+  const accountInfo =
+    session.config.getUserOrgInfo() ?? (me?.session === session ? me.value : undefined);
 
   return (
     <div id="info-pane">
-      <ClassicButton
-        sx={{ fontSize: 12 }}
-        onClick={onSwitchUser}
-        onContextMenu={(event) => {
-          event.preventDefault();
-          onSwitchUserMenu(event);
-        }}
-      >
-        Switch User
-      </ClassicButton>
+      <SwitchUserButton onClick={onSwitchUser} onMenu={onSwitchUserMenu} />
       <ClassicButton
         id="currentCoresBox"
         sx={{ fontSize: 16 }}
         onClick={() => {
           session
             .updateCurrentUsage()
-            .then(setUsage)
+            .then((answer) => setUsage({ session, value: answer }))
             .catch((error: unknown) => console.error('could not compute the core usage', error));
         }}
       >
         Cores:{'\u00a0'}
-        <span id="currentCoresSpan">{usage?.used_cores ?? '-'}</span>
+        <span id="currentCoresSpan">{shownUsage?.used_cores ?? '-'}</span>
       </ClassicButton>
       <ClassicButton sx={{ fontSize: 16 }}>
-        <span id="oustandingSpan">{outstanding ?? ''}</span>
+        <span id="oustandingSpan">{shownOutstanding ?? ''}</span>
       </ClassicButton>
-      <AccountLine info={session.config.getUserOrgInfo()} logos={shownLogos} />
+      <AccountLine info={accountInfo} logos={shownLogos} />
       {session.unauthorized && (
         <Alert
           severity="warning"

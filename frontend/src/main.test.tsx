@@ -1,0 +1,20 @@
+import { screen, waitFor } from '@testing-library/react';
+import { expect, it, vi } from 'vitest';
+import { setShellBridge } from './core/shell';
+import { FakeShell } from '../tests/support/fakeShell';
+
+it('offers an update when the classic page starts, without an account id', async () => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.spyOn(console, 'log').mockImplementation(() => {});
+  const shell = new FakeShell()
+    .on('plugin:app|version', () => '0.14.1')
+    .on('plugin:updater|check', () => null);
+  setShellBridge(shell);
+  document.body.innerHTML = '<div id="root"></div>';
+  await import('./main');
+  await waitFor(() =>
+    expect(shell.commandCalls('plugin:updater|check')[0]?.args).toEqual({ headers: {} }),
+  );
+  // nothing is saved: the page stays at the account chooser
+  expect(screen.getByRole('heading', { name: 'Add another account' })).toBeTruthy();
+});
