@@ -215,4 +215,32 @@ describe('LocalModelsPage', () => {
     expect(await listLocalModels(db)).toEqual([{ chid: 'FIRE', dir: '/models/fire' }]);
     expect(row('FIRE').textContent).toContain('/models/fire');
   });
+
+  it('disables every button of the page while an action runs', async () => {
+    const account = testAccount();
+    const db = await account.db();
+    await putLocalModel(db, desktopAdapter, 'ATRIUM', '/models/atrium');
+    const smokeview = deferred();
+    shell
+      .on('local_smokeview', () => smokeview.promise)
+      .on('download', () => {
+        throw 'disk full';
+      });
+    renderPage(account);
+    await waitFor(() => row('ATRIUM'));
+    await act(() => startDownload(db, desktopAdapter, { runId: 'r1', chid: 'ATRIUM' }));
+    await screen.findByText('Failed: disk full');
+    const buttons = () => [...document.querySelectorAll('button')] as HTMLButtonElement[];
+    const enabled = () =>
+      buttons()
+        .filter((b) => !b.disabled)
+        .map((b) => b.textContent);
+    await waitFor(() => expect(enabled()).toContain('Smokeview'));
+    expect(enabled()).toEqual(expect.arrayContaining(['Show simulation', 'Dismiss']));
+
+    fireEvent.click(within(row('ATRIUM')).getByText('Smokeview'));
+    await waitFor(() => expect(enabled()).toEqual([]));
+    await act(async () => smokeview.resolve(null));
+    await waitFor(() => expect(enabled()).toContain('Dismiss'));
+  });
 });

@@ -40,10 +40,13 @@ function ShowSimulationButton({
   chid,
   runs,
   projects,
+  busy,
 }: {
   chid: string;
   runs: RunRecord[];
   projects: ProjectRecord[];
+  // An action of the page runs.
+  busy: boolean;
 }) {
   const navigate = useNavigate();
   const target = simulationPageFor(chid, runs, projects);
@@ -52,7 +55,7 @@ function ShowSimulationButton({
     <Button
       variant="secondary"
       size="sm"
-      disabled={path === undefined}
+      disabled={path === undefined || busy}
       title={'reason' in target ? target.reason : undefined}
       onClick={() => {
         if (path !== undefined) void navigate(path);
@@ -63,7 +66,7 @@ function ShowSimulationButton({
   );
 }
 
-function DownloadLine({ entry }: { entry: DownloadEntry }) {
+function DownloadLine({ entry, busy }: { entry: DownloadEntry; busy: boolean }) {
   let state;
   if (entry.status === 'running') state = `${entryProgressLabel(entry)} → ${entry.dir}`;
   else if (entry.status === 'done') state = `Downloaded to ${entry.dir}`;
@@ -76,7 +79,12 @@ function DownloadLine({ entry }: { entry: DownloadEntry }) {
       <strong>{entry.chid}</strong>
       <span style={{ flex: 1, minWidth: 0, color: 'var(--ink-soft)' }}>{state}</span>
       {entry.status !== 'running' && (
-        <Button variant="ghost" size="sm" onClick={() => dismissDownload(entry.chid)}>
+        <Button
+          variant="ghost"
+          size="sm"
+          disabled={busy}
+          onClick={() => dismissDownload(entry.chid)}
+        >
           Dismiss
         </Button>
       )}
@@ -192,7 +200,7 @@ export function LocalModelsPage({ runs, projects }: LocalModelsPageProps) {
             </h2>
             <ul style={{ listStyle: 'none', padding: 0, marginTop: 6 }}>
               {downloads.map((entry) => (
-                <DownloadLine key={`${entry.chid} ${entry.dir}`} entry={entry} />
+                <DownloadLine key={`${entry.chid} ${entry.dir}`} entry={entry} busy={busy} />
               ))}
             </ul>
           </section>
@@ -222,7 +230,12 @@ export function LocalModelsPage({ runs, projects }: LocalModelsPageProps) {
                     <td style={{ ...cell, ...mono }}>{localProgressText(model.progress)}</td>
                     <td style={{ ...cell, whiteSpace: 'nowrap', textAlign: 'right' }}>
                       <span style={{ display: 'inline-flex', gap: 8 }}>
-                        <ShowSimulationButton chid={model.chid} runs={runs} projects={projects} />
+                        <ShowSimulationButton
+                          chid={model.chid}
+                          runs={runs}
+                          projects={projects}
+                          busy={busy}
+                        />
                         <Button
                           variant="secondary"
                           size="sm"

@@ -125,4 +125,21 @@ describe('WorkspaceEditor', () => {
     await waitFor(() => expect(onDeleted).toHaveBeenCalledOnce());
     expect(deleteWorkspace).toHaveBeenCalledWith('w1');
   });
+
+  it('disables every control, "Done" too, while an action runs', async () => {
+    let answer: (value: unknown) => void = () => {};
+    const setWorkspaceSimulation = vi.fn(() => new Promise((resolve) => (answer = resolve)));
+    renderEditor({ setWorkspaceSimulation });
+    const row = document.querySelector('[data-chid="whole"]') as HTMLElement;
+    fireEvent.click(row.querySelector('button') as HTMLElement);
+    const enabled = () =>
+      [...screen.getByRole('dialog').querySelectorAll('button, input')].filter(
+        (control) => !(control as HTMLButtonElement).disabled,
+      );
+    expect(enabled()).toEqual([]);
+    answer({});
+    await waitFor(() =>
+      expect(screen.getByRole('button', { name: 'Done' })).toHaveProperty('disabled', false),
+    );
+  });
 });

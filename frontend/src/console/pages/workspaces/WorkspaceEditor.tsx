@@ -150,7 +150,7 @@ export function WorkspaceEditor({
       >
         <div style={{ display: 'flex', alignItems: 'center' }}>
           <h2 style={{ flex: 1, margin: 0, fontSize: 18 }}>Edit workspace</h2>
-          <Button variant="secondary" size="sm" onClick={onClose}>
+          <Button variant="secondary" size="sm" disabled={running} onClick={onClose}>
             Done
           </Button>
         </div>
