@@ -343,6 +343,13 @@ export function liveProgress(run, now) {
   return { last_sim, last_wall_ms: Math.min(now, run.started_ms + (last_sim / run.speed) * 1000) };
 }
 
+// When what the service answers about a run last changed: a running run's
+// progress moves on its own, and its update time with it.
+export function updateMs(run, now) {
+  const { last_wall_ms } = liveProgress(run, now);
+  return Math.max(run.update_ms, last_wall_ms ?? run.update_ms);
+}
+
 function withProgress(run, now) {
   const { last_sim, last_wall_ms } = liveProgress(run, now);
   return {
@@ -379,7 +386,7 @@ export function runEntry(run, now) {
     sim_id: { account_id: run.account_id, chid: run.chid },
     open_time: iso(run.open_ms),
     close_time: iso(run.close_ms),
-    update_time: iso(run.update_ms),
+    update_time: iso(updateMs(run, now)),
     archived: iso(run.archived_ms),
     username: run.username,
     project_id: run.project_id,

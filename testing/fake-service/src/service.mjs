@@ -19,7 +19,15 @@ import {
   sendText,
 } from './http.mjs';
 import { errorPage, isLoopbackRedirect, loginForm, postBackPage } from './loginPage.mjs';
-import { iso, liveProgress, presence, runEntry, runIdText, seedOrganisation } from './seed.mjs';
+import {
+  iso,
+  liveProgress,
+  presence,
+  runEntry,
+  runIdText,
+  seedOrganisation,
+  updateMs,
+} from './seed.mjs';
 import { SnapshotStore, parseRange } from './snapshots.mjs';
 import { checkKeyPairToken, TokenIssuer } from './tokens.mjs';
 import { microsoftIdToken } from './identity.mjs';
@@ -31,9 +39,11 @@ import { projectMergeRoutes } from './projectMerge.mjs';
 import { workspaceDetails } from './workspaceDetails.mjs';
 import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
 import { sharePage } from './sharePage.mjs';
+import { billingProviderPage, billingRoutes } from './billing.mjs';
 import { releasePackageRoutes } from './releasePackages.mjs';
 
 const RUN_PAGE = 25;
+const GIB = 1024 ** 3;
 const PROJECT_PAGE = 3;
 const DISTRIBUTION_PAGE = 10;
 const JSON_TYPE = { 'Content-Type': 'application/json' };
@@ -257,15 +267,16 @@ export function createFakeService(options = {}) {
     const step = Math.max(60000, Math.floor((end - run.started_ms) / 120));
     let i = 0;
     for (let t = run.started_ms; t <= end; t += step, i++) {
+      // Memory and disk in bytes, CPU in per cent.
       const y =
         kind === 'mem'
-          ? run.cores * 1.6 + Math.sin(i / 7) * 0.4
+          ? Math.round((run.cores * 1.6 + Math.sin(i / 7) * 0.4) * GIB)
           : kind === 'cpu'
-            ? 92 + Math.sin(i / 3) * 5
-            : 4 + i * 0.05;
-      values.push({ x: iso(t), y: Math.round(y * 100) / 100 });
+            ? Math.round((92 + Math.sin(i / 3) * 5) * 100) / 100
+            : Math.round((4 + i * 0.05) * GIB);
+      values.push({ x: iso(t), y });
     }
-    const units = { mem: 'GiB', cpu: '%', disk: 'GiB' }[kind];
+    const units = { mem: 'B', cpu: '%', disk: 'B' }[kind];
     return {
       name: kind,
       x_units: 'datetime',
@@ -339,11 +350,11 @@ export function createFakeService(options = {}) {
       const chid = c.url.searchParams.get('chid');
       if (from !== null && !/^\d+$/.test(from))
         throw badRequest('Invalid from_time', 'from_time is milliseconds since the epoch.');
+      const t = now();
       const items = state.runs
         .filter((r) => r.account_id === c.user.account_id)
-        .filter((r) => from === null || r.update_ms >= Number(from))
+        .filter((r) => from === null || updateMs(r, t) >= Number(from))
         .filter((r) => !chid || r.chid === chid);
-      const t = now();
       sendPage(c.res, c.url, items, RUN_PAGE, 'runs', (r) => runEntry(r, t));
     }),
     route('POST', '/orgs/:acct/runs', async (c) => {
@@ -518,33 +529,10 @@ export function createFakeService(options = {}) {
     route('GET', '/orgs/:acct/billing/coupons', (c) => {
       sendData(c.res, state.coupons);
     }),
-    route('GET', '/orgs/:acct/billing/manage', (c) => {
-      sendHtml(
-        c.res,
-        200,
-        '<!doctype html><title>Billing</title><link rel="icon" href="data:,"><p>Billing management</p>',
-      );
-    }),
     route('GET', '/orgs/:acct/invoices', (c) => {
       sendData(c.res, state.invoices);
     }),
-    route('GET', '/orgs/:acct/invoices/:invoice/:kind', (c) => {
-      const invoice = state.invoices.find(
-        (i) => i.id === c.params.invoice || i.number === c.params.invoice,
-      );
-      if (!invoice) throw notFound('UnknownNotFound', 'No such invoice');
-      if (c.params.kind === 'pdf') {
-        send(c.res, 200, `%PDF-1.4\n% invoice ${invoice.number}\n%%EOF\n`, {
-          'Content-Type': 'application/pdf',
-        });
-      } else {
-        sendHtml(
-          c.res,
-          200,
-          `<!doctype html><title>${invoice.number}</title><link rel="icon" href="data:,"><p>Invoice ${invoice.number}</p>`,
-        );
-      }
-    }),
+    ...billingRoutes({ route, state }),
     route('PUT', '/orgs/:acct/simulations/:chid/title', async (c) => {
       const chid = decodeURIComponent(c.params.chid);
       const title = (await readBody(c.req)).toString('utf8');
@@ -798,6 +786,7 @@ export function createFakeService(options = {}) {
     if (path.startsWith('/testing/')) return testingControl(req, res, url);
     if (await consoleSessionRoutes({ req, res, path, state, userByName, issueToken, log })) return;
     if (sharePage({ req, res, path, state })) return;
+    if (billingProviderPage({ req, res, path, state })) return;
     const release = /^\/client\/releases\/([^/]+)\/([^/]+)\/([^/]+)$/.exec(path);
     if (release && req.method === 'GET') return releaseCheck(req, res, release);
     if (path.startsWith('/v5/')) {

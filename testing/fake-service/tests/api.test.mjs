@@ -42,6 +42,50 @@ test('runs are filtered by update time and CHID', () =>
     assert.equal((await call(`/orgs/${acct}/runs?from_time=yesterday`)).status, 400);
   }));
 
+test('a running run is listed again since the last mark once its progress has moved on', () =>
+  withService(async (service) => {
+    const call = api(service, await login(service));
+    const acct = service.state.org.account_id;
+    const running = service.state.runs.find(
+      (r) => r.phase === 'running' && r.account_id === acct,
+    ).run_id;
+    const { seen: first } = await allPages(call, `/orgs/${acct}/runs`);
+    const mark = Math.max(...first.map((r) => Date.parse(r.update_time)));
+    const before = first.find((r) => r.run_id === running);
+    // Wait until the service answers something new about the run.
+    let now = before;
+    while (now.running.sim.last_time === before.running.sim.last_time) {
+      await new Promise((r) => setTimeout(r, 50));
+      now = (await (await call(`/runs/${running}`)).json()).data;
+    }
+    assert.ok(Date.parse(now.update_time) > Date.parse(before.update_time));
+    const { seen: since } = await allPages(call, `/orgs/${acct}/runs?from_time=${mark}`);
+    const again = since.find((r) => r.run_id === running);
+    assert.ok(again, 'the running run is listed since the mark');
+    assert.ok(again.running.sim.last_time > before.running.sim.last_time);
+    assert.ok(Date.parse(again.update_time) > mark);
+  }));
+
+test('memory and disk logs are in bytes, CPU in per cent', () =>
+  withService(async (service) => {
+    const call = api(service, await login(service));
+    const run = service.state.runs.find((r) => r.phase === 'running');
+    const log = async (kind) => (await (await call(`/runs/${run.run_id}/log/${kind}`)).json()).data;
+    const gib = 1024 ** 3;
+    for (const [kind, unit, low, high] of [
+      ['mem', 'B', 0.5 * gib, 4 * 32 * gib],
+      ['disk', 'B', 1 * gib, 200 * gib],
+      ['cpu', '%', 0, 100],
+    ]) {
+      const series = await log(kind);
+      assert.equal(series.y_units, unit, kind);
+      assert.ok(
+        series.values.every((v) => v.y >= low && v.y <= high),
+        `${kind}: ${series.values.map((v) => v.y).slice(0, 3)}`,
+      );
+    }
+  }));
+
 test('the organisation has runs in every phase, each with the presence records of its phase', () =>
   withService(async (service) => {
     const call = api(service, await login(service));
