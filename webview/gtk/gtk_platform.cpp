@@ -46,6 +46,35 @@ GtkFileFilter* make_filter(const FileFilter& f) {
     return filter;
 }
 
+// The web view's last button press: the event a page's menu pops up for.
+constexpr const char* kLastPress = "vaskor-last-press";
+
+gboolean remember_press(GtkWidget* view, GdkEventButton* event, gpointer) {
+    g_object_set_data_full(G_OBJECT(view), kLastPress,
+                           gdk_event_copy(reinterpret_cast<GdkEvent*>(event)),
+                           reinterpret_cast<GDestroyNotify>(&gdk_event_free));
+    return FALSE;
+}
+
+// GTK grabs the pointer for a menu with the device and time of the event
+// that asked for it, and places it in that event's window. The press that
+// opened a page's context menu is that event; a menu asked for without one
+// (from the keyboard) gets a press of the pointer in the view made now.
+GdkEvent* trigger_event(WebKitWebView* view) {
+    if (auto* last = static_cast<GdkEvent*>(g_object_get_data(G_OBJECT(view), kLastPress)))
+        return gdk_event_copy(last);
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
+    if (window == nullptr) return nullptr;
+    GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.button = GDK_BUTTON_SECONDARY;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    return event;
+}
+
 }  // namespace
 
 struct GtkPlatform::Impl {
@@ -286,6 +315,7 @@ Status GtkPlatform::create_window(const WindowSpec& request) {
     g_signal_connect(window, "destroy", G_CALLBACK(&Impl::window_destroyed), impl_.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::load_changed), impl_.get());
     g_signal_connect(view, "create", G_CALLBACK(&Impl::create_popup), nullptr);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(&remember_press), nullptr);
     impl_->windows[c.label] = Window{c.label, window, view};
     webkit_web_view_load_uri(view, request.url.c_str());
     if (c.visible) gtk_widget_show_all(window);
@@ -610,18 +640,18 @@ void GtkPlatform::popup_menu(std::string_view label, const std::vector<MenuItemS
     gtk_widget_show_all(menu);
     g_signal_connect_data(menu, "deactivate", G_CALLBACK(&menu_deactivated),
                           new MenuStatePtr(state), &free_state_closure, GConnectFlags{});
-    GtkWindow* parent = impl_->parent(label);
     const auto it = impl_->windows.find(label);
-    if (at && parent != nullptr && it != impl_->windows.end()) {
-        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(it->second.view));
+    GdkEvent* trigger = it == impl_->windows.end() ? nullptr : trigger_event(it->second.view);
+    GdkWindow* gdk =
+        trigger == nullptr ? nullptr : gtk_widget_get_window(GTK_WIDGET(it->second.view));
+    if (at && gdk != nullptr) {
         GdkRectangle rect{static_cast<int>(at->x), static_cast<int>(at->y), 1, 1};
-        if (gdk != nullptr) {
-            gtk_menu_popup_at_rect(GTK_MENU(menu), gdk, &rect, GDK_GRAVITY_NORTH_WEST,
-                                   GDK_GRAVITY_NORTH_WEST, nullptr);
-            return;
-        }
+        gtk_menu_popup_at_rect(GTK_MENU(menu), gdk, &rect, GDK_GRAVITY_NORTH_WEST,
+                               GDK_GRAVITY_NORTH_WEST, trigger);
+    } else {
+        gtk_menu_popup_at_pointer(GTK_MENU(menu), trigger);
     }
-    gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+    if (trigger != nullptr) gdk_event_free(trigger);
 }
 
 }  // namespace webview

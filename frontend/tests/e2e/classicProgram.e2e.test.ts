@@ -1,7 +1,7 @@
 // The classic interface once in the real program under Xvfb, driven through
 // WebKitWebDriver, against the fake service: a stored sign-in handed over,
 // the model list, each detail tab and the charts of a running run, and the
-// model menu asked of the shell. Screenshots go to test-artifacts/.
+// model menu opened with a real right-click. Screenshots go to test-artifacts/.
 // Runs when VASKOR_E2E_PROGRAM names such a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -93,20 +93,86 @@ describe.runIf(e2eProgram)('the classic interface in the program under Xvfb', ()
          .filter((id) => !document.querySelector('#' + id + ' svg'));`,
       [],
     );
+    // The service sends memory and disk in bytes; the charts show gigabytes,
+    // a few to a few hundred for a run of the seeded sizes.
+    const largestTick = (chart: string) =>
+      run<number>(
+        `return Math.max(...[...document.querySelectorAll(
+           '#' + arguments[0] + ' .MuiChartsAxis-directionY .MuiChartsAxis-tickLabel')]
+           .map((tick) => Number(tick.textContent.replace(/[^0-9.]/g, ''))));`,
+        chart,
+      );
+    for (const chart of ['memChartSpace', 'diskChartSpace']) {
+      const largest = await largestTick(chart);
+      expect(largest, chart).toBeGreaterThanOrEqual(1);
+      expect(largest, chart).toBeLessThan(1000);
+    }
     await screenshot('classic-program-charts-tab.png');
   });
 
-  it('asks the shell for the model menu on a right-click and keeps working', async () => {
-    await run(
-      `window.__menuErrors = [];
-       const error = console.error;
-       console.error = (...args) => { window.__menuErrors.push(String(args[0])); error(...args); };
-       document.querySelector('#model-list li .model-label')
-         .dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));`,
+  it('opens the model menu on a real right-click and deprecates the model chosen in it', async () => {
+    // A stored model with no run under way (the next test follows one).
+    const runs = (
+      service.state.runs as unknown as { chid: string; account_id: string; phase: string }[]
+    ).filter((r) => r.account_id === service.state.org.account_id);
+    const model = runs.find(
+      (r) => r.phase === 'stored' && runs.every((o) => o.chid !== r.chid || o.phase !== 'running'),
+    )!.chid;
+    const runsOf = () =>
+      (
+        service.state.runs as unknown as {
+          chid: string;
+          account_id: string;
+          deprecated_ms?: number;
+        }[]
+      ).filter((r) => r.chid === model && r.account_id === service.state.org.account_id);
+    expect(runsOf().some((r) => r.deprecated_ms === undefined)).toBe(true);
+    // Where the model's label is on the screen: the web view fills the
+    // window, so the page's coordinates are the window's.
+    const [x, y] = await run<[number, number]>(
+      `const label = document.getElementById(arguments[0]).querySelector('.model-label');
+       label.scrollIntoView({ block: 'center' });
+       const box = label.getBoundingClientRect();
+       return [Math.round(box.left + 10), Math.round(box.top + box.height / 2)];`,
+      model,
     );
+    const window = await program.xdotool('search', '--onlyvisible', '--name', '^Vaskor Client');
+    const geometry = await program.xdotool('getwindowgeometry', '--shell', window.split('\n')[0]!);
+    const origin = Object.fromEntries(geometry.split('\n').map((line) => line.split('=')));
+    const [sx, sy] = [x + Number(origin.X), y + Number(origin.Y)];
+    await program.xdotool('mousemove', String(sx), String(sy), 'click', '3');
+    // The menu opens at the pointer, its first item "Deprecate Model" just
+    // below and right of it.
     await new Promise((r) => setTimeout(r, 1000));
-    await screenshot('classic-program-model-menu.png');
-    expect(await run<string[]>('return window.__menuErrors;')).toEqual([]);
-    expect(await run<boolean>(`return !!document.getElementById('model-list');`)).toBe(true);
+    await program.screenshotScreen('classic-program-model-menu.png');
+    await program.xdotool('mousemove', String(sx + 40), String(sy + 14), 'click', '1');
+    // The service is told of each of the model's runs.
+    for (let i = 0; i < 100 && runsOf().some((r) => r.deprecated_ms === undefined); i++)
+      await new Promise((r) => setTimeout(r, 200));
+    expect(runsOf().filter((r) => r.deprecated_ms === undefined)).toEqual([]);
+    await program.screenshotScreen('classic-program-model-deprecated.png');
+    expect(program.log.join('')).not.toMatch(/no trigger event for menu popup|gtk_menu_popup/);
   });
+
+  it("moves a running model's meter on the background refresh", async () => {
+    const running = (
+      service.state.runs as unknown as { chid: string; account_id: string; phase: string }[]
+    ).find((r) => r.phase === 'running' && r.account_id === service.state.org.account_id)!.chid;
+    const meter = `return document.getElementById(arguments[0])
+      .querySelector('.running-foreground').textContent;`;
+    const before = await run<string>(meter, running);
+    expect(before).toMatch(/^[\d.]+\/[\d.]+$/);
+    await screenshot('classic-program-meter-before.png');
+    // The list asks the service for the runs changed since its mark once a
+    // minute; the running run's progress is among them each time.
+    await program.until(
+      'the meter moved',
+      `const text = document.getElementById(arguments[0])
+         .querySelector('.running-foreground').textContent;
+       return text !== arguments[1] ? text : null;`,
+      [running, before],
+      150_000,
+    );
+    await screenshot('classic-program-meter-after.png');
+  }, 180_000);
 });

@@ -5,10 +5,14 @@
 // The program is the one VASKOR_E2E_PROGRAM names, built with its service
 // addresses at http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT
 // (scripts/test.d/60-pages-e2e.sh).
+import { execFile } from 'node:child_process';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
 import { startProgram, startXvfb, type Driver } from './webdriver';
+
+const runFile = promisify(execFile);
 
 export const e2eProgram = process.env.VASKOR_E2E_PROGRAM || undefined;
 export const e2eServicePort = Number(process.env.VASKOR_E2E_SERVICE_PORT ?? 0);
@@ -51,6 +55,12 @@ export interface ProgramSession {
   ): Promise<void>;
   // Writes the window's content to test-artifacts/<name> once it has been drawn.
   screenshot(name: string): Promise<void>;
+  // Real X input on the program's display (what WebDriver cannot do: a
+  // right-click that a native menu answers); answers xdotool's output.
+  xdotool(...args: string[]): Promise<string>;
+  // Writes the whole screen, native menus and dialogs included, to
+  // test-artifacts/<name>.
+  screenshotScreen(name: string): Promise<void>;
   // Stops the program and starts it again on the same home folder.
   restart(): Promise<void>;
   // Stops the program (and the display, and removes the scratch folder).
@@ -155,6 +165,13 @@ export async function startProgramSession(options: ProgramSessionOptions): Promi
     await writeFile(join(artifacts, name), await driver.session.screenshot());
   }
 
+  const onDisplay = { env: { ...process.env, DISPLAY: xvfb.display } };
+  const xdotool = async (...args: string[]) =>
+    (await runFile('xdotool', args, onDisplay)).stdout.trim();
+  const screenshotScreen = async (name: string) => {
+    await runFile('import', ['-window', 'root', join(artifacts, name)], onDisplay);
+  };
+
   return {
     get driver() {
       return driver;
@@ -167,6 +184,8 @@ export async function startProgramSession(options: ProgramSessionOptions): Promi
     until,
     untilEqual,
     screenshot,
+    xdotool,
+    screenshotScreen,
     restart: async () => {
       await driver.stop();
       driver = await launch();
