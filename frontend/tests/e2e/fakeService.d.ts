@@ -10,6 +10,7 @@ declare module '*/fake-service/src/service.mjs' {
     snapshots: { id: string; time_ms: number }[];
     // Set on the one run whose snapshot holds a large slice file.
     largeFileBytes?: number;
+    extraFiles?: { path: string; data: string }[];
     phase: string;
     title: string;
     project_number: string;

@@ -94,6 +94,18 @@ async function openRun(runId: string): Promise<Page> {
   return page;
 }
 
+// A stored run of the signed-in account with a snapshot.
+function storedRun() {
+  const stored = service.state.runs.find(
+    (r) =>
+      r.account_id === service.state.org.account_id &&
+      r.phase === 'stored' &&
+      r.snapshots.length > 0,
+  );
+  if (!stored) throw new Error('no stored run');
+  return stored;
+}
+
 describe('the simulation workspace', () => {
   it('follows a run through its stages to its end', async () => {
     const runId = String((await control('lifecycle', { chid: 'atrium_smoke_fill' })).run_id);
@@ -132,13 +144,7 @@ describe('the simulation workspace', () => {
   });
 
   it('previews a CSV file of a stored run', async () => {
-    const stored = service.state.runs.find(
-      (r) =>
-        r.account_id === service.state.org.account_id &&
-        r.phase === 'stored' &&
-        r.snapshots.length > 0,
-    );
-    if (!stored) throw new Error('no stored run');
+    const stored = storedRun();
     const page = await openRun(stored.run_id);
     await page.getByRole('button', { name: 'Files' }).click();
     const csv = `${stored.chid}_hrr.csv`;
@@ -147,8 +153,46 @@ describe('the simulation workspace', () => {
     await content.getByText(`${stored.chid}/${csv}`).waitFor(wait);
     await content.locator('table thead th').first().waitFor(wait);
     expect(await content.locator('tbody tr').count()).toBeGreaterThan(1);
+    // FDS's units line and names line are both the header, names first.
+    const head = await content.locator('thead tr').allInnerTexts();
+    expect(head.map((line) => line.split('\t')[1])).toEqual(['HRR', 'kW']);
+    expect(await content.locator('tbody tr').first().locator('td').first().innerText()).toMatch(
+      /^0\.0+e\+0$/,
+    );
     await page.screenshot({ path: join(artifacts, 'simulation-csv-preview.png') });
     await page.close();
+  });
+
+  it('opens a 2 MB CSV of 1,000 by 1,000 cells with the part it shows named', async () => {
+    const stored = storedRun();
+    const wide = Array.from({ length: 1000 }, (_, r) => `${r},${'7,'.repeat(998)}9`).join('\n');
+    // A loaded machine may take a while; nothing here is timed.
+    const slow = { timeout: 60_000 };
+    stored.extraFiles = [{ path: 'wide_snapshot.csv', data: wide }];
+    try {
+      const page = await openRun(stored.run_id);
+      await page.getByRole('button', { name: 'Files' }).click();
+      const started = Date.now();
+      await page
+        .locator('.sim-files-tree')
+        .getByRole('button', { name: 'wide_snapshot.csv' })
+        .click();
+      const content = page.locator('.sim-files-content');
+      await content.getByText('Showing the first 100 columns of 1000.').waitFor(slow);
+      const rowNote = content.getByText(/^Showing the first \d+ rows of 999\.$/);
+      await rowNote.waitFor(slow);
+      const rows = Number(/first (\d+)/.exec(await rowNote.innerText())?.[1]);
+      expect(rows).toBeGreaterThanOrEqual(100);
+      // The rows past the first hundred follow in a render that gives way.
+      await expect.poll(() => content.locator('tbody tr').count(), slow).toBe(rows);
+      // The page still answers at once: a script evaluation returns.
+      expect(await page.evaluate(() => document.title)).not.toBe('');
+      console.log(`the wide CSV preview showed ${rows} rows in ${Date.now() - started} ms`);
+      await page.screenshot({ path: join(artifacts, 'simulation-csv-wide.png') });
+      await page.close();
+    } finally {
+      delete stored.extraFiles;
+    }
   });
 
   it('takes each action on a run once', async () => {

@@ -41,6 +41,8 @@ export function snapshotEntries(run, snapshot) {
     { path: `${run.chid}_devc.csv`, data: devcText(run) },
     { path: `${run.chid}.smv`, data: smvText(run) },
   ];
+  // Files a test adds to every snapshot of the run: {path, data}.
+  for (const extra of run.extraFiles ?? []) entries.push(extra);
   if (run.largeFileBytes) {
     entries.push({ path: 'slices', directory: true });
     entries.push({

@@ -1,5 +1,6 @@
 // The three representations of a model (the local folder, the service's
 // storage, the running instance) and their file accessors.
+import { readBoundedText } from '../../core/boundedText';
 import { checkedChid } from '../../core/chid';
 import type { LocalModel } from '../../core/localModels';
 import type { RunProgress } from '../../core/runProgress';
@@ -49,6 +50,16 @@ export class LocalFile extends RunFile {
   }
 }
 
+// The most of a service file that is read, shown and cached; a longer file
+// keeps its beginning under a line that says so.
+export const serviceFileBytes = 10 * 1024 * 1024;
+
+async function boundedBodyText(response: Response): Promise<string> {
+  if (response.body === null) return '';
+  const { text, notes } = await readBoundedText(response.body, serviceFileBytes);
+  return notes.length === 0 ? text : `${notes.join('\n')}\n\n${text}`;
+}
+
 // A run file kept by the service, cached per (run, location, file type).
 abstract class ServiceFile extends RunFile {
   readonly session: Session;
@@ -94,7 +105,7 @@ abstract class ServiceFile extends RunFile {
       );
       return response.text();
     }
-    const text = await response.text();
+    const text = await boundedBodyText(response);
     const etag = response.headers.get('ETag') ?? this.etag;
     const lastModified = this.modificationTime(response);
     await this.session.storeFile(

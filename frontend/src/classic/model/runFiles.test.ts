@@ -12,7 +12,7 @@ import {
   type ClassicService,
   type ServiceRun,
 } from '../../../tests/support/classicSession';
-import { LocalRep, RunningFile, StoredFile } from './representations';
+import { LocalRep, RunningFile, serviceFileBytes, StoredFile } from './representations';
 
 let service: ClassicService;
 let fixture: ClassicFixture;
@@ -62,6 +62,16 @@ describe('StoredFile', () => {
     expect(fileRequests()[1].headers.etag).toBe(file.etag);
     expect(await file.getCurrentText()).toBe('first text\n');
   });
+
+  it('reads and caches no more than its limit of a huge file, and says so above the text', async () => {
+    const line = 'x'.repeat(1023) + '\n';
+    run.fileTexts = { 'storage:out': line.repeat(serviceFileBytes / 1024 + 100) };
+    const text = await storedOut().update();
+    const note = 'The file is larger than 10 MiB; only its beginning is shown.';
+    expect(text?.length).toBe(note.length + 2 + serviceFileBytes);
+    expect(text?.startsWith(`${note}\n\n${line}`)).toBe(true);
+    expect((await fixture.session.getFile(run.run_id, 'storage', 'out'))?.text).toBe(text);
+  }, 60_000);
 
   it('keeps and answers the cached text when the service answers 304', async () => {
     const file = storedOut();

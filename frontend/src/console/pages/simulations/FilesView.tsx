@@ -1,9 +1,10 @@
 // The Files view: the latest snapshot's files beside a preview of the chosen
 // one (lines of text, or a table for CSV).
-import type { CSSProperties } from 'react';
+import { useDeferredValue, useMemo, type CSSProperties } from 'react';
 import { LoadingLine } from './Placeholders';
 import { ResizeBar, useStoredWidth } from './ResizeBar';
-import { csvPreviewRows, fileKind, shownFile } from './simulationData';
+import { csvPreview, maxPreviewRows } from './csv';
+import { fileKind, shownFile } from './simulationData';
 import { useFileText, useSnapshotFiles, type DetailsApi } from './useRunDetails';
 
 export interface FilesViewProps {
@@ -146,7 +147,7 @@ function FilePreview({
       {notes.map((note) => (
         <Note key={note} text={note} />
       ))}
-      {fileKind(name) === 'csv' ? <CsvTable text={text} /> : <TextLines text={text} />}
+      {fileKind(name) === 'csv' ? <CsvTable text={text} name={name} /> : <TextLines text={text} />}
     </>
   );
 }
@@ -182,11 +183,6 @@ const cellStyle: CSSProperties = {
   whiteSpace: 'nowrap',
 };
 
-export const maxPreviewRows = 5000;
-
-export const unclosedQuoteNote =
-  'A quoted cell is never closed; the rest of the file is shown in that cell.';
-
 function Note({ text }: { text: string }) {
   return (
     <div
@@ -203,54 +199,65 @@ function Note({ text }: { text: string }) {
   );
 }
 
-function rowLimitNote(count: number): string {
-  return `Showing the first ${maxPreviewRows} rows of ${count}.`;
-}
+const headerCellStyle: CSSProperties = {
+  ...cellStyle,
+  background: 'var(--cream-soft)',
+  fontSize: 10,
+};
 
-export function CsvTable({ text }: { text: string }) {
-  const { rows, unclosedQuote } = csvPreviewRows(text);
-  if (rows.length === 0)
-    return <div style={{ padding: 12, color: 'var(--ink-mute)' }}>Empty file</div>;
-  const [head, ...all] = rows;
-  const body = all.slice(0, maxPreviewRows);
+// Rows drawn at once; the rest follow in a render that gives way to input.
+const firstRows = 100;
+
+// The header stays in view; an FDS file's second header row holds the units
+// as written.
+export function CsvTable({ text, name }: { text: string; name: string }) {
+  const { header, body: allRows, notes } = useMemo(() => csvPreview(text, name), [text, name]);
+  const body = useDeferredValue(allRows, allRows.slice(0, firstRows));
   const align = (i: number): CSSProperties['textAlign'] => (i === 0 ? 'left' : 'right');
   return (
     <>
-      {unclosedQuote && <Note text={unclosedQuoteNote} />}
-      {all.length > maxPreviewRows && <Note text={rowLimitNote(all.length)} />}
-      <table style={{ ...mono, borderCollapse: 'collapse', minWidth: '100%' }}>
-        <thead>
-          <tr>
-            {head.map((cell, i) => (
-              <th
-                key={i}
-                style={{
-                  ...cellStyle,
-                  position: 'sticky',
-                  top: 0,
-                  background: 'var(--cream-soft)',
-                  fontSize: 10,
-                  textTransform: 'uppercase',
-                  textAlign: align(i),
-                }}
-              >
-                {cell}
-              </th>
+      {notes.map((note) => (
+        <Note key={note} text={note} />
+      ))}
+      {header.length === 0 ? (
+        <div style={{ padding: 12, color: 'var(--ink-mute)' }}>Empty file</div>
+      ) : (
+        <table style={{ ...mono, borderCollapse: 'collapse', minWidth: '100%' }}>
+          <thead style={{ position: 'sticky', top: 0 }}>
+            {header.map((row, r) => (
+              <tr key={r}>
+                {row.map((cell, i) => (
+                  <th
+                    key={i}
+                    style={{
+                      ...headerCellStyle,
+                      textTransform: r === 0 ? 'uppercase' : 'none',
+                      color: r === 0 ? undefined : 'var(--ink-mute)',
+                      textAlign: align(i),
+                    }}
+                  >
+                    {cell}
+                  </th>
+                ))}
+              </tr>
             ))}
-          </tr>
-        </thead>
-        <tbody>
-          {body.map((row, r) => (
-            <tr key={r} style={{ background: r % 2 === 1 ? 'var(--cream-soft)' : 'var(--paper)' }}>
-              {row.map((cell, i) => (
-                <td key={i} style={{ ...cellStyle, textAlign: align(i) }}>
-                  {cell}
-                </td>
-              ))}
-            </tr>
-          ))}
-        </tbody>
-      </table>
+          </thead>
+          <tbody>
+            {body.map((row, r) => (
+              <tr
+                key={r}
+                style={{ background: r % 2 === 1 ? 'var(--cream-soft)' : 'var(--paper)' }}
+              >
+                {row.map((cell, i) => (
+                  <td key={i} style={{ ...cellStyle, textAlign: align(i) }}>
+                    {cell}
+                  </td>
+                ))}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
     </>
   );
 }

@@ -3,16 +3,13 @@ import { ProjectRecord } from '../../../core/projectRecord';
 import { RunRecord, type RunEntryWire } from '../../../core/runRecord';
 import {
   BoundedCache,
-  csvPreviewRows,
   distributionPath,
   fileKind,
   firstFile,
   firstOfEachChid,
   lastLogLines,
-  parseCsv,
   progressSeries,
   runsInScope,
-  scanCsv,
   simulationCountText,
   simulationItems,
   usageSeries,
@@ -125,40 +122,6 @@ describe('lastLogLines', () => {
     expect(lastLogLines('a\n\n  b  \nc\n')).toEqual(['a', '  b', 'c']);
     const many = Array.from({ length: 14 }, (_, i) => `line ${i}`).join('\r\n');
     expect(lastLogLines(many)).toEqual(Array.from({ length: 10 }, (_, i) => `line ${i + 4}`));
-  });
-});
-
-describe('parseCsv', () => {
-  it.each([
-    [
-      'plain cells',
-      'a,b\n1,2',
-      [
-        ['a', 'b'],
-        ['1', '2'],
-      ],
-    ],
-    ['a quoted comma and doubled quotes', '"x, ""y""",2', [['x, "y"', '2']]],
-    ['a final line break', 'a\n', [['a'], ['']]],
-    ['CRLF and CR line ends', 'a\r\nb\rc', [['a'], ['b'], ['c']]],
-    ['empty text', '', [[]]],
-    ['a quoted line break', '"a\nb",c', [['a\nb', 'c']]],
-  ])('reads %s', (_, text, rows) => {
-    expect(parseCsv(text)).toEqual(rows);
-  });
-
-  it('previews without rows of one empty cell and says when a quote is never closed', () => {
-    expect(csvPreviewRows('t,v\n\n1,2\n')).toEqual({
-      rows: [
-        ['t', 'v'],
-        ['1', '2'],
-      ],
-      unclosedQuote: false,
-    });
-    expect(csvPreviewRows('\n')).toEqual({ rows: [], unclosedQuote: false });
-    const broken = scanCsv('a,"b\n1,2');
-    expect(broken.unclosedQuote).toBe(true);
-    expect(broken.rows).toEqual([['a', 'b\n1,2']]);
   });
 });
 

@@ -5,7 +5,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { ApiClient } from '../../../core/apiClient';
 import type { RunEvent } from '../../lifecycle/buildTimeline';
-import { readPreviewText, type FilePreviewText } from './fileText';
+import { readBoundedText, type FilePreviewText } from '../../../core/boundedText';
 import {
   BoundedCache,
   lastLogLines,
@@ -14,6 +14,8 @@ import {
   type UsageSeries,
 } from './simulationData';
 
+// A snapshot file's preview reads at most this much of it.
+export const previewBytes = 2 * 1024 * 1024;
 export const pollMs = 15000;
 
 // For the page's lifetime: a run shown before appears at once when chosen again.
@@ -180,7 +182,7 @@ export function useFileText(
     };
     api
       .snapshotFile(runId, snapshotId, name)
-      .then((body) => (body === null ? undefined : readPreviewText(body)))
+      .then((body) => (body === null ? undefined : readBoundedText(body, previewBytes)))
       .then(
         (text) => settle(text === undefined ? { failed: true } : { text }),
         () => settle({ failed: true }),

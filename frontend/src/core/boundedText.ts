@@ -1,19 +1,23 @@
-// Reading a snapshot file for its preview: at most `previewBytes` of it,
-// decoded as UTF-8, with a note of what could not be shown.
-export const previewBytes = 2 * 1024 * 1024;
+// Reading a service file for display: at most a given number of bytes of
+// it, decoded as UTF-8, with a note of what could not be shown. A file of
+// any size costs no more memory than the limit.
 
 export interface FilePreviewText {
   text: string;
   notes: string[];
 }
 
-export const cutNote = 'The file is larger than 2 MiB; only its beginning is shown.';
+export function cutNote(limit: number): string {
+  const mib = limit / (1024 * 1024);
+  const size = Number.isInteger(mib) ? `${mib} MiB` : `${limit} bytes`;
+  return `The file is larger than ${size}; only its beginning is shown.`;
+}
 export const notUtf8Note =
   'The file is not valid UTF-8; the bytes that could not be read are shown as �.';
 
-export async function readPreviewText(
+export async function readBoundedText(
   body: ReadableStream<Uint8Array>,
-  limit = previewBytes,
+  limit: number,
 ): Promise<FilePreviewText> {
   const reader = body.getReader();
   const chunks: Uint8Array[] = [];
@@ -38,10 +42,12 @@ export async function readPreviewText(
     bytes.set(chunk, at);
     at += chunk.length;
   }
-  return decodePreview(bytes, cut);
+  return decodeBounded(bytes, cut ? limit : undefined);
 }
 
-export function decodePreview(bytes: Uint8Array, cut: boolean): FilePreviewText {
+// `cutAt` is the limit that cut the bytes short, none for a whole file.
+export function decodeBounded(bytes: Uint8Array, cutAt: number | undefined): FilePreviewText {
+  const cut = cutAt !== undefined;
   const notes: string[] = [];
   // A cut can split the last character: drop its incomplete bytes.
   let end = bytes.length;
@@ -53,7 +59,7 @@ export function decodePreview(bytes: Uint8Array, cut: boolean): FilePreviewText 
       const needed = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
       if (back + 1 < needed) end -= back + 1;
     }
-    notes.push(cutNote);
+    notes.push(cutNote(cutAt));
   }
   const kept = bytes.subarray(0, end);
   let text: string;
