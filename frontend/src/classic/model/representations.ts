@@ -103,7 +103,7 @@ abstract class ServiceFile extends RunFile {
       console.warn(
         `could not fetch the ${this.file_type} file of ${this.run_id}: ${response.status}`,
       );
-      return response.text();
+      return boundedBodyText(response);
     }
     const text = await boundedBodyText(response);
     const etag = response.headers.get('ETag') ?? this.etag;
