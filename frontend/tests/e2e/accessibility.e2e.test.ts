@@ -9,6 +9,7 @@ import { auditPage, unexplained, unreachableControls, type Finding } from './acc
 import type { Browser, StaticSite } from './browser';
 import { consoleAccount, type ConsoleAccount } from './consoleJourney';
 import { pageWithStorage, startConsoleSite, type ConsoleSite } from './testPages';
+import { shellStandIn, visitConsolePages } from './consolePages';
 
 const wait = { timeout: 20_000 };
 const fixture = join(import.meta.dirname, 'fixtures/stair_pressurisation.fds');
@@ -20,61 +21,6 @@ let browser: Browser;
 let alice: ConsoleAccount;
 // olga's organisation has no runs.
 let olga: ConsoleAccount;
-
-// The shell as both interfaces see it: sign-ins answer what the test queued
-// in __signIns (a failure when nothing is), the app-data file lives in
-// memory, the folder chooser answers __nextPick.
-function shellStandIn() {
-  const w = window as unknown as Record<string, unknown>;
-  const signIns: unknown[] = [];
-  const appData = new Map<string, string>();
-  w.__signIns = signIns;
-  w.__nextPick = null;
-  const signIn = () =>
-    signIns.shift() ?? { success: false, error: { detail: 'The browser sign-in was cancelled.' } };
-  const answers: Record<string, (args: Record<string, unknown>) => unknown> = {
-    set_vk_creds: () => null,
-    vk_login: signIn,
-    vk_password_login: signIn,
-    'plugin:app|version': () => '0.14.1',
-    'plugin:window|set_title': () => null,
-    'plugin:updater|check': () => null,
-    'plugin:menu|new': () => [1, 'menu'],
-    'plugin:menu|popup': () => null,
-    'plugin:dialog|open': () => w.__nextPick,
-    'plugin:dialog|message': () => 'Ok',
-    'plugin:notification|is_permission_granted': () => false,
-    'plugin:notification|request_permission': () => 'denied',
-    'plugin:fs|read_text_file': ({ path }) => {
-      const text = appData.get(String(path));
-      if (text === undefined) throw 'not found';
-      return text;
-    },
-    'plugin:fs|write_text_file': ({ path, data }) => {
-      appData.set(String(path), String(data));
-      return null;
-    },
-    get_file: ({ path }) => {
-      const chid = /([^/\\]+)\.fds$/.exec(String(path))?.[1];
-      if (!chid) throw `No such file or directory (os error 2): ${String(path)}`;
-      return `&HEAD CHID='${chid}', TITLE='Room fire' /\n&TAIL /\n`;
-    },
-    get_local_progress: () => null,
-  };
-  w.__VASKOR__ = {
-    invoke(command: string, args: Record<string, unknown> = {}) {
-      const answer = answers[command];
-      if (!answer) return Promise.reject(`Command ${command} not found`);
-      try {
-        return Promise.resolve(answer(args));
-      } catch (error) {
-        return Promise.reject(error);
-      }
-    },
-    listen: () => Promise.resolve(() => Promise.resolve()),
-    channel: () => ({}),
-  };
-}
 
 beforeAll(async () => {
   journey = await startConsoleSite('console-page', shellStandIn);
@@ -550,29 +496,6 @@ async function tabTo(page: Page, target: ReturnType<Page['locator']>, presses = 
   throw new Error(`Tab never reached ${target.toString()}`);
 }
 
-// Opens each console page in turn in `page` (a signed-in console), waits
-// for a text that shows it has drawn, and hands it to `visit`.
-async function visitConsolePages(page: Page, visit: (route: string) => Promise<unknown>) {
-  for (const [route, ready] of [
-    ['/projects', 'All projects'],
-    [`/projects/${service.state.projects[0].id}`, 'Completed runs'],
-    ['/projects/new', 'Project details'],
-    ['/simulations/new', 'Input file'],
-    ['/distributions', 'All distributions'],
-    ['/distributions/new', 'Find simulations'],
-    ['/local', 'Local models'],
-    ['/settings', 'Microsoft profile'],
-    ['/billing', 'VSK-2026-0101'],
-    ['/users', 'Alice Harrow'],
-    ['/storage', 'Total'],
-    ['/dashboard', 'Running now'],
-  ]) {
-    await page.evaluate((hash) => (location.hash = hash), `#${route}`);
-    await page.getByText(ready).first().waitFor(wait);
-    await visit(route);
-  }
-}
-
 describe('the dark theme', () => {
   it('passes axe on the pages of both interfaces', async () => {
     const page = await freshTab(alice.storage, alice.id);
@@ -580,7 +503,7 @@ describe('the dark theme', () => {
     await page.goto(`${site.origin}/console.html#/settings`);
     await page.getByText('Microsoft profile').first().waitFor(wait);
     expect(await page.evaluate(() => document.documentElement.dataset.theme)).toBe('dark');
-    await visitConsolePages(page, (route) => audit(page, `dark console ${route}`));
+    await visitConsolePages(page, service, (route) => audit(page, `dark console ${route}`));
     await page.close();
 
     const classic = await openClassic(alice);
@@ -674,7 +597,7 @@ describe('the keyboard alone', () => {
     await page.goto(`${site.origin}/console.html#/settings`);
     await page.getByText('Microsoft profile').first().waitFor(wait);
     const missed: Record<string, string[]> = {};
-    await visitConsolePages(page, async (route) => {
+    await visitConsolePages(page, service, async (route) => {
       const lost = await unreachableControls(page, 200);
       if (lost.length > 0) missed[route] = lost;
     });

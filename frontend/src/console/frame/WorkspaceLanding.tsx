@@ -20,7 +20,7 @@ export function WorkspaceLanding({ tabs, loaded }: WorkspaceLandingProps) {
     return <Redirect to={tabPath(target)} />;
   }
   return (
-    <div style={{ padding: '64px 32px', textAlign: 'center' }}>
+    <div className="page-gutter" style={{ padding: '64px 32px', textAlign: 'center' }}>
       <h2
         style={{
           fontFamily: 'var(--font-serif)',

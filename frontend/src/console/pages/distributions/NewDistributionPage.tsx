@@ -118,7 +118,8 @@ export function NewDistributionPage() {
       <form
         onSubmit={(event) => void submit(event)}
         noValidate
-        style={{ maxWidth: 960, margin: '20px 32px 32px' }}
+        className="page-card"
+        style={{ maxWidth: 960 }}
       >
         <Section title="Details">
           <label style={{ display: 'block' }}>

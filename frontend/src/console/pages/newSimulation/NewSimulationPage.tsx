@@ -282,7 +282,8 @@ export function NewSimulationPage({ runs }: NewSimulationPageProps = {}) {
       <form
         noValidate
         onSubmit={(event) => void submit(event)}
-        style={{ maxWidth: 720, margin: '0 32px 32px' }}
+        className="page-gutter"
+        style={{ maxWidth: 784, padding: '0 32px 32px' }}
       >
         <h2 style={sectionLabel}>Details</h2>
         <div style={{ display: 'grid', gap: 16 }}>

@@ -168,7 +168,8 @@ export function NewProjectPage() {
       <form
         onSubmit={(event) => void submit(event)}
         noValidate
-        style={{ maxWidth: 640, margin: '20px 32px 32px' }}
+        className="page-card"
+        style={{ maxWidth: 640 }}
       >
         <Section title="Project details">
           <label style={{ display: 'block' }}>

@@ -325,7 +325,12 @@ export function ProjectDetailPage() {
 
   const project = projects.find((p) => p.id === projectId);
   if (project === undefined) {
-    if (!loaded) return <p style={{ padding: '20px 32px', ...muted }}>Loading project…</p>;
+    if (!loaded)
+      return (
+        <p className="page-gutter" style={{ padding: '20px 32px', ...muted }}>
+          Loading project…
+        </p>
+      );
     return (
       <div className="page-gutter" style={{ padding: '20px 32px' }}>
         <h1 style={{ fontFamily: 'var(--font-serif)', fontWeight: 400, fontSize: 24 }}>

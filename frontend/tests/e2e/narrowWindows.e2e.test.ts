@@ -1,0 +1,274 @@
+// Every console page in headless Chromium against the seeded fake service,
+// in a narrow window (700 px) and a wide one (1600 px): nothing scrolls
+// sideways, no pane is squeezed below 200 px, tables are labelled cards when
+// narrow and a grid under its heads when wide, and the simulations page
+// shows its list or its detail as its data-view says.
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
+import type { Browser, StaticSite } from './browser';
+import type { ConsoleAccount } from './consoleJourney';
+import { shellStandIn, visitConsolePages } from './consolePages';
+import { artifacts, openSignedInConsole, startConsoleSite, type ConsoleSite } from './testPages';
+
+const wait = { timeout: 20_000 };
+const narrow = 700;
+const wide = 1600;
+const height = 900;
+
+let journey: ConsoleSite;
+let service: RunningFakeService;
+let site: StaticSite;
+let browser: Browser;
+let alice: ConsoleAccount;
+
+beforeAll(async () => {
+  journey = await startConsoleSite('console-page', shellStandIn);
+  ({ service, site, browser, alice } = journey);
+});
+
+afterAll(() => journey?.close());
+
+// The panes of a page (below the frame's sidebar, tabs and status bar): what
+// holds a page's content side by side with something else, or alone.
+const panes = [
+  'section',
+  'aside',
+  'main',
+  'form',
+  '.page-card',
+  '.sim-list',
+  '.sim-detail',
+  '.sim-files-tree',
+  '.sim-files-content',
+  '.dash-column',
+  '.run-picker-search',
+  '.run-picker-selected',
+].join(', ');
+
+// What a page looks like at its width, measured in the page: what scrolls
+// sideways, the panes narrower than 200 px, and each table's head and rows.
+interface Layout {
+  sideways: string[];
+  squeezed: string[];
+  tables: {
+    name: string;
+    headShown: boolean;
+    rows: {
+      // each cell's label as the stylesheet shows it before the cell ("none")
+      labels: string[];
+      dataLabels: string[];
+      // the cells stand on one line
+      oneLine: boolean;
+    }[];
+  }[];
+}
+
+async function layout(page: Page): Promise<Layout> {
+  return page.evaluate((paneSelector) => {
+    const describe = (e: Element) =>
+      `${e.tagName.toLowerCase()}${e.className && typeof e.className === 'string' ? `.${e.className.trim().split(/\s+/).join('.')}` : ''}${e.getAttribute('aria-label') ? `[${e.getAttribute('aria-label')}]` : ''}`;
+    const shown = (e: Element) => {
+      const box = e.getBoundingClientRect();
+      return box.width > 0 && box.height > 0 && getComputedStyle(e).visibility !== 'hidden';
+    };
+    const sideways: string[] = [];
+    const root = document.scrollingElement ?? document.documentElement;
+    if (root.scrollWidth > root.clientWidth) sideways.push(`the document (${root.scrollWidth}px)`);
+    for (const e of document.querySelectorAll('body *')) {
+      const style = getComputedStyle(e);
+      // a file's text and a CSV table scroll sideways inside their pane, the
+      // open tabs along their strip
+      if (e.closest('[data-text-preview], table, [role="tablist"]') !== null) continue;
+      if (!['auto', 'scroll'].includes(style.overflowX)) continue;
+      if (shown(e) && e.scrollWidth > e.clientWidth + 1)
+        sideways.push(`${describe(e)} (${e.scrollWidth} in ${e.clientWidth}px)`);
+    }
+    const squeezed = [...document.querySelectorAll('.page')]
+      .flatMap((page) => [...page.querySelectorAll(paneSelector)])
+      .filter((e) => shown(e) && e.getBoundingClientRect().width < 200)
+      .map((e) => `${describe(e)} (${Math.round(e.getBoundingClientRect().width)}px)`);
+    const tables = [...document.querySelectorAll('.table')].map((table) => {
+      const head = table.querySelector(':scope > .table-head');
+      const rows = [...table.querySelectorAll(':scope > .table-row')];
+      return {
+        name:
+          [...(rows[0]?.className ?? '').matchAll(/(\S+)-row\b/g)]
+            .map((m) => m[1])
+            .find((n) => n !== 'table') ?? '',
+        headShown: head !== null && shown(head),
+        rows: rows.map((row) => {
+          const cells = [...row.querySelectorAll(':scope > .table-cell')].filter(shown);
+          const boxes = cells.map((c) => c.getBoundingClientRect());
+          return {
+            labels: cells.map((c) => getComputedStyle(c, '::before').content),
+            dataLabels: cells.map((c) => JSON.stringify(c.getAttribute('data-label'))),
+            oneLine: Math.max(...boxes.map((b) => b.top)) < Math.min(...boxes.map((b) => b.bottom)),
+          };
+        }),
+      };
+    });
+    return { sideways, squeezed, tables };
+  }, panes);
+}
+
+// Waits until nothing on the page says it is loading.
+async function settled(page: Page) {
+  await page.waitForFunction(
+    () => !/Loading/.test(document.querySelector('.page')?.textContent ?? 'Loading'),
+    undefined,
+    wait,
+  );
+}
+
+const shot = (page: Page, name: string) =>
+  page.screenshot({ path: join(artifacts, `narrow-${name}.png`) });
+
+function expectNothingSquashed(route: string, found: Layout) {
+  expect({ route, sideways: found.sideways, squeezed: found.squeezed }).toEqual({
+    route,
+    sideways: [],
+    squeezed: [],
+  });
+}
+
+describe('every console page', () => {
+  for (const width of [narrow, wide]) {
+    it(`fits a window ${width} px wide, its tables ${width === narrow ? 'as labelled cards' : 'as grids under their heads'}`, async () => {
+      const page = await openSignedInConsole(browser, site, alice, '/settings', {
+        width,
+        height,
+      });
+      await page.getByText('Microsoft profile').first().waitFor(wait);
+      const tables = new Map<string, number>();
+      await visitConsolePages(page, service, async (route) => {
+        await settled(page);
+        const found = await layout(page);
+        expectNothingSquashed(route, found);
+        for (const table of found.tables) {
+          tables.set(table.name, (tables.get(table.name) ?? 0) + table.rows.length);
+          expect({ route, table: table.name, headShown: table.headShown }).toEqual({
+            route,
+            table: table.name,
+            headShown: width === wide,
+          });
+          for (const row of table.rows) {
+            const seen = { route, table: table.name, labels: row.labels, oneLine: row.oneLine };
+            expect(seen).toEqual({
+              ...seen,
+              labels: width === narrow ? row.dataLabels : row.labels.map(() => 'none'),
+              oneLine: width === narrow ? row.oneLine : true,
+            });
+          }
+        }
+        if (width === narrow) await shot(page, route.replace(/\//g, '-').slice(1));
+      });
+      // every kind of table was seen with rows
+      expect(Object.fromEntries(tables)).toMatchObject({
+        projects: expect.any(Number),
+        runs: expect.any(Number),
+        distributions: expect.any(Number),
+        invoices: expect.any(Number),
+        users: expect.any(Number),
+        'dash-running': expect.any(Number),
+        'dash-completed': expect.any(Number),
+      });
+      for (const count of tables.values()) expect(count).toBeGreaterThan(0);
+      await page.close();
+    });
+  }
+});
+
+describe('the simulations page', () => {
+  const own = () => service.state.runs.filter((r) => r.account_id === service.state.org.account_id);
+  const projectOf = (number: string) => service.state.projects.find((p) => p.number === number)!;
+  const visible = (page: Page, selector: string) => page.locator(selector).first().isVisible();
+
+  it('shows its list or its detail in a narrow window, by its data-view', async () => {
+    const run = own().find((r) => r.phase === 'stored')!;
+    const project = projectOf(run.project_number);
+    const page = await openSignedInConsole(browser, site, alice, `/workspace/${project.id}/live`, {
+      width: narrow,
+      height,
+    });
+    const simPage = page.locator('.sim-page');
+    await page.locator('.sim-list [role="listitem"]').first().waitFor(wait);
+    expect(await simPage.getAttribute('data-view')).toBe('list');
+    expect(await visible(page, '.sim-detail')).toBe(false);
+    expect(await visible(page, '.sim-resizer')).toBe(false);
+    const listWidth = await page
+      .locator('.sim-list')
+      .evaluate((e) => (e as HTMLElement).offsetWidth);
+    const pageWidth = await simPage.evaluate((e) => e.clientWidth);
+    expect(listWidth).toBe(pageWidth);
+    expectNothingSquashed('simulations list', await layout(page));
+    await shot(page, 'simulations-list');
+
+    await page
+      .locator('.sim-list [role="listitem"]')
+      .filter({ has: page.getByText(run.chid, { exact: true }) })
+      .click();
+    await page.locator('.sim-title', { hasText: run.chid }).waitFor(wait);
+    expect(await simPage.getAttribute('data-view')).toBe('detail');
+    expect(await visible(page, '.sim-list')).toBe(false);
+    expect(await visible(page, '.sim-back')).toBe(true);
+    // the timeline above the run's panels, in one column
+    const [timeline, panels] = await page
+      .locator('.sim-timeline-grid > *')
+      .evaluateAll((all) => all.map((e) => e.getBoundingClientRect()).map((b) => [b.top, b.left]));
+    expect(panels[0]).toBeGreaterThan(timeline[0]);
+    expect(panels[1]).toBe(timeline[1]);
+    expectNothingSquashed('simulation detail', await layout(page));
+    await shot(page, 'simulations-detail');
+
+    // the Files view: the tree above the file's text, both readable
+    await page.getByRole('button', { name: 'Files', exact: true }).click();
+    await page.locator('.sim-files-tree').getByRole('button').first().waitFor(wait);
+    await page.locator('[data-text-preview], .sim-files-content table').first().waitFor(wait);
+    expect(await visible(page, '.sim-files-resizer')).toBe(false);
+    const [tree, content] = await Promise.all(
+      ['.sim-files-tree', '.sim-files-content'].map((s) =>
+        page.locator(s).evaluate((e) => e.getBoundingClientRect().toJSON() as DOMRect),
+      ),
+    );
+    expect(content.top).toBeGreaterThanOrEqual(tree.bottom);
+    expect(content.width).toBeGreaterThanOrEqual(200);
+    expect(content.height).toBeGreaterThan(0);
+    expectNothingSquashed('simulation files', await layout(page));
+    await shot(page, 'simulations-files');
+
+    await page.locator('.sim-back').click();
+    expect(await simPage.getAttribute('data-view')).toBe('list');
+    await page.locator('.sim-list').waitFor({ state: 'visible', ...wait });
+    expect(await visible(page, '.sim-detail')).toBe(false);
+    await page.close();
+  });
+
+  it('shows the list beside the detail in a wide window', async () => {
+    const run = own().find((r) => r.phase === 'stored')!;
+    const project = projectOf(run.project_number);
+    const page = await openSignedInConsole(
+      browser,
+      site,
+      alice,
+      `/workspace/${project.id}/${run.run_id}`,
+      { width: wide, height },
+    );
+    await page.locator('.sim-title', { hasText: run.chid }).waitFor(wait);
+    for (const selector of ['.sim-list', '.sim-resizer', '.sim-detail'])
+      expect(await visible(page, selector)).toBe(true);
+    expect(await visible(page, '.sim-back')).toBe(false);
+    expectNothingSquashed('simulations', await layout(page));
+    await page.getByRole('button', { name: 'Files', exact: true }).click();
+    await page.locator('[data-text-preview], .sim-files-content table').first().waitFor(wait);
+    const [tree, content] = await Promise.all(
+      ['.sim-files-tree', '.sim-files-content'].map((s) =>
+        page.locator(s).evaluate((e) => e.getBoundingClientRect().toJSON() as DOMRect),
+      ),
+    );
+    expect(content.left).toBeGreaterThanOrEqual(tree.right);
+    expectNothingSquashed('simulation files', await layout(page));
+    await page.close();
+  });
+});
