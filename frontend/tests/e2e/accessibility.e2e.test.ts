@@ -515,6 +515,45 @@ describe('the dark theme', () => {
   });
 });
 
+describe('a narrow window', () => {
+  async function narrowTab(hash: string): Promise<Page> {
+    const page = await freshTab(alice.storage, alice.id);
+    await page.setViewportSize({ width: 700, height: 900 });
+    await page.goto(`${site.origin}/console.html#${hash}`);
+    return page;
+  }
+
+  it('passes axe on the simulations list, a run and its files', async () => {
+    const run = service.state.runs.find(
+      (r) => r.account_id === service.state.org.account_id && r.phase === 'stored',
+    )!;
+    const project = service.state.projects.find((p) => p.number === run.project_number)!;
+    const page = await narrowTab(`/workspace/${project.id}/live`);
+    await page.locator('.sim-list [role="listitem"]').first().waitFor(wait);
+    expect(await page.locator('.sim-page').getAttribute('data-view')).toBe('list');
+    await audit(page, 'console simulations, narrow: the list');
+    await page
+      .locator('.sim-list [role="listitem"]')
+      .filter({ has: page.getByText(run.chid, { exact: true }) })
+      .click();
+    await page.locator('.sim-title', { hasText: run.chid }).waitFor(wait);
+    await audit(page, 'console simulations, narrow: a stored run');
+    await page.getByRole('button', { name: 'Files', exact: true }).click();
+    await page.locator('.sim-files-tree').getByRole('button').first().waitFor(wait);
+    await audit(page, 'console simulations, narrow: files');
+    await page.close();
+    expectExplained('console simulations, narrow');
+  });
+
+  it('passes axe on every other console page as the narrow rules draw it', async () => {
+    const page = await narrowTab('/settings');
+    await page.getByText('Microsoft profile').first().waitFor(wait);
+    await visitConsolePages(page, service, (route) => audit(page, `console narrow ${route}`));
+    await page.close();
+    expectExplained('console narrow');
+  }, 300_000);
+});
+
 describe('the keyboard alone', () => {
   it('reaches every control of the console and works its sidebar, menus, rows, tabs and dialogs', async () => {
     const own = service.state.runs.filter((r) => r.account_id === service.state.org.account_id);
