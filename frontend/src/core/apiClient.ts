@@ -51,6 +51,13 @@ export class ApiClient {
     this.authProvider = authProvider;
   }
 
+  // A web sign-in's session (a cookie) replaces the token the client was made
+  // with: the token is never sent again, and the account is read afresh.
+  forgetToken(): void {
+    this.authProvider = undefined;
+    this.#accountId = undefined;
+  }
+
   async init(): Promise<void> {
     if (this.authProvider) await this.authProvider.init();
     this.initialized = true;

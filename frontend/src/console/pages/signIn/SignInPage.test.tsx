@@ -1,7 +1,10 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
+import { ApiClient } from '../../../core/apiClient';
+import { BearerTokenProvider } from '../../../core/tokenProviders';
+import { AuthProvider } from '../../data/AuthProvider';
+import { apiBase, loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
 import { SignInPage } from './SignInPage';
 
 function Where() {
@@ -9,15 +12,18 @@ function Where() {
   return <output data-testid="where">{`${pathname}${search}${hash}`}</output>;
 }
 
-function show(search = '') {
+// The program's console starts with the stored sign-in's token.
+function show(search = '', api = new ApiClient(new BearerTokenProvider('stored'))) {
   render(
-    <MemoryRouter initialEntries={[`/login${search}`]}>
-      <Routes>
-        <Route path="/login" element={<SignInPage />} />
-        <Route path="*" element={<p>elsewhere</p>} />
-      </Routes>
-      <Where />
-    </MemoryRouter>,
+    <AuthProvider api={api}>
+      <MemoryRouter initialEntries={[`/login${search}`]}>
+        <Routes>
+          <Route path="/login" element={<SignInPage />} />
+          <Route path="*" element={<p>elsewhere</p>} />
+        </Routes>
+        <Where />
+      </MemoryRouter>
+    </AuthProvider>,
   );
 }
 
@@ -57,6 +63,23 @@ describe('SignInPage', () => {
     expect(init.credentials).toBe('include');
     expect(init.headers).toEqual({ 'Content-Type': 'application/x-www-form-urlencoded' });
     expect(init.body).toBe('account_id=acct-9&username=alice&password=+pa+ss+');
+  });
+
+  it('leaves the stale token behind: the console asks with the new session cookie only', async () => {
+    const fetchMock = answer(new Response('', { status: 200 }));
+    const api = new ApiClient(new BearerTokenProvider('stale-token'), { api_endpoint: apiBase() });
+    show('', api);
+    fill('a', 'b', 'c');
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    await waitFor(() => expect(where()).toBe('/workspace'));
+    fetchMock.mockImplementation(() =>
+      Promise.resolve(Response.json({ data: { id: 'u1', org: { account_id: '01234567' } } })),
+    );
+    expect(await api.accountId()).toBe('01234567');
+    const [url, init] = fetchMock.mock.calls.at(-1) as [URL, RequestInit];
+    expect(String(url)).toBe(`${apiBase().replace(/\/$/, '')}/me`);
+    expect(new Headers(init.headers).has('Authorization')).toBe(false);
+    expect(init.credentials).toBe('include');
   });
 
   it.each([

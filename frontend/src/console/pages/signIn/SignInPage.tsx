@@ -1,6 +1,7 @@
 // The console's own sign-in to the service's web session (a cookie).
 import { useState, type FormEvent } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router';
+import { useAuth } from '../../data/AuthProvider';
 import { loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
 import { Button } from '../../kit/Button';
 import { hoverStyle } from '../../kit/hoverStyle';
@@ -77,6 +78,7 @@ function MicrosoftSignIn({ redirectTo }: { redirectTo: string | undefined }) {
 
 export function SignInPage() {
   const navigate = useNavigate();
+  const { api } = useAuth();
   const [query] = useSearchParams();
   const redirectTo = query.get('redirect_to') ?? undefined;
   const [accountId, setAccountId] = useState('');
@@ -101,6 +103,7 @@ export function SignInPage() {
         body: body.toString(),
       });
       if (response.ok) {
+        api.forgetToken();
         navigate(redirectPath(redirectTo));
       } else if (response.status === 400 || response.status === 401) {
         setError(wrongCredentialsText);
