@@ -26,6 +26,38 @@ std::string json_kind(const nlohmann::json& value) {
     }
 }
 
+struct NulText {
+    std::string where;  // "path", "options.title", "paths[1]"
+    std::size_t byte = 0;
+};
+
+// The first text in `value` (a member's name or a string, at any depth) that
+// holds a NUL character.
+std::optional<NulText> find_nul_text(const nlohmann::json& value, const std::string& where) {
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        const auto nul = text.find('\0');
+        if (nul != std::string::npos) return NulText{where, nul};
+    } else if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            const std::string inner = where.empty() ? key : where + "." + key;
+            const auto nul = key.find('\0');
+            if (nul != std::string::npos) {
+                // The name as far as it can be shown.
+                return NulText{inner.substr(0, inner.size() - key.size() + nul) + "\\0", nul};
+            }
+            if (auto found = find_nul_text(member, inner)) return found;
+        }
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (auto found = find_nul_text(value[i], where + "[" + std::to_string(i) + "]")) {
+                return found;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Expected<BridgeCall> parse_bridge_call(std::string_view message) {
@@ -52,7 +84,17 @@ Expected<BridgeCall> parse_bridge_call(std::string_view message) {
     if (args == doc.end() || args->is_null()) {
         call.args = nlohmann::json::object();
     } else if (args->is_object()) {
-        call.args = std::move(*args);
+        // A NUL would cut a path (or any text handed to the system) short
+        // without a word; no command takes one, so the call is refused here,
+        // before any command reads its arguments.
+        if (auto nul = find_nul_text(*args, "")) {
+            call.args = nlohmann::json::object();
+            call.args_error = "invalid args `" + nul->where + "` for command `" + call.command +
+                              "`: the text holds a NUL character at byte " +
+                              std::to_string(nul->byte);
+        } else {
+            call.args = std::move(*args);
+        }
     } else {
         call.args = nlohmann::json::object();
         call.args_error = "invalid args for command `" + call.command +

@@ -25,8 +25,9 @@ struct BridgeCall {
     nlohmann::json args;
     std::string page;
     std::string key;
-    // Set when "args" is there but is not an object: the call is answered
-    // with this text instead of being run.
+    // Set when "args" is there but is not an object, or holds a text with a
+    // NUL character anywhere (a member's value or name, at any depth): the
+    // call is answered with this text instead of being run.
     std::optional<std::string> args_error;
 };
 

@@ -76,7 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"number", "5",
                  "invalid args for command `print`: expected a JSON object, found a number"},
         ArgsCase{"boolean", "true",
-                 "invalid args for command `print`: expected a JSON object, found a boolean"}),
+                 "invalid args for command `print`: expected a JSON object, found a boolean"},
+        // A NUL would cut a path short where the system reads it: refused
+        // wherever it is, with where it is.
+        ArgsCase{"nul_in_text", R"({"msg":"/tmp/target\u0000.out"})",
+                 "invalid args `msg` for command `print`: the text holds a NUL character at "
+                 "byte 11"},
+        ArgsCase{"nul_nested", R"({"a":"x","options":{"baseDir":"AppData","path":"\u0000"}})",
+                 "invalid args `options.path` for command `print`: the text holds a NUL "
+                 "character at byte 0"},
+        ArgsCase{"nul_in_list", R"({"paths":["a","b\u0000"]})",
+                 "invalid args `paths[1]` for command `print`: the text holds a NUL character "
+                 "at byte 1"},
+        ArgsCase{"nul_in_name", R"({"o":{"k\u0000":1}})",
+                 "invalid args `o.k\\0` for command `print`: the text holds a NUL character "
+                 "at byte 1"},
+        ArgsCase{"escaped_backslash_zero", R"({"msg":"C:\\u0000"})", std::nullopt}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(BridgeTest, PageTokenIsKeptAndOptional) {
