@@ -137,7 +137,7 @@ describe.runIf(e2eProgram)('local copies in the program under Xvfb', () => {
       noted = await readFile(join(work, 'smokeview-args'), 'utf8').catch(() => '');
       if (noted === '') await new Promise((r) => setTimeout(r, 100));
     }
-    expect(noted).toBe(`${dir}\n${target.chid}.smv\n`);
+    expect(noted).toBe(`${dir}\n${join(dir, `${target.chid}.smv`)}\n`);
     expect(
       await run<string>(`return document.querySelector('[role="alert"]')?.textContent ?? '';`),
     ).toBe('');

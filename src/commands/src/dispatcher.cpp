@@ -104,7 +104,12 @@ void run_get_local_progress(const CommandCall& call) {
         call.responder.reject(out_path.error());
         return;
     }
-    call.responder.resolve_text(json_text(get_local_progress(*out_path)));
+    auto progress = get_local_progress(*out_path);
+    if (!progress) {
+        call.responder.reject(progress.error());
+        return;
+    }
+    call.responder.resolve_text(json_text(*progress));
 }
 
 void run_download(const CommandCall& call) {

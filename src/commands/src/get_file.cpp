@@ -1,35 +1,19 @@
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
-#include "auth/os_error.hpp"
 #include "auth/utf8.hpp"
 #include "commands/local_commands.hpp"
+#include "commands/local_file.hpp"
 
 namespace vaskor::commands {
 
 Result<std::string, std::string> read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return unexpected(auth::os_error_text(errno));
-    std::string bytes;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int code = errno;
-            ::close(fd);
-            return unexpected(auth::os_error_text(code));
-        }
-    }
-    ::close(fd);
-    if (auto fault = auth::check_utf8(bytes)) return unexpected(fault->message());
+    auto file = open_regular_file(path, LastLink::Follow, kMaxTextFileBytes);
+    if (!file) return unexpected(file.error());
+    auto bytes = read_to_end(*file, kMaxTextFileBytes);
+    if (!bytes) return bytes;
+    if (auto fault = auth::check_utf8(*bytes)) return unexpected(fault->message());
     return bytes;
 }
 

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "auth/os_error.hpp"
 #include "auth/utf8.hpp"
 #include "commands/child_process.hpp"
 #include "commands/local_commands.hpp"
+#include "commands/local_file.hpp"
 
 namespace vaskor::commands {
 
@@ -20,8 +22,17 @@ std::string smokeview_program() {
 }  // namespace
 
 Result<void, std::string> local_smokeview(const std::string& path, const std::string& dir) {
+    const std::filesystem::path file(path);
+    if (auto refused = check_model_file(file, ".smv"); !refused) return refused;
+    if (file.has_parent_path()) {
+        return unexpected(
+            fmt::format("{} is not a model's .smv file: it names a folder as well", path));
+    }
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(dir, error);
+    if (error) return unexpected(auth::os_error_text(error.value()));
     const std::string program = smokeview_program();
-    auto started = start_detached({program, {path}, dir});
+    auto started = start_detached({program, {(folder / file).string()}, dir});
     if (started) return {};
     fmt::print(stderr, "{}\n", started.error());
     return unexpected(

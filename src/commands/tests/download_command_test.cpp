@@ -35,8 +35,8 @@ using testing::ScratchFolder;
 using json = nlohmann::json;
 
 const std::string kArchive =
-    make_tar({{"room.fds", "&HEAD CHID='room' /\n", TarEntry::Type::File, ""},
-              {"room.out", "Simulation Start Time (s) 0.0\n", TarEntry::Type::File, ""}});
+    make_tar({{"model.fds", "&HEAD CHID='model' /\n", TarEntry::Type::File, ""},
+              {"model.out", "Simulation Start Time (s) 0.0\n", TarEntry::Type::File, ""}});
 
 json download_args(const std::string& run_id, const fs::path& dir, const std::string& transaction) {
     return {{"runId", run_id}, {"dir", dir.string()}, {"transactionId", transaction}};
@@ -114,8 +114,8 @@ TEST_F(DownloadCommand, DownloadsAndForwardsEveryProgressMessageUnchanged) {
     EXPECT_TRUE(outcome.answer->ok) << outcome.answer->value;
     EXPECT_EQ(outcome.answer->value, nullptr);
     EXPECT_THAT(errors, HasSubstr("downloading\n"));
-    std::ifstream fds(folder_.path() / "room.fds");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fds), {}), "&HEAD CHID='room' /\n");
+    std::ifstream fds(folder_.path() / "model.fds");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fds), {}), "&HEAD CHID='model' /\n");
 
     EXPECT_EQ(kinds(events), (std::vector<std::string>{"Download", "Extraction", "Extraction"}));
     for (const auto& e : events) {
@@ -232,7 +232,7 @@ TEST_F(DownloadCommand, AnEventThatCannotBeSentEndsForwardingButNotTheDownload) 
     const std::string errors = err.finish();
     ASSERT_TRUE(outcome.answer);
     EXPECT_TRUE(outcome.answer->ok);
-    EXPECT_TRUE(fs::exists(folder_.path() / "room.out"));
+    EXPECT_TRUE(fs::exists(folder_.path() / "model.out"));
     EXPECT_THAT(errors, HasSubstr("could not emit download-progress"));
 }
 

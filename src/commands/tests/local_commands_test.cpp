@@ -1,7 +1,11 @@
 // The local commands, called through the dispatcher as the pages call them.
 
+#include "commands/local_commands.hpp"
+
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,6 +52,22 @@ void expect_rejected(const testing::CallOutcome& outcome, const std::string& tex
     EXPECT_FALSE(outcome.answer->ok);
     EXPECT_EQ(outcome.answer->value, json(text));
     EXPECT_EQ(outcome.answers, 1u);
+}
+
+constexpr const char* kOneStepOutput =
+    " Fire Dynamics Simulator\n"
+    "Simulation Start Time (s)           0.000\n"
+    "Simulation End Time (s)         600.000\n"
+    "Time Step       1   March 20, 2024  11:53:22\n"
+    "Step Size:    0.123E-01 s, Total Time:       0.01 s\n";
+
+// An output file with one time step.
+fs::path one_step_out_file(const ScratchFolder& folder) {
+    return folder.file("room.out", kOneStepOutput);
+}
+
+void one_step_out_file_at(const fs::path& path) {
+    std::ofstream(path, std::ios::binary) << kOneStepOutput;
 }
 
 TEST_F(LocalCommands, OnlyTheTenNamesAreHandledAndCaseMatters) {
@@ -296,15 +316,87 @@ TEST_F(LocalSmokeview, StartsTheConfiguredProgramInTheModelsFolder) {
     const fs::path model = folder_.path() / "model dir";
     fs::create_directories(model);
     ScopedEnv variable("SMOKEVIEW_PATH", program.string());
-    expect_resolved(
-        run("local_smokeview", {{"path", "room; rm -rf x.smv"}, {"dir", model.string()}}), nullptr);
+    // A CHID may begin with "-": the program gets the file's absolute path,
+    // which no program reads as an option.
+    expect_resolved(run("local_smokeview", {{"path", "-help;$(x).smv"}, {"dir", model.string()}}),
+                    nullptr);
     for (int attempt = 0; attempt < 500 && !fs::exists(record); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::ifstream in(record);
     std::string recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(recorded, model.string() + "|room; rm -rf x.smv|1");
+    EXPECT_EQ(recorded, model.string() + "|" + model.string() + "/-help;$(x).smv|1");
 }
+
+struct RefusedName {
+    std::string command;
+    json args;
+    std::string error;
+};
+
+// Names the case in test listings.
+void PrintTo(const RefusedName& c, std::ostream* os) {
+    *os << c.command << " " << c.args.dump();
+}
+
+class ModelFileNames : public LocalCommands, public ::testing::WithParamInterface<RefusedName> {};
+
+// A CHID from the service becomes a file name of these commands: one that is
+// not a CHID, or a path that leads out of the model's folder, never reaches
+// the file system or a program.
+TEST_P(ModelFileNames, AreRefusedBeforeAnythingIsOpenedOrStarted) {
+    ScratchFolder folder;
+    const fs::path record = folder.path() / "started";
+    ScopedEnv variable("SMOKEVIEW_PATH",
+                       folder.script("viewer", "touch '" + record.string() + "'\n").string());
+    fs::create_directories(folder.path() / "tmp");
+    one_step_out_file_at(folder.path() / "tmp" / "target.out");
+    json args = GetParam().args;
+    for (auto& [key, value] : args.items()) {
+        std::string text = value.get<std::string>();
+        if (text.starts_with("@/")) text = (folder.path() / text.substr(2)).string();
+        value = text;
+    }
+    const auto outcome = run(GetParam().command, args);
+    std::string error = GetParam().error;
+    if (error.starts_with("@/")) error = (folder.path() / error.substr(2)).string();
+    expect_rejected(outcome, error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(record));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModelFileNames,
+    ::testing::Values(
+        RefusedName{"get_local_progress",
+                    {{"outPath", "@/models/../../../../../../../../../tmp/target.out"}},
+                    "@/models/../../../../../../../../../tmp/target.out is not a model's .out "
+                    "file: it leads out of its folder"},
+        RefusedName{"get_local_progress",
+                    {{"outPath", "@/tmp/target.fds"}},
+                    "@/tmp/target.fds is not a model's .out file: its name does not end in .out"},
+        RefusedName{"get_local_progress",
+                    {{"outPath", "@/tmp/my model.out"}},
+                    "@/tmp/my model.out is not a model's .out file: Invalid character   at "
+                    "position 2"},
+        RefusedName{"get_local_progress",
+                    {{"outPath", "@/tmp/a.b.out"}},
+                    "@/tmp/a.b.out is not a model's .out file: Invalid character . at position 1"},
+        RefusedName{"local_smokeview",
+                    {{"path", "../../../../../../../../../../tmp/target.smv"}, {"dir", "@/m"}},
+                    "../../../../../../../../../../tmp/target.smv is not a model's .smv file: it "
+                    "leads out of its folder"},
+        RefusedName{"local_smokeview",
+                    {{"path", "/tmp/target.smv"}, {"dir", "@/m"}},
+                    "/tmp/target.smv is not a model's .smv file: it names a folder as well"},
+        RefusedName{"local_smokeview",
+                    {{"path", "room.fds"}, {"dir", "@/m"}},
+                    "room.fds is not a model's .smv file: its name does not end in .smv"},
+        RefusedName{
+            "local_smokeview",
+            {{"path", "a23456789012345678901234567890123456789012345678901.smv"}, {"dir", "@/m"}},
+            "a23456789012345678901234567890123456789012345678901.smv is not a model's "
+            ".smv file: CHID too long"}));
 
 TEST_F(LocalSmokeview, AProgramPathThatDoesNotExistReportsTheSystemError) {
     const std::string missing = (folder_.path() / "no-such-viewer").string();
@@ -312,16 +404,6 @@ TEST_F(LocalSmokeview, AProgramPathThatDoesNotExistReportsTheSystemError) {
     expect_rejected(
         run("local_smokeview", {{"path", "a.smv"}, {"dir", folder_.path().string()}}),
         "Smokeview (" + missing + ") could not be started: No such file or directory (os error 2)");
-}
-
-// An output file with one time step.
-fs::path one_step_out_file(const ScratchFolder& folder) {
-    return folder.file("room.out",
-                       " Fire Dynamics Simulator\n"
-                       "Simulation Start Time (s)           0.000\n"
-                       "Simulation End Time (s)         600.000\n"
-                       "Time Step       1   March 20, 2024  11:53:22\n"
-                       "Step Size:    0.123E-01 s, Total Time:       0.01 s\n");
 }
 
 TEST_F(LocalCommands, GetLocalProgressReadsTheOutputFile) {
@@ -355,6 +437,70 @@ TEST_F(LocalCommands, GetLocalProgressOfAMissingFileIsNull) {
         run("get_local_progress", {{"outPath", (folder.path() / "none.out").string()}});
     EXPECT_EQ(err.finish(), "");
     expect_resolved(outcome, nullptr);
+}
+
+// What a page names may be a FIFO, a device or a huge file: nothing of the
+// kind may hold a worker or read without end.
+class SpecialFiles : public LocalCommands {
+  protected:
+    // Calls `command` and waits a while for its answer; a reader blocked in
+    // the FIFO is let go afterwards, so that a failure cannot hang the test.
+    std::optional<webview::Answer> call_with_fifo(const std::string& command, const json& args,
+                                                  const fs::path& fifo) {
+        testing::AnswerRecorder recorder;
+        EXPECT_TRUE(dispatcher_.dispatch_command({command, args, recorder.responder(), host_}));
+        auto answer = recorder.wait(std::chrono::seconds(5));
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        return answer;
+    }
+    ScratchFolder folder_;
+};
+
+TEST_F(SpecialFiles, AFifoNeverHoldsAWorker) {
+    const fs::path fifo = folder_.path() / "room.out";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CapturedOutput err(STDERR_FILENO);
+    const auto progress = call_with_fifo("get_local_progress", {{"outPath", fifo.string()}}, fifo);
+    const auto text = call_with_fifo("get_file", {{"path", fifo.string()}}, fifo);
+    const std::string written = err.finish();
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->ok);
+    EXPECT_EQ(progress->value, nullptr);
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(text->ok);
+    EXPECT_EQ(text->value, fifo.string() + " is not a regular file");
+    EXPECT_EQ(written, fifo.string() + " is not a regular file\n" + fifo.string() +
+                           " is not a regular file\n");
+}
+
+TEST_F(SpecialFiles, DevicesAndLinksToThemAreNotRead) {
+    // /dev/zero never ends; the output file is not followed through a link.
+    const fs::path link = folder_.path() / "room.out";
+    fs::create_symlink("/dev/zero", link);
+    expect_resolved(run("get_local_progress", {{"outPath", link.string()}}), nullptr);
+    expect_rejected(run("get_file", {{"path", "/dev/zero"}}), "/dev/zero is not a regular file");
+    expect_rejected(run("get_file", {{"path", link.string()}}),
+                    link.string() + " is not a regular file");
+}
+
+TEST_F(SpecialFiles, AnOutputFileBehindALinkIsNotFollowed) {
+    const fs::path real = one_step_out_file(folder_);
+    const fs::path link = folder_.path() / "other.out";
+    fs::create_symlink(real, link);
+    expect_resolved(run("get_local_progress", {{"outPath", link.string()}}), nullptr);
+}
+
+TEST_F(SpecialFiles, FilesOverTheBoundAreRefused) {
+    const fs::path big = folder_.path() / "big.fds";
+    std::ofstream(big).close();
+    fs::resize_file(big, kMaxTextFileBytes + 1);  // sparse: no disk used
+    expect_rejected(run("get_file", {{"path", big.string()}}),
+                    big.string() + " is larger than 256 MiB");
+    const fs::path out = folder_.path() / "big.out";
+    std::ofstream(out).close();
+    fs::resize_file(out, kMaxOutFileBytes + 1);
+    expect_resolved(run("get_local_progress", {{"outPath", out.string()}}), nullptr);
 }
 
 }  // namespace
