@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(archive, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    (void)vaskor::cli::extract_archive(archive, dir, dir / ".vaskor", nullptr);
+    (void)vaskor::cli::extract_archive(archive, dir, dir / ".vaskor",
+                                       {"room", dir / ".vaskor" / "written"}, nullptr);
     for (const auto& entry : fs::directory_iterator(sandbox())) {
         const auto name = entry.path().filename();
         if (name != "dir" && name != "input.tar") std::abort();

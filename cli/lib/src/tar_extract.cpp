@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -186,11 +188,174 @@ EntryKind kind_of(archive_entry* entry) {
     }
 }
 
+// Whether any component of the entry's path is hidden (begins with ".").
+bool has_hidden_part(const fs::path& relative) {
+    return std::any_of(relative.begin(), relative.end(),
+                       [](const fs::path& part) { return part.native().starts_with('.'); });
+}
+
+// Whether `name` is one of the files of a run named `chid`: FDS names every
+// file it reads and writes "<chid>", "<chid>.<ext>" or "<chid>_<what>.<ext>".
+bool is_result_name(const std::string& name, std::string_view chid) {
+    if (!name.starts_with(chid)) return false;
+    return name.size() == chid.size() || name[chid.size()] == '.' || name[chid.size()] == '_';
+}
+
+// The ledger: the relative paths of the files that downloads wrote into the
+// folder, each ended by a NUL (an entry's name cannot hold one).
+std::set<std::string> read_ledger(const fs::path& ledger) {
+    std::set<std::string> written;
+    if (ledger.empty()) return written;
+    FileDescriptor file(::open(ledger.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (file.get() < 0) return written;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return written;
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(file.get(), buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::size_t start = 0;
+    for (auto end = bytes.find('\0'); end != std::string::npos; end = bytes.find('\0', start)) {
+        written.insert(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return written;
+}
+
+Result<void, ExtractFailure> record_in_ledger(const fs::path& ledger, const fs::path& relative) {
+    if (ledger.empty()) return {};
+    FileDescriptor file(
+        ::open(ledger.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (file.get() < 0) return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
+    std::string record = relative.generic_string();
+    record.push_back('\0');
+    const char* data = record.data();
+    std::size_t left = record.size();
+    while (left > 0) {
+        const ssize_t n = ::write(file.get(), data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// Whether the entry's data (the next data of the archive) are exactly the
+// bytes of the file at `existing`.
+Result<bool, ExtractFailure> same_bytes(archive* a, const ArchiveReader& reader,
+                                        const fs::path& existing, std::int64_t size) {
+    FileDescriptor file(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (file.get() < 0) return false;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != size) {
+        return false;
+    }
+    std::vector<char> mine(kReadBlock);
+    std::int64_t position = 0;
+    for (;;) {
+        const void* block = nullptr;
+        std::size_t length = 0;
+        la_int64_t offset = 0;
+        const int status = archive_read_data_block(a, &block, &length, &offset);
+        if (status == ARCHIVE_EOF) break;
+        if (status < ARCHIVE_WARN) {
+            return unexpected(failure(ExtractFailure::Kind::Untar, reader.error()));
+        }
+        // A sparse entry's holes read as zeros.
+        if (offset != position) return false;
+        const auto* theirs = static_cast<const char*>(block);
+        for (std::size_t done = 0; done < length;) {
+            const std::size_t want = std::min(mine.size(), length - done);
+            const ssize_t n = ::pread(file.get(), mine.data(), want, position);
+            if (n <= 0) return false;
+            if (std::memcmp(mine.data(), theirs + done, static_cast<std::size_t>(n)) != 0) {
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+            position += n;
+        }
+    }
+    return position == size;
+}
+
+// Opens the archive file; a file that cannot be opened is an I/O failure.
+Result<FileDescriptor, ExtractFailure> open_archive_file(const fs::path& archive_path) {
+    FileDescriptor file(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
+    return file;
+}
+
+// Starts reading the open archive as tar; one that is no tar stream is Untar.
+Result<void, ExtractFailure> open_archive(const FileDescriptor& file, const ArchiveReader& reader) {
+    if (archive_read_open_fd(reader.get(), file.get(), kReadBlock) != ARCHIVE_OK) {
+        return unexpected(failure(ExtractFailure::Kind::Untar, reader.error()));
+    }
+    return {};
+}
+
+// Every entry checked before anything is written (see the header): the
+// archive writes the run's results, inside `dir`, and replaces nothing that
+// no earlier download wrote.
+Result<void, ExtractFailure> check_entries(const fs::path& archive_path, const fs::path& dir,
+                                           const ExtractRules& rules,
+                                           const std::set<std::string>& written) {
+    auto file = open_archive_file(archive_path);
+    if (!file) return unexpected(std::move(file).error());
+    ArchiveReader reader;
+    if (auto opened = open_archive(*file, reader); !opened) return opened;
+    archive* a = reader.get();
+    std::vector<std::string> occupied;
+    for (;;) {
+        archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(a, &entry);
+        if (status == ARCHIVE_EOF) break;
+        if (status < ARCHIVE_WARN) {
+            return unexpected(failure(ExtractFailure::Kind::Untar, reader.error()));
+        }
+        const char* raw_name = archive_entry_pathname(entry);
+        const std::string raw = raw_name ? raw_name : "";
+        auto relative = entry_relative_path(raw);
+        if (!relative) return unexpected(std::move(relative).error());
+        if (has_hidden_part(*relative)) {
+            return unexpected(
+                failure(ExtractFailure::Kind::Unsafe, "archive entry with a hidden name: " + raw));
+        }
+        const EntryKind kind = kind_of(entry);
+        if (kind == EntryKind::Skipped || relative->empty()) continue;
+        if (kind == EntryKind::File && !is_result_name(relative->filename().string(), rules.chid)) {
+            return unexpected(
+                failure(ExtractFailure::Kind::Unsafe,
+                        "archive entry that is not a result of " + rules.chid + ": " + raw));
+        }
+        if (auto ok = check_no_links(dir, *relative, raw); !ok) return ok;
+        if (kind != EntryKind::File || written.contains(relative->generic_string())) continue;
+        struct stat info {};
+        if (::lstat((dir / *relative).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        const std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        auto same = same_bytes(a, reader, dir / *relative, size);
+        if (!same) return unexpected(std::move(same).error());
+        if (!*same) occupied.push_back(relative->generic_string());
+    }
+    if (!occupied.empty()) {
+        std::string names;
+        for (const auto& name : occupied) names += (names.empty() ? "" : ", ") + name;
+        return unexpected(failure(
+            ExtractFailure::Kind::Unsafe,
+            fmt::format("the download would replace files in {} that no download wrote: {}; move "
+                        "them away or choose another folder",
+                        dir.string(), names)));
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<void, ExtractFailure> extract_archive(
     const fs::path& archive_path, const fs::path& dir, const fs::path& temp_dir,
-    const std::function<void(const ExtractTotals&)>& after_entry) {
+    const ExtractRules& rules, const std::function<void(const ExtractTotals&)>& after_entry) {
     ExtractTotals totals;
     {
         std::error_code ec;
@@ -198,15 +363,13 @@ Result<void, ExtractFailure> extract_archive(
         if (ec) return unexpected(failure(ExtractFailure::Kind::Io, ec.message()));
         totals.archive_length = length;
     }
-    // A file that cannot be opened is an I/O failure; one that opens but is
-    // no tar stream is Untar.
-    FileDescriptor file(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
+    const std::set<std::string> written = read_ledger(rules.ledger);
+    if (auto ok = check_entries(archive_path, dir, rules, written); !ok) return ok;
+    auto file = open_archive_file(archive_path);
+    if (!file) return unexpected(std::move(file).error());
     ArchiveReader reader;
+    if (auto opened = open_archive(*file, reader); !opened) return opened;
     archive* a = reader.get();
-    if (archive_read_open_fd(a, file.get(), kReadBlock) != ARCHIVE_OK) {
-        return unexpected(failure(ExtractFailure::Kind::Untar, reader.error()));
-    }
     for (;;) {
         archive_entry* entry = nullptr;
         int status = archive_read_next_header(a, &entry);
@@ -233,6 +396,7 @@ Result<void, ExtractFailure> extract_archive(
             if (!temp) return unexpected(std::move(temp).error());
             if (auto ok = copy_entry_data(a, reader, temp->fd(), size); !ok) return ok;
             if (auto ok = temp->persist(destination); !ok) return ok;
+            if (auto ok = record_in_ledger(rules.ledger, *relative); !ok) return ok;
         } else {
             log_target(kLogTarget)->debug("skipped archive entry that is not a file: {}", raw);
         }

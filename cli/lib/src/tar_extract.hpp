@@ -1,13 +1,22 @@
 #pragma once
 // Extraction of a snapshot's tar archive into a folder. Each regular file is
 // written to a temporary file and moved over its destination; directory
-// entries become folders; links and special files are skipped. An entry whose
-// path is absolute, contains "..", or leads through a symbolic link ends the
-// extraction with an error before anything of it is written.
+// entries become folders; links and special files are skipped.
+//
+// An archive writes the run's results and nothing else. Before anything is
+// written every entry is checked, and the extraction ends with an error
+// (writing nothing) when one is absolute, contains "..", leads through a
+// symbolic link, has a hidden component (a name beginning with "."), or is
+// a file that is not one of the run's results (FDS names every file of a run
+// after its CHID: "<chid>", "<chid>.*" or "<chid>_*", in any non-hidden
+// folder), or when a file would replace one in the folder that no earlier
+// download wrote (unless both hold the same bytes). The files that downloads
+// wrote are recorded in a ledger beside the archives.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "result.hpp"
@@ -25,16 +34,23 @@ struct ExtractFailure {
     std::string text;
 };
 
+// What one extraction may write.
+struct ExtractRules {
+    std::string chid;              // the run's CHID: every file is named after it
+    std::filesystem::path ledger;  // the record of the files downloads wrote into the folder
+};
+
 struct ExtractTotals {
     std::uint64_t archive_length = 0;  // bytes of the archive file
     std::uint64_t extracted = 0;       // sum of the entries' sizes so far
 };
 
 // Extracts `archive` into `dir`, with temporary files named ".tmp" and six
-// random characters in `temp_dir`. `after_entry` is called after every entry.
+// random characters in `temp_dir`, as `rules` allow. `after_entry` is called
+// after every entry.
 Result<void, ExtractFailure> extract_archive(
     const std::filesystem::path& archive, const std::filesystem::path& dir,
-    const std::filesystem::path& temp_dir,
+    const std::filesystem::path& temp_dir, const ExtractRules& rules,
     const std::function<void(const ExtractTotals&)>& after_entry);
 
 }  // namespace vaskor::cli

@@ -193,11 +193,11 @@ ClientError from_extract_failure(ExtractFailure failure) {
 }
 
 Result<void, ClientError> extract(const fs::path& archive, const fs::path& dir,
-                                  const fs::path& temp_dir, const ProgressHandle& progress,
-                                  bool quiet) {
+                                  const fs::path& temp_dir, const ExtractRules& rules,
+                                  const ProgressHandle& progress, bool quiet) {
     write_line(stderr, "Extracting...\n");
     const bool console = stdout_is_console();
-    auto result = extract_archive(archive, dir, temp_dir, [&](const ExtractTotals& totals) {
+    auto result = extract_archive(archive, dir, temp_dir, rules, [&](const ExtractTotals& totals) {
         if (!quiet) {
             progress_line(console,
                           fmt::format("Extracted {:.2f}% ({} / {}) ",
@@ -217,17 +217,20 @@ Result<void, ClientError> download_run(const UserClient& client, RunId run_id, c
                                        ProgressHandle progress) {
     const fs::path download_folder = dir / ".vaskor";
     const fs::path run_folder = download_folder / format_run_id(run_id);
-    auto archive = fetch_snapshot(client, run_id, run_folder, ProgressHandle(progress));
-    if (!archive) return unexpected(std::move(archive).error());
-    return extract(*archive, dir, download_folder, progress, client.quiet());
+    auto fetched = fetch_snapshot(client, run_id, run_folder, ProgressHandle(progress));
+    if (!fetched) return unexpected(std::move(fetched).error());
+    const ExtractRules rules{fetched->chid.to_string(), download_folder / kLedgerName};
+    return extract(fetched->archive, dir, download_folder, rules, progress, client.quiet());
 }
 
-Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run_id,
-                                             const fs::path& run_folder,
-                                             const ProgressHandle& progress) {
+Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, RunId run_id,
+                                                    const fs::path& run_folder,
+                                                    const ProgressHandle& progress) {
     auto log = log_target(kLogTarget);
     const std::string run_text = format_run_id(run_id);
-    if (auto run = client.get_run(run_id); !run) return unexpected(std::move(run).error());
+    auto run = client.get_run(run_id);
+    if (!run) return unexpected(std::move(run).error());
+    const Chid chid = run->sim_id.chid;
     log->info("run retrieved");
 
     std::error_code ec;
@@ -248,7 +251,7 @@ Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run
     part += ".part";
     auto taken = take_part(part, archive);
     if (!taken) return unexpected(std::move(taken).error());
-    if (!*taken) return archive;
+    if (!*taken) return FetchedSnapshot{archive, chid};
     FileDescriptor& file = **taken;
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return unexpected(other(errno_text(errno)));
@@ -266,7 +269,7 @@ Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run
             if (auto finished = finish_part(file, part, archive); !finished) {
                 return unexpected(std::move(finished).error());
             }
-            return archive;
+            return FetchedSnapshot{archive, chid};
         }
         discard_part(part);
     }
@@ -297,7 +300,7 @@ Result<fs::path, ClientError> fetch_snapshot(const UserClient& client, RunId run
     if (auto finished = finish_part(file, part, archive); !finished) {
         return unexpected(std::move(finished).error());
     }
-    return archive;
+    return FetchedSnapshot{archive, chid};
 }
 
 Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "chid.hpp"
 #include "client_error.hpp"
 #include "download_progress.hpp"
 #include "http_response.hpp"
@@ -19,10 +20,21 @@ namespace vaskor::cli {
 Result<void, ClientError> download_run(const UserClient& client, RunId run_id,
                                        const std::filesystem::path& dir, ProgressHandle progress);
 
-// Steps up to a complete archive in `run_folder`; returns its path.
-Result<std::filesystem::path, ClientError> fetch_snapshot(const UserClient& client, RunId run_id,
-                                                          const std::filesystem::path& run_folder,
-                                                          const ProgressHandle& progress);
+// The name of the ledger in dir/.vaskor: the files that downloads wrote
+// into dir, which a later download may replace (see tar_extract.hpp).
+inline constexpr const char* kLedgerName = "written";
+
+// A complete archive of the run's latest snapshot, and the run's CHID (the
+// archive's files are the run's results, named after it).
+struct FetchedSnapshot {
+    std::filesystem::path archive;
+    Chid chid;
+};
+
+// Steps up to a complete archive in `run_folder`.
+Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, RunId run_id,
+                                                    const std::filesystem::path& run_folder,
+                                                    const ProgressHandle& progress);
 
 // Error of receive_body: the text of the failure.
 struct ReceiveError {

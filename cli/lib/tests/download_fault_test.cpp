@@ -25,7 +25,7 @@ TEST(DownloadFault, RandomCutsResumeToTheSourceTree) {
     std::map<std::string, std::string> source;
     for (int i = 0; i < 40; ++i) {
         std::string folder = "case/part" + std::to_string(i % 5);
-        std::string path = folder + "/file" + std::to_string(i) + ".bin";
+        std::string path = folder + "/model_" + std::to_string(i) + ".bin";
         std::size_t size = std::uniform_int_distribution<std::size_t>(0, 60000)(random);
         std::string content(size, '\0');
         for (auto& ch : content) ch = static_cast<char>(random());

@@ -48,7 +48,7 @@ const std::vector<TarEntry> kEntries = {
     {"model/", "", TarEntry::Type::Folder, ""},
     {"model/out/model.out", pattern(70000, 1), TarEntry::Type::File, ""},
     {"model/model.fds", "&HEAD CHID='model' /\n", TarEntry::Type::File, ""},
-    {"empty.txt", "", TarEntry::Type::File, ""},
+    {"model_empty.txt", "", TarEntry::Type::File, ""},
 };
 
 struct Run {
@@ -92,7 +92,9 @@ TEST(DownloadRun, TransfersExtractsAndReports) {
     const std::string archive = testing::make_tar(kEntries);
     FakeService service(archive);
     TempFolder dir;
+    // A file that an earlier download wrote is replaced.
     testing::write_file(dir.path() / "model/out/model.out", "stale copy");
+    testing::write_file(dir.path() / ".vaskor/written", std::string("model/out/model.out\0", 20));
     auto run = download(client_for(service), dir.path());
     ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
 
@@ -100,7 +102,7 @@ TEST(DownloadRun, TransfersExtractsAndReports) {
     EXPECT_FALSE(fs::exists(archive_path(dir.path()).string() + ".part"));
     EXPECT_EQ(testing::read_file(dir.path() / "model/out/model.out"), kEntries[1].content);
     EXPECT_EQ(testing::read_file(dir.path() / "model/model.fds"), kEntries[2].content);
-    EXPECT_TRUE(fs::is_regular_file(dir.path() / "empty.txt"));
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "model_empty.txt"));
     for (const auto& entry : fs::directory_iterator(dir.path() / ".vaskor")) {
         EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp")) << entry.path();
     }
@@ -540,7 +542,7 @@ TEST(DownloadRun, ArchiveThatIsNotTarIsUntar) {
 
 TEST(DownloadRun, WritesConsoleLinesAndLogRecords) {
     const std::vector<TarEntry> entries = {
-        {"a.txt", std::string(3000, 'a'), TarEntry::Type::File, ""}};
+        {"model_a.txt", std::string(3000, 'a'), TarEntry::Type::File, ""}};
     const std::string archive = testing::make_tar(entries);
     FakeService service(archive);
     TempFolder dir;
