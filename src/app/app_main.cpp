@@ -1,5 +1,7 @@
 #include "app/app_main.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "app/setup.hpp"
 #include "app/startup.hpp"
 #include "app/updater_registration.hpp"
+#include "auth/open_browser.hpp"
 #include "commands/dispatcher.hpp"
 #include "webview/builder.hpp"
 #include "webview/plugins.hpp"
@@ -48,6 +51,11 @@ bool automation_requested() {
                                    std::make_shared<AppCommandHost>(inv.app, state)};
         if (!dispatcher->dispatch_command(std::move(call))) {
             responder.reject(commands::command_not_found_text(command));
+        }
+    });
+    builder.outside_opener([](const std::string& url) {
+        if (auto opened = auth::open_browser(url); !opened) {
+            spdlog::error("could not open {} in the browser: {}", url, opened.error().message);
         }
     });
     builder.automation(automation_requested());

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "log.hpp"
+#include "navigation_policy.hpp"
 #include "page_loads.hpp"
 
 namespace webview {
@@ -34,7 +35,22 @@ struct Window {
     std::string label;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
+    std::string origin;  // of the window's own pages
 };
+
+const char* request_uri(WebKitNavigationAction* action) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request == nullptr ? nullptr : webkit_uri_request_get_uri(request);
+    return uri == nullptr ? "" : uri;
+}
+
+// No page of ours reads the clipboard: a request to read it (a paste that
+// script asks for) is refused, whatever the settings say.
+gboolean refuse_clipboard_reads(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    if (!WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return FALSE;
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
 
 GtkFileFilter* make_filter(const FileFilter& f) {
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -148,25 +164,126 @@ struct GtkPlatform::Impl {
         return manager;
     }
 
-    // window.open: a plain window of its own.
-    static void show_popup(WebKitWebView* popup, gpointer) {
-        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        GdkRectangle geometry{0, 0, 0, 0};
-        webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup),
-                                              &geometry);
-        gtk_window_set_default_size(GTK_WINDOW(window), geometry.width > 0 ? geometry.width : 1024,
-                                    geometry.height > 0 ? geometry.height : 768);
-        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(popup));
-        g_signal_connect_swapped(popup, "close", G_CALLBACK(gtk_widget_destroy), window);
-        gtk_widget_show_all(window);
+    // Hands a web address to the system browser (navigation_policy.hpp).
+    void open_outside(const std::string& url) const {
+        if (hooks.open_outside) {
+            hooks.open_outside(url);
+        } else {
+            runtime_log()->warn("no way to open an address outside the program: {}", url);
+        }
     }
 
-    // A related view shares the opener's content manager, so only pages of
-    // the window's own origin get the page API (the allow list).
-    static GtkWidget* create_popup(WebKitWebView* related, WebKitNavigationAction*, gpointer) {
-        GtkWidget* popup = webkit_web_view_new_with_related_view(related);
-        g_signal_connect(popup, "ready-to-show", G_CALLBACK(&Impl::show_popup), nullptr);
-        return popup;
+    // A top-level navigation of a window's view: its own pages load, every
+    // other address leaves the window (navigation_policy.hpp).
+    static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer data) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        auto* self = static_cast<Impl*>(data);
+        const std::string url = request_uri(webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+        std::string origin;
+        std::string label;
+        for (const auto& [name, window] : self->windows) {
+            if (window.view == view) {
+                origin = window.origin;
+                label = name;
+            }
+        }
+        switch (window_navigation(origin, url)) {
+            case Navigation::Load:
+                return FALSE;
+            case Navigation::OpenOutside:
+                runtime_log()->info("window {}: {} opened outside the program", label, url);
+                webkit_policy_decision_ignore(decision);
+                self->open_outside(url);
+                return TRUE;
+            case Navigation::Refuse:
+                break;
+        }
+        runtime_log()->warn("window {}: navigation to {} refused", label, url);
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+
+    // An empty popup, held hidden until it is pointed at an address (then
+    // handed outside) or closed. It has a content manager of its own (no page
+    // API, no message handler) and default settings (no clipboard access).
+    struct HeldPopup {
+        Impl* impl;
+        WebKitWebView* view;
+    };
+
+    static gboolean destroy_held(gpointer data) {
+        auto* held = static_cast<HeldPopup*>(data);
+        gtk_widget_destroy(GTK_WIDGET(held->view));
+        g_object_unref(held->view);
+        delete held;
+        return G_SOURCE_REMOVE;
+    }
+
+    static void close_held(WebKitWebView*, gpointer data) {
+        auto* held = static_cast<HeldPopup*>(data);
+        g_signal_handlers_disconnect_by_data(held->view, held);
+        g_idle_add(&Impl::destroy_held, held);
+    }
+
+    static gboolean held_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer data) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        auto* held = static_cast<HeldPopup*>(data);
+        const std::string url = request_uri(webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+        const Navigation verdict = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION
+                                       ? popup_navigation(url)
+                                       : Navigation::Refuse;
+        if (verdict == Navigation::Load) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        if (verdict == Navigation::OpenOutside) {
+            runtime_log()->info("popup: {} opened outside the program", url);
+            held->impl->open_outside(url);
+        } else {
+            runtime_log()->warn("popup: navigation to {} refused", url);
+        }
+        close_held(view, held);
+        return TRUE;
+    }
+
+    static GtkWidget* refuse_popup(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+        return nullptr;
+    }
+
+    // window.open and target="_blank": nothing is shown in the program
+    // (navigation_policy.hpp).
+    static GtkWidget* create_popup(WebKitWebView* related, WebKitNavigationAction* action,
+                                   gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const std::string url = request_uri(action);
+        switch (popup_navigation(url)) {
+            case Navigation::OpenOutside:
+                runtime_log()->info("popup for {} opened outside the program", url);
+                self->open_outside(url);
+                return nullptr;
+            case Navigation::Refuse:
+                runtime_log()->warn("popup for {} refused", url);
+                return nullptr;
+            case Navigation::Load:
+                break;
+        }
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        WebKitSettings* settings = webkit_settings_new();
+        webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+        auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                  "user-content-manager", content, "settings",
+                                                  settings, nullptr));
+        g_object_unref(content);
+        g_object_unref(settings);
+        g_object_ref_sink(view);
+        auto* held = new HeldPopup{self, view};
+        g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::held_decide_policy), held);
+        g_signal_connect(view, "create", G_CALLBACK(&Impl::refuse_popup), nullptr);
+        g_signal_connect(view, "close", G_CALLBACK(&Impl::close_held), held);
+        g_signal_connect(view, "permission-request", G_CALLBACK(&refuse_clipboard_reads), nullptr);
+        return GTK_WIDGET(view);
     }
 
     static WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
@@ -305,7 +422,9 @@ Status GtkPlatform::create_window(const WindowSpec& request) {
     webkit_settings_set_enable_javascript(settings, c.javascript_enabled);
     if (!request.user_agent.empty())
         webkit_settings_set_user_agent(settings, request.user_agent.c_str());
-    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    // Script may write the clipboard within a click (a "Copy" button) but
+    // never read it, nor write it unasked.
+    webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
     // A page the window navigates away from (the switch between the two
     // interfaces) must end there: kept alive in the back/forward cache, it
     // holds its open database transactions, and the next page's reads of the
@@ -314,9 +433,11 @@ Status GtkPlatform::create_window(const WindowSpec& request) {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(&Impl::window_destroyed), impl_.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::load_changed), impl_.get());
-    g_signal_connect(view, "create", G_CALLBACK(&Impl::create_popup), nullptr);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::decide_policy), impl_.get());
+    g_signal_connect(view, "create", G_CALLBACK(&Impl::create_popup), impl_.get());
+    g_signal_connect(view, "permission-request", G_CALLBACK(&refuse_clipboard_reads), nullptr);
     g_signal_connect(view, "button-press-event", G_CALLBACK(&remember_press), nullptr);
-    impl_->windows[c.label] = Window{c.label, window, view};
+    impl_->windows[c.label] = Window{c.label, window, view, origin_of(request.url)};
     webkit_web_view_load_uri(view, request.url.c_str());
     if (c.visible) gtk_widget_show_all(window);
     if (c.focus && c.visible) gtk_window_present(GTK_WINDOW(window));

@@ -109,6 +109,14 @@ Status AppCore::initialize(bool automation) {
     hooks.on_page_committed = [weak](const std::string& label, const std::string& url) {
         if (auto core = weak.lock()) core->on_page_committed(label, url);
     };
+    hooks.open_outside = [weak](const std::string& url) {
+        auto core = weak.lock();
+        if (core && core->outside_opener_) {
+            core->outside_opener_(url);
+        } else {
+            runtime_log()->warn("no way to open an address outside the program: {}", url);
+        }
+    };
     hooks.serve_asset = [weak](std::string_view path) {
         if (auto core = weak.lock()) return serve_asset(core->context_.assets, path);
         return AssetResponse{};

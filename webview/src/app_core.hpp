@@ -33,6 +33,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     void add_plugin(std::unique_ptr<Plugin> plugin);
     void set_invoke_handler(InvokeHandler handler) { invoke_handler_ = std::move(handler); }
     void set_setup_hook(SetupHook hook) { setup_hook_ = std::move(hook); }
+    void set_outside_opener(OutsideOpener opener) { outside_opener_ = std::move(opener); }
 
     // Creates the platform's loop and web runtime, then initialises the
     // plug-ins in registration order.
@@ -98,6 +99,7 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     std::vector<std::unique_ptr<Plugin>> plugins_;
     InvokeHandler invoke_handler_;
     SetupHook setup_hook_;
+    OutsideOpener outside_opener_;
 
     std::mutex alive_mutex_;
     bool alive_ = true;

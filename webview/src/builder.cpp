@@ -10,6 +10,7 @@ struct Builder::Parts {
     std::vector<std::unique_ptr<Plugin>> plugins;
     SetupHook setup;
     InvokeHandler invoke_handler;
+    OutsideOpener outside_opener;
     bool automation = false;
     std::optional<AppDirs> dirs;
 };
@@ -41,6 +42,11 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
     return *this;
 }
 
+Builder& Builder::outside_opener(OutsideOpener opener) {
+    parts_->outside_opener = std::move(opener);
+    return *this;
+}
+
 Builder& Builder::app_dirs(AppDirs dirs) {
     parts_->dirs = std::move(dirs);
     return *this;
@@ -60,6 +66,7 @@ Expected<Application> Builder::build(Context context) && {
     for (auto& plugin : parts_->plugins) core->add_plugin(std::move(plugin));
     core->set_setup_hook(std::move(parts_->setup));
     core->set_invoke_handler(std::move(parts_->invoke_handler));
+    core->set_outside_opener(std::move(parts_->outside_opener));
     if (auto status = core->initialize(parts_->automation)) return *status;
     return Application(core);
 }

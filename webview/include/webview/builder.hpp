@@ -21,6 +21,12 @@ namespace webview {
 // "Failed to setup app: {}".
 using SetupHook = std::function<Status(const AppHandle&)>;
 
+// Opens a web address in the system browser: where a window's page leads
+// to an address of another origin, and where a page opens a popup (the
+// contract is in src/navigation_policy.hpp). Called on the main thread; must
+// not wait for the browser.
+using OutsideOpener = std::function<void(const std::string& url)>;
+
 class Application {
   public:
     explicit Application(std::shared_ptr<detail::AppCore> core);
@@ -61,6 +67,10 @@ class Builder {
     // The handler of every command whose name does not start with "plugin:".
     // Without one, such commands are rejected.
     Builder& invoke_handler(InvokeHandler handler);
+
+    // How addresses that the windows do not show themselves are opened.
+    // Without one they are only logged.
+    Builder& outside_opener(OutsideOpener opener);
 
     // Uses these per-user directories instead of the ones derived from the
     // identifier and the environment (tests).

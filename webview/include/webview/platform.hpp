@@ -35,6 +35,9 @@ struct PlatformHooks {
     // the page) at `url`; main thread. The bridge delivers nothing of an
     // earlier load into it.
     std::function<void(const std::string& window_label, const std::string& url)> on_page_committed;
+    // Hands a web address to the system browser (an address a window may
+    // not show itself; see navigation_policy.hpp); main thread.
+    std::function<void(const std::string& url)> open_outside;
     // Answers a request for an embedded page path such as "/index.html".
     std::function<AssetResponse(std::string_view path)> serve_asset;
     // The web view's own data folder.
