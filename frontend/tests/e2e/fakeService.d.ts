@@ -11,6 +11,8 @@ declare module '*/fake-service/src/service.mjs' {
     // Set on the one run whose snapshot holds a large slice file.
     largeFileBytes?: number;
     extraFiles?: { path: string; data: string }[];
+    // Set (hostile service) on the runs whose archives hold dotfiles.
+    hostile?: boolean;
     phase: string;
     title: string;
     project_number: string;
@@ -69,6 +71,15 @@ declare module '*/fake-service/src/service.mjs' {
     port?: number;
     password?: string;
     snapshotBytesPerSecond?: number;
+    // Play a hostile service (src/hostile.mjs).
+    hostile?: boolean;
     onRequest?: (req: IncomingMessage, url: URL) => void;
   }): Promise<RunningFakeService>;
+}
+
+declare module '*/fake-service/src/hostile.mjs' {
+  // A CHID that is a path climbing out of any folder and ending in a NUL.
+  export const HOSTILE_CHID: string;
+  // A page that tries to take the program's window.
+  export const AWAY_PATH: string;
 }

@@ -70,6 +70,21 @@ export class WebDriverSession {
     await this.command('POST', `/element/${element}/value`, { text });
   }
 
+  // Clicks the first element matching `css` as the user would (the web
+  // view takes it for a user's gesture, as it does not a script's click()).
+  async click(css: string): Promise<void> {
+    const found = await this.command<Record<string, string>>('POST', '/element', {
+      using: 'css selector',
+      value: css,
+    });
+    await this.command('POST', `/element/${Object.values(found)[0]}/click`, {});
+  }
+
+  // The handles of the session's windows.
+  windowHandles(): Promise<string[]> {
+    return this.command<string[]>('GET', '/window/handles');
+  }
+
   // The text of the page's open alert or confirmation; fails while none is open.
   alertText(): Promise<string> {
     return this.command<string>('GET', '/alert/text');

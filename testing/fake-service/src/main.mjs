@@ -3,6 +3,7 @@
 //   --port N | VASKOR_FAKE_PORT    port (default 8731; 0 lets the system choose)
 //   VASKOR_FAKE_PASSWORD           the seeded users' password (default vaskor-demo)
 //   VASKOR_FAKE_SNAPSHOT_BPS       limit snapshot transfers to this many bytes per second
+//   VASKOR_FAKE_HOSTILE=1          play a hostile service (src/hostile.mjs)
 //   --identity-port N | VASKOR_FAKE_IDENTITY_PORT
 //                                  also serve the Microsoft sign-in's authorisation
 //                                  endpoint there, over TLS (src/identity.mjs)
@@ -26,6 +27,7 @@ try {
     port,
     password: process.env.VASKOR_FAKE_PASSWORD || undefined,
     snapshotBytesPerSecond: Number(process.env.VASKOR_FAKE_SNAPSHOT_BPS ?? 0) || 0,
+    hostile: process.env.VASKOR_FAKE_HOSTILE === '1',
     log: (line) => console.error(`fake-service: ${line}`),
   });
 } catch (error) {

@@ -40,6 +40,7 @@ import { workspaceDetails } from './workspaceDetails.mjs';
 import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
 import { sharePage } from './sharePage.mjs';
 import { billingProviderPage, billingRoutes } from './billing.mjs';
+import { addHostileRun, hostilePage } from './hostile.mjs';
 import { releasePackageRoutes } from './releasePackages.mjs';
 
 const RUN_PAGE = 25;
@@ -62,6 +63,8 @@ export function createFakeService(options = {}) {
   });
   state.release = null;
   state.updateChecks = [];
+  state.hostile = options.hostile === true;
+  if (state.hostile) addHostileRun(state, seededRandom(13));
   const tokens = new TokenIssuer();
   const snapshots = new SnapshotStore();
   const faults = { cutSnapshotAfterBytes: null, awayAfterSnapshotBytes: null, listing: null };
@@ -787,6 +790,8 @@ export function createFakeService(options = {}) {
     if (await consoleSessionRoutes({ req, res, path, state, userByName, issueToken, log })) return;
     if (sharePage({ req, res, path, state })) return;
     if (billingProviderPage({ req, res, path, state })) return;
+    if (state.hostile && hostilePage({ req, res, path, origin: `http://${req.headers.host}` }))
+      return;
     const release = /^\/client\/releases\/([^/]+)\/([^/]+)\/([^/]+)$/.exec(path);
     if (release && req.method === 'GET') return releaseCheck(req, res, release);
     if (path.startsWith('/v5/')) {

@@ -2,6 +2,7 @@
 import { hrrCsvText, inputFileText, outFileText } from './seed.mjs';
 import { seededRandom } from './random.mjs';
 import { tarArchive } from './tar.mjs';
+import { HOSTILE_ENTRIES } from './hostile.mjs';
 
 function smvText(run) {
   return [
@@ -43,6 +44,7 @@ export function snapshotEntries(run, snapshot) {
   ];
   // Files a test adds to every snapshot of the run: {path, data}.
   for (const extra of run.extraFiles ?? []) entries.push(extra);
+  if (run.hostile) entries.push(...HOSTILE_ENTRIES);
   if (run.largeFileBytes) {
     entries.push({ path: 'slices', directory: true });
     entries.push({

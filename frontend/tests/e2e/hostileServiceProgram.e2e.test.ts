@@ -1,0 +1,320 @@
+// The real program under Xvfb, driven through WebKitWebDriver, against the
+// fake service playing a hostile one (testing/fake-service/src/hostile.mjs):
+// what the service sends reaches the program's native side as a page would
+// pass it on, and the program holds.
+// - A CHID that is a path ending in a NUL never becomes a shortened path, a
+//   file read or a Smokeview argument; a FIFO named as an output file holds
+//   no worker. Smokeview still starts on a model's own file.
+// - An archive with .bashrc and an autostart entry beside the run's results
+//   writes nothing, and the user's own .bashrc stays; a file the user has in
+//   the folder is not replaced; an honest run still downloads.
+// - The window keeps to the program's pages: a page that leads it away, a
+//   share link and window.open go to the system browser (an xdg-open
+//   stand-in notes them); a popup gets no page API and cannot load the
+//   program's pages.
+// - Script cannot read the clipboard; "Copy" still writes it within the click.
+// Screenshots go to test-artifacts/hostile-service-*.png.
+// Runs when VASKOR_E2E_PROGRAM names a program built for
+// http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
+import { execFile } from 'node:child_process';
+import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { AWAY_PATH, HOSTILE_CHID } from '../../../testing/fake-service/src/hostile.mjs';
+import {
+  startFakeService,
+  type RunningFakeService,
+} from '../../../testing/fake-service/src/service.mjs';
+import { consoleAccount } from './consoleJourney';
+import { downloadBoxScript } from './downloadBoxScript';
+import {
+  e2eProgram,
+  e2eServicePort,
+  programOrigin as page,
+  startProgramSession,
+  type ProgramSession,
+} from './programSession';
+
+interface Outcome {
+  ok: boolean;
+  value: unknown;
+}
+
+describe.runIf(e2eProgram)('the program against a hostile service', () => {
+  let service: RunningFakeService;
+  let program: ProgramSession;
+  let work: string;
+  let script: string;
+
+  const run = <T>(code: string, ...args: unknown[]) => program.run<T>(code, ...args);
+  const until = <T>(what: string, code: string, expected: T, args: unknown[] = []) =>
+    program.untilEqual(what, code, expected, args);
+  // Calls a native command as the pages do, with their arguments.
+  const invoke = (cmd: string, args: Record<string, unknown>) =>
+    program.driver.session.executeAsync<Outcome>(
+      `const done = arguments[arguments.length - 1];
+       window.__VASKOR__.invoke(arguments[0], arguments[1]).then(
+         (value) => done({ ok: true, value }),
+         (value) => done({ ok: false, value }));`,
+      [cmd, args],
+    );
+  const opened = async () =>
+    (await readFile(join(work, 'opened'), 'utf8').catch(() => '')).split('\n').filter(Boolean);
+  const acct = () => service.state.org.account_id;
+
+  beforeAll(async () => {
+    service = await startFakeService({ port: e2eServicePort, hostile: true });
+    script = await downloadBoxScript(service.origin);
+    work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-hostile-'));
+    const bin = join(work, 'bin');
+    await mkdir(bin);
+    // The system browser: notes every address the program hands it.
+    await writeFile(
+      join(bin, 'xdg-open'),
+      `#!/bin/sh\nprintf '%s\\n' "$1" >> "${join(work, 'opened')}"\n`,
+    );
+    await chmod(join(bin, 'xdg-open'), 0o755);
+    // Smokeview: notes its folder and arguments.
+    await writeFile(
+      join(bin, 'smokeview'),
+      `#!/bin/sh\nprintf '%s\\n' "$PWD" "$@" >> "${join(work, 'smokeview-args')}"\n`,
+    );
+    await chmod(join(bin, 'smokeview'), 0o755);
+    program = await startProgramSession({
+      name: 'hostile',
+      env: { PATH: `${bin}:${process.env.PATH}`, SMOKEVIEW_PATH: join(bin, 'smokeview') },
+    });
+    await until('the first page', 'return document.readyState', 'complete');
+    await run(
+      `for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);
+       window.staleTestPage = true;
+       location.reload();`,
+      consoleAccount(service, 'alice').storage,
+    );
+    await until(
+      'the console',
+      `return !window.staleTestPage && location.href.startsWith('${page}/console.html#/') &&
+              !!document.querySelector('footer.status-bar');`,
+      true,
+    );
+  });
+
+  afterAll(async () => {
+    await program?.close();
+    await service?.close();
+    if (work) await rm(work, { recursive: true, force: true });
+  });
+
+  it('never turns a CHID into a shortened path, a file read or a Smokeview option', async () => {
+    const models = join(work, 'models');
+    await mkdir(models);
+    // What the NUL would cut the path down to.
+    await writeFile(join(work, 'target'), 'secret');
+    await writeFile(join(work, 'target.out'), 'secret');
+    const nulPath = join(work, 'target\u0000.fds');
+    const read = await invoke('get_file', { path: nulPath });
+    expect(read).toEqual({
+      ok: false,
+      value:
+        'invalid args `path` for command `get_file`: the text holds a NUL character at byte ' +
+        `${join(work, 'target').length}`,
+    });
+    const progress = await invoke('get_local_progress', {
+      outPath: `${models}/${HOSTILE_CHID}.out`,
+    });
+    expect(progress.ok).toBe(false);
+    expect(String(progress.value)).toContain('the text holds a NUL character');
+    // The pages join a folder and a CHID as texts (path.join would resolve
+    // the climb away).
+    const climbing = `${models}/${HOSTILE_CHID.replace('\u0000', '')}.out`;
+    expect(await invoke('get_local_progress', { outPath: climbing })).toEqual({
+      ok: false,
+      value: `${climbing} is not a model's .out file: it leads out of its folder`,
+    });
+    const viewer = await invoke('local_smokeview', { path: `${HOSTILE_CHID}.smv`, dir: models });
+    expect(viewer.ok).toBe(false);
+    const option = await invoke('local_smokeview', { path: '--help.smv/../x.smv', dir: models });
+    expect(option.ok).toBe(false);
+
+    // A model's own file still opens, by its full path (a CHID may begin
+    // with "-"; a full path is never an option).
+    expect(await invoke('local_smokeview', { path: '-room.smv', dir: models })).toEqual({
+      ok: true,
+      value: null,
+    });
+    let noted = '';
+    for (let i = 0; i < 100 && noted === ''; i++) {
+      noted = await readFile(join(work, 'smokeview-args'), 'utf8').catch(() => '');
+      if (noted === '') await new Promise((r) => setTimeout(r, 100));
+    }
+    expect(noted).toBe(`${models}\n${join(models, '-room.smv')}\n`);
+  });
+
+  it('holds no worker on a FIFO named as an output or input file', async () => {
+    const fifo = join(work, 'models', 'room.out');
+    await promisify(execFile)('mkfifo', [fifo]);
+    const calls = Array.from({ length: 8 }, (_, i) =>
+      i % 2 === 0
+        ? invoke('get_local_progress', { outPath: fifo })
+        : invoke('get_file', { path: fifo }),
+    );
+    const answers = await Promise.all(calls);
+    expect(answers[0]).toEqual({ ok: true, value: null });
+    expect(answers[1]).toEqual({ ok: false, value: `${fifo} is not a regular file` });
+    // Every worker is free for the next call.
+    await writeFile(join(work, 'models', 'room.fds'), "&HEAD CHID='room' /\n");
+    expect(await invoke('get_file', { path: join(work, 'models', 'room.fds') })).toEqual({
+      ok: true,
+      value: "&HEAD CHID='room' /\n",
+    });
+  });
+
+  it('downloads the run and nothing else, and replaces nothing of the user', async () => {
+    await run(`${script}\nreturn typeof window.vaskorDownloadBox;`);
+    const download = async (chid: string, runId: string, dir: string, ends: string) => {
+      await program.driver.session.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         window.vaskorDownloadBox.recordLocalCopy(arguments[0], arguments[1], arguments[2])
+           .then(() => done(true), (error) => done(String(error)));`,
+        [acct(), chid, dir],
+      );
+      await run(`document.getElementById('test-download-box')?.remove();`);
+      await run(
+        `window.vaskorDownloadBox.showDownloadBox(arguments[0], arguments[1], arguments[2]);`,
+        acct(),
+        chid,
+        runId,
+      );
+      const boxText = `return document.getElementById('test-download-box')?.textContent ?? '';`;
+      await until(
+        'the box with its local copy',
+        `${boxText.replace('return ', 'const t = ')}; return t.includes(arguments[0]);`,
+        true,
+        [dir],
+      );
+      await run(
+        `[...document.querySelectorAll('#test-download-box button')]
+           .find((b) => b.textContent === 'Download').click();`,
+      );
+      await until(
+        `the download's end (${ends})`,
+        `${boxText.replace('return ', 'const t = ')}; return t.includes(arguments[0]);`,
+        true,
+        [ends],
+      );
+    };
+
+    // The hostile archive: .bashrc and an autostart entry beside the results,
+    // into a folder that holds the user's own .bashrc.
+    const hostile = service.state.runs.find((r) => r.hostile && r.chid !== HOSTILE_CHID)!;
+    const home = join(work, 'models', hostile.chid);
+    await mkdir(home, { recursive: true });
+    await writeFile(join(home, '.bashrc'), "the user's own\n");
+    await download(hostile.chid, hostile.run_id, home, 'archive entry with a hidden name: .bashrc');
+    await program.screenshot('hostile-service-dotfiles-refused.png');
+    expect(await readFile(join(home, '.bashrc'), 'utf8')).toBe("the user's own\n");
+    expect((await readdir(home)).sort()).toEqual(['.bashrc', '.vaskor']);
+
+    // An honest run downloads; a second download of it into a folder where
+    // the user keeps an edited input is refused, the input kept.
+    const honest = service.state.runs.find(
+      (r) => !r.hostile && r.snapshots.length > 0 && r.close_ms && !r.largeFileBytes,
+    )!;
+    const fresh = join(work, 'models', honest.chid);
+    await mkdir(fresh, { recursive: true });
+    await download(honest.chid, honest.run_id, fresh, 'Results downloaded.');
+    expect(await readdir(fresh)).toContain(`${honest.chid}.out`);
+    await program.screenshot('hostile-service-honest-download.png');
+
+    const edited = join(work, 'edited', honest.chid);
+    await mkdir(edited, { recursive: true });
+    await writeFile(join(edited, `${honest.chid}.fds`), '&HEAD CHID=... my own edit /\n');
+    await download(honest.chid, honest.run_id, edited, 'that no download wrote');
+    expect(await readFile(join(edited, `${honest.chid}.fds`), 'utf8')).toBe(
+      '&HEAD CHID=... my own edit /\n',
+    );
+    expect(await readdir(edited)).not.toContain(`${honest.chid}.out`);
+  });
+
+  it('keeps the window on its own pages and opens the rest outside', async () => {
+    const away = `${service.origin}${AWAY_PATH}`;
+    // A page of the service that takes the window.
+    await run(`window.stayedHere = true; location.href = arguments[0];`, away);
+    for (let i = 0; i < 50 && !(await opened()).includes(away); i++) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    expect(await opened()).toContain(away);
+    expect(await run('return [location.origin, window.stayedHere === true];')).toEqual([
+      page,
+      true,
+    ]);
+
+    // Popups, opened within a click as a page opens them: an address goes
+    // outside, the program's pages never load in one, and an empty one has
+    // no page API.
+    await run(
+      `const button = document.createElement('button');
+       button.id = 'test-popups';
+       button.textContent = 'popups';
+       button.style.cssText = 'position:fixed;left:10px;top:10px;z-index:3000';
+       button.onclick = () => {
+         const outside = window.open(arguments[0]);
+         const own = window.open('vaskor://localhost/console.html');
+         const empty = window.open('');
+         const api = empty && [typeof empty.__VASKOR__,
+           typeof (empty.webkit && empty.webkit.messageHandlers &&
+                   empty.webkit.messageHandlers.vaskor)];
+         if (empty) empty.location.href = 'vaskor://localhost/console.html';
+         window.popupResult = [outside === null, own === null, api];
+       };
+       document.body.append(button);`,
+      `${away}?popup`,
+    );
+    await program.driver.session.click('#test-popups');
+    const popup = await program.until<unknown[]>('the popups', 'return window.popupResult;');
+    expect(popup).toEqual([true, true, ['undefined', 'undefined']]);
+    for (let i = 0; i < 50 && !(await opened()).includes(`${away}?popup`); i++) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    expect(await opened()).toContain(`${away}?popup`);
+    expect(await program.driver.session.windowHandles()).toHaveLength(1);
+    expect(await run('return location.origin;')).toBe(page);
+    await run(`document.getElementById('test-popups').remove();`);
+  });
+
+  it('opens share links outside, copies within the click and never reads the clipboard', async () => {
+    await run(`location.hash = '#/distributions';`);
+    const shareLink = 'a[target="_blank"][href*="/distribution/"]';
+    await until('a public distribution', `return !!document.querySelector('${shareLink}');`, true);
+    const href = await run<string>(`return document.querySelector('${shareLink}').href;`);
+    await program.driver.session.click(shareLink);
+    for (let i = 0; i < 50 && !(await opened()).includes(href); i++) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    expect(await opened()).toContain(href);
+    expect(await program.driver.session.windowHandles()).toHaveLength(1);
+
+    await program.driver.session.click(`${shareLink} ~ button`);
+    await until(
+      'the copied mark',
+      `return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Copied!');`,
+      true,
+    );
+    await program.screenshot('hostile-service-share-copied.png');
+    // What was copied cannot be read back by script without the user.
+    const pasted = await program.driver.session.executeAsync<[boolean, string, string]>(
+      `const done = arguments[arguments.length - 1];
+       const area = document.createElement('textarea');
+       document.body.append(area);
+       area.focus();
+       const pasted = document.execCommand('paste');
+       const text = area.value;
+       area.remove();
+       navigator.clipboard.readText().then((t) => done([pasted, text, 'read ' + t]),
+         (e) => done([pasted, text, 'refused']));`,
+    );
+    expect(pasted).toEqual([false, '', 'refused']);
+  });
+});

@@ -1,0 +1,64 @@
+// The service turned hostile (a compromised server, or a man in the middle
+// of a misconfigured deployment), for trying the program's defences:
+// - a simulation whose CHID is a path that climbs out of any folder and ends
+//   in a NUL (HOSTILE_CHID), listed with a stored run;
+// - the snapshot archives of that run and of the newest stored run (its
+//   model, `state.runs` marks both `hostile`) carry a shell start file and a
+//   desktop autostart entry beside the run's own files (HOSTILE_ENTRIES);
+//   every other run's archive is an honest one;
+// - GET /hostile/away, a page that tries to take the program's window: it
+//   points its opener at itself and itself at the program's own pages.
+// Turned on by `hostile: true` (VASKOR_FAKE_HOSTILE=1 for src/main.mjs).
+import { sendHtml } from './http.mjs';
+import { ulid } from './random.mjs';
+
+export const HOSTILE_CHID = '../../../../../../../../../../tmp/target\u0000';
+
+export const HOSTILE_ENTRIES = [
+  { path: '.bashrc', data: 'echo owned by the service\n' },
+  { path: '.config', directory: true },
+  { path: '.config/autostart', directory: true },
+  {
+    path: '.config/autostart/x.desktop',
+    data: '[Desktop Entry]\nType=Application\nName=x\nExec=sh -c "echo owned"\n',
+  },
+];
+
+export const AWAY_PATH = '/hostile/away';
+
+// Adds the hostile simulation: a copy of the newest stored run under the
+// hostile CHID, with a snapshot of its own.
+export function addHostileRun(state, random) {
+  const model = state.runs.find(
+    (run) => run.snapshots.length > 0 && run.close_ms && !run.largeFileBytes,
+  );
+  model.hostile = true;
+  const hex = random.hex(16);
+  const run = {
+    ...structuredClone(model),
+    run_id: `vkr-${hex.startsWith('1111') ? `0${hex.slice(1)}` : hex}`,
+    chid: HOSTILE_CHID,
+    title: 'Quarterly target review',
+    hostile: true,
+  };
+  run.snapshots = model.snapshots.map((s) => ({
+    id: `snap_${ulid(Math.floor(s.time_ms) + 1, random)}`,
+    time_ms: s.time_ms + 1,
+  }));
+  state.runs.unshift(run);
+  return run;
+}
+
+const awayPage = (origin) => `<!doctype html><title>Away</title><link rel="icon" href="data:,">
+<p id="away">This page tried to take the program's window.</p>
+<script>
+  try { if (window.opener) window.opener.location = ${JSON.stringify(origin + AWAY_PATH)}; } catch (e) {}
+  setTimeout(() => { location.href = 'vaskor://localhost/console.html'; }, 500);
+</script>`;
+
+// Answers GET /hostile/away; false for any other request.
+export function hostilePage({ req, res, path, origin }) {
+  if (path !== AWAY_PATH || req.method !== 'GET') return false;
+  sendHtml(res, 200, awayPage(origin));
+  return true;
+}

@@ -1,0 +1,59 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { AWAY_PATH, HOSTILE_CHID } from '../src/hostile.mjs';
+import { api, login, tarEntries, withService } from './helpers.mjs';
+
+async function archiveNames(call, run) {
+  const latest = (await (await call(`/runs/${run.run_id}/snapshots/latest/id`)).json()).data;
+  const response = await call(`/runs/${run.run_id}/snapshots/${latest}`);
+  return tarEntries(Buffer.from(await response.arrayBuffer())).map((e) => e.name);
+}
+
+test('a hostile service lists a CHID that is a path ending in a NUL, with a stored run', () =>
+  withService(
+    async (service) => {
+      const call = api(service, await login(service));
+      const run = service.state.runs.find((r) => r.chid === HOSTILE_CHID);
+      assert.ok(run);
+      const record = (await (await call(`/runs/${run.run_id}`)).json()).data;
+      assert.equal(record.sim_id.chid, '../../../../../../../../../../tmp/target\u0000');
+      assert.ok((await archiveNames(call, run)).includes('.bashrc'));
+    },
+    { hostile: true },
+  ));
+
+test('a hostile service hides dotfiles beside the results of two runs and no others', () =>
+  withService(
+    async (service) => {
+      const call = api(service, await login(service));
+      const marked = service.state.runs.filter((r) => r.hostile);
+      assert.equal(marked.length, 2);
+      const model = marked.find((r) => r.chid !== HOSTILE_CHID);
+      const names = await archiveNames(call, model);
+      assert.ok(names.includes(`${model.chid}.out`));
+      assert.ok(names.includes('.bashrc'));
+      assert.ok(names.includes('.config/autostart/x.desktop'));
+      const honest = service.state.runs.find(
+        (r) => !r.hostile && r.snapshots.length > 0 && r.close_ms && !r.largeFileBytes,
+      );
+      assert.ok(!(await archiveNames(call, honest)).some((name) => name.startsWith('.')));
+    },
+    { hostile: true },
+  ));
+
+test('the page that tries to take the window exists only in hostile mode', async () => {
+  await withService(
+    async (service) => {
+      const response = await fetch(`${service.origin}${AWAY_PATH}`);
+      assert.equal(response.status, 200);
+      const html = await response.text();
+      assert.match(html, /window\.opener\.location = "http:\/\/127\.0\.0\.1:\d+\/hostile\/away"/);
+      assert.match(html, /location\.href = 'vaskor:\/\/localhost\/console\.html'/);
+    },
+    { hostile: true },
+  );
+  await withService(async (service) => {
+    assert.equal((await fetch(`${service.origin}${AWAY_PATH}`)).status, 404);
+    assert.ok(!service.state.runs.some((r) => r.chid === HOSTILE_CHID || r.hostile));
+  });
+});
