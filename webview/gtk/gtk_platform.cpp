@@ -206,8 +206,12 @@ struct GtkPlatform::Impl {
     }
 
     // An empty popup, held hidden until it is pointed at an address (then
-    // handed outside) or closed. It has a content manager of its own (no page
-    // API, no message handler) and default settings (no clipboard access).
+    // handed outside) or closed; it only ever shows about:blank. WebKit gives
+    // a view related to the window the window's content manager whatever it
+    // is built with, so the message handler is there; the page API is not
+    // (it is injected into the program's own pages only, which a popup never
+    // loads), and without the window's bridge key no message is taken.
+    // Its settings are its own: no clipboard access.
     struct HeldPopup {
         Impl* impl;
         WebKitWebView* view;

@@ -12,7 +12,8 @@
 //   address in the system browser, and window.open answers null. A popup
 //   opened empty (window.open('') or 'about:blank', as a page does to open
 //   it within the click and point it at an address it still has to fetch) is
-//   held hidden, without the page API and without clipboard access; the first
+//   held hidden on about:blank, without the page API and without clipboard
+//   access; the first
 //   address it is pointed at (opened.location.href = url) goes to the system
 //   browser as above and the hidden popup is closed. A popup may never load
 //   the program's own pages.
