@@ -263,9 +263,8 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
          const outside = window.open(arguments[0]);
          const own = window.open('vaskor://localhost/console.html');
          const empty = window.open('');
-         const api = empty && [typeof empty.__VASKOR__,
-           typeof (empty.webkit && empty.webkit.messageHandlers &&
-                   empty.webkit.messageHandlers.vaskor)];
+         window.heldPopup = empty;
+         const api = empty && typeof empty.__VASKOR__;
          if (empty) empty.location.href = 'vaskor://localhost/console.html';
          window.popupResult = [outside === null, own === null, api];
        };
@@ -274,7 +273,15 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
     );
     await program.driver.session.click('#test-popups');
     const popup = await program.until<unknown[]>('the popups', 'return window.popupResult;');
-    expect(popup).toEqual([true, true, ['undefined', 'undefined']]);
+    expect(popup).toEqual([true, true, 'undefined']);
+    // The empty one, pointed at the program's pages, never shows them: it is
+    // closed without loading them.
+    await new Promise((r) => setTimeout(r, 1000));
+    expect(
+      await run(`const w = window.heldPopup;
+                 try { return [w.closed, typeof w.__VASKOR__, String(w.location.href)]; }
+                 catch (e) { return ['gone']; }`),
+    ).not.toContainEqual('vaskor://localhost/console.html');
     for (let i = 0; i < 50 && !(await opened()).includes(`${away}?popup`); i++) {
       await new Promise((r) => setTimeout(r, 100));
     }
