@@ -235,3 +235,59 @@ describe('stop and kill of a running instance', () => {
     confirm.mockRestore();
   });
 });
+
+describe('stopping from the Running pane', () => {
+  it('shows the outcome, the reason of a refusal included, and follows the run', async () => {
+    const running = runIn(service, 'running');
+    const saved = { close_ms: running.close_ms, phase: running.phase };
+    const { session } = await classicSession(service);
+    await session.mList.syncDbRemote();
+    const model = (await session.mList.models()).get(running.chid)!;
+    expect(model.latestRun()?.storedRep).toBeUndefined();
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    expect(await model.commandRunning('stop')).toBeUndefined();
+    confirm.mockReturnValue(true);
+    const heard = vi.fn();
+    model.updated.attach(heard);
+    expect(await model.commandRunning('stop')).toBe(
+      `The running instance for ${running.chid} is stopping.`,
+    );
+    // the service stores what the run made: the model now has it
+    expect(heard).toHaveBeenCalled();
+    expect(model.latestRun()?.isOpen).toBe(false);
+    expect(model.stored?.runId).toBe(running.run_id);
+    expect(await model.commandRunning('kill')).toBe(
+      `Could not kill the running instance for ${running.chid}: Run ${running.run_id} has ended already.`,
+    );
+    Object.assign(running, saved);
+    confirm.mockRestore();
+  });
+});
+
+describe('Model.refreshFrom', () => {
+  it('takes the runs, the local copy and the mark of a fresh reading, and tells of it', async () => {
+    const entry = await wireRun('running');
+    const chid = entry.sim_id.chid;
+    const held = new Model(fixture.session, chid);
+    held.addRun(new ClassicRun(fixture.session, entry));
+    const fresh = new Model(fixture.session, chid);
+    const stored = await wireRun('stored');
+    const later = {
+      ...stored,
+      run_id: 'later',
+      sim_id: { ...stored.sim_id, chid },
+      open_time: '2099-01-01T00:00:00Z',
+    };
+    fresh.addRun(new ClassicRun(fixture.session, entry));
+    fresh.addRun(new ClassicRun(fixture.session, later));
+    fresh.deprecatedOverride = true;
+    const heard = vi.fn();
+    held.updated.attach(heard);
+    held.refreshFrom(fresh);
+    expect(heard).toHaveBeenCalledOnce();
+    expect(held.latestRun()?.runId).toBe('later');
+    expect(held.stored?.runId).toBe('later');
+    expect(held.runs.size).toBe(2);
+    expect(held.deprecated).toBe(true);
+  });
+});

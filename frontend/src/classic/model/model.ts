@@ -179,6 +179,17 @@ export class Model {
     });
   }
 
+  // Takes what a fresh reading of this CHID holds (runs, local copy, mark),
+  // so that whoever shows this object follows the model as it is now.
+  refreshFrom(fresh: Model): void {
+    this.runs.clear();
+    for (const [runId, run] of fresh.runs) this.runs.set(runId, run);
+    this.runOrder.splice(0, this.runOrder.length, ...fresh.runOrder);
+    this.local = fresh.local;
+    if (fresh.deprecatedOverride !== undefined) this.deprecatedOverride = fresh.deprecatedOverride;
+    this.updated.notify();
+  }
+
   async forgetLocal(): Promise<void> {
     await this.session.mList.forgetLocal(this.chid);
     this.local = undefined;
@@ -186,9 +197,42 @@ export class Model {
     this.session.mList.updated.notify();
   }
 
+  // The panes follow the run once the upload has ended, whatever its end.
   ec2ToS3(): void {
     const transaction = this.session.tList.addEC2ToS3(this);
+    const follow = () => void this.#follow();
+    transaction.success.attach(follow);
+    transaction.failure.attach(follow);
     void transaction.start();
+  }
+
+  // Stops or kills the running instance, when the user agrees; answers the
+  // outcome to show (the service's reason for a refusal included), or none
+  // when the user said no. The model then follows the run's new state.
+  async commandRunning(action: 'stop' | 'kill'): Promise<string | undefined> {
+    const rep = this.running;
+    if (!rep) return undefined;
+    let outcome: string;
+    try {
+      if (!(await rep[action]())) return undefined;
+      outcome =
+        action === 'stop'
+          ? `The running instance for ${this.chid} is stopping.`
+          : `The running instance for ${this.chid} was killed.`;
+    } catch (error) {
+      const reason = error instanceof Error ? error.message : String(error);
+      outcome = `Could not ${action} the running instance for ${this.chid}: ${reason}`;
+    }
+    await this.#follow();
+    return outcome;
+  }
+
+  async #follow(): Promise<void> {
+    try {
+      await this.syncModel();
+    } catch (error) {
+      console.warn(`could not refresh ${this.chid}`, error);
+    }
   }
 
   s3ToLocal(): DownloadTransaction | undefined {

@@ -3,6 +3,7 @@
 import { readBoundedText } from '../../core/boundedText';
 import { checkedChid } from '../../core/chid';
 import type { LocalModel } from '../../core/localModels';
+import { isErrorDocument } from '../../core/serviceErrors';
 import type { RunProgress } from '../../core/runProgress';
 import { invoke } from '../../core/shell';
 import { readHrrCsv, type HrrSeries } from './hrr';
@@ -214,7 +215,31 @@ export class StoredRep extends Representation {
   }
 }
 
+function nonEmpty(value: unknown): string | undefined {
+  return typeof value === 'string' && value !== '' ? value : undefined;
+}
+
+// The reason the service gave for refusing a command, as its error document
+// (or the error body of a 401) tells it, else the status and the body.
+export async function refusal(response: Response): Promise<Error> {
+  const body = await response.text();
+  let value: unknown;
+  try {
+    value = JSON.parse(body);
+  } catch {
+    value = undefined;
+  }
+  const error = (isErrorDocument(value) ? value.errors[0] : value) as
+    { title?: unknown; detail?: unknown } | undefined;
+  const reason =
+    nonEmpty(error?.detail) ??
+    nonEmpty(error?.title) ??
+    `${response.status}: ${response.statusText}: ${body}`;
+  return new Error(reason, { cause: value });
+}
+
 async function answerData<T>(response: Response): Promise<T | undefined> {
+  if (!response.ok) throw await refusal(response);
   return ((await response.json()) as { data?: T } | null)?.data;
 }
 
@@ -251,16 +276,22 @@ export class RunningRep extends Representation {
     return this.session.apiClient;
   }
 
-  async #command(question: string, action: 'stop' | 'kill'): Promise<void> {
-    if (!window.confirm(question)) return;
-    await this.#client().request(`/runs/${this.run_id}/${action}`, { method: 'PUT' });
+  // Answers whether the command was sent; a refusal fails with its reason.
+  async #command(question: string, action: 'stop' | 'kill'): Promise<boolean> {
+    if (!window.confirm(question)) return false;
+    const response = await this.#client().request(`/runs/${this.run_id}/${action}`, {
+      method: 'PUT',
+    });
+    if (!response.ok) throw await refusal(response);
+    await response.body?.cancel();
+    return true;
   }
 
-  stop(): Promise<void> {
+  stop(): Promise<boolean> {
     return this.#command(`Stop the running instance for ${this.chid}?`, 'stop');
   }
 
-  kill(): Promise<void> {
+  kill(): Promise<boolean> {
     return this.#command(`Kill the running instance for ${this.chid}?`, 'kill');
   }
 

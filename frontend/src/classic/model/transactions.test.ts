@@ -12,7 +12,7 @@ import {
   type ClassicService,
 } from '../../../tests/support/classicSession';
 import { ProgressIndicator } from './emitter';
-import type { Model } from './model';
+import { ClassicRun, type Model } from './model';
 import type { RunningRep, UploadRecord } from './representations';
 import {
   startSubmission,
@@ -99,19 +99,20 @@ describe('upload to storage', () => {
     const seen = watch(transaction);
     await transaction.start();
     expect(seen.statuses).toEqual(['failed']);
-    expect(transaction.notes).toBe('');
+    expect(transaction.notes).toBe(`${runIn(service, 'killed').chid} has no running instance.`);
   });
 
-  it('fails once it has begun when the service refuses the upload', async () => {
+  it("fails at once with the service's reason when it refuses the upload", async () => {
     const model = await modelOf(runIn(service, 'running').chid);
     // the service refuses uploads of runs that are not running
     runIn(service, 'running').phase = 'stored';
     const transaction = fixture.session.tList.addEC2ToS3(model);
     const seen = watch(transaction);
     await transaction.start();
-    runIn(service, 'stored').phase = 'running';
-    expect(seen.statuses).toEqual(['inprogress', 'failed']);
-    expect(transaction.notes).toBe('Uploading to storage...');
+    const refused = runIn(service, 'stored');
+    refused.phase = 'running';
+    expect(seen.statuses).toEqual(['failed']);
+    expect(transaction.notes).toBe(`Run ${refused.run_id} is not running.`);
   });
 
   it('fails when the sign-in expires while it polls, without marking the session', async () => {
@@ -128,6 +129,7 @@ describe('upload to storage', () => {
     await seen.ended;
     expect(transaction.status).toBe('failed');
     expect(transaction.progressLine).toBe('In progress..');
+    expect(transaction.notes).toMatch(/expired/i);
     expect(fixture.session.unauthorized).toBe(false);
   });
 
@@ -357,6 +359,24 @@ describe('download', () => {
       expect((await fixture.session.mList.local(stored().chid))?.dir).toBe(dir);
     },
   );
+
+  it('downloads the run whose results are in storage when a newer run has none yet', async () => {
+    const dir = `/models/${stored().chid}`;
+    const model = await localModel(stored().chid, dir);
+    const storedRunId = model.stored!.runId;
+    const queued = await fixture.session.apiClient.run(runIn(service, 'queued').run_id);
+    model.addRun(
+      new ClassicRun(fixture.session, {
+        ...queued,
+        sim_id: { ...queued.sim_id, chid: stored().chid },
+        open_time: '2099-01-01T00:00:00Z',
+      }),
+    );
+    expect(model.latestRun()!.runId).toBe(queued.run_id);
+    downloadInto(dir, () => []);
+    await watch(model.s3ToLocal()!).ended;
+    expect(fixture.shell.commandCalls('download')[0].args.runId).toBe(storedRunId);
+  });
 
   it('refuses a second download of the same CHID while the first runs', async () => {
     const dir = `/models/${stored().chid}`;

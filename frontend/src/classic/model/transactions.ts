@@ -115,16 +115,18 @@ export class UploadToStorageTransaction extends Transaction {
     this.notes = '';
     let record;
     try {
-      if (!rep) throw new Error(`${this.model.chid} has no running instance`);
+      if (!rep) throw new Error(`${this.model.chid} has no running instance.`);
       record = await rep.uploadResults();
     } catch (error) {
       console.warn(`could not ask for the upload of ${this.model.chid}`, error);
+      this.notes = errorText(error);
       this.fail();
       return;
     }
     this.notes = 'Uploading to storage...';
     this.markBegun();
     if (!record) {
+      this.notes = 'The service gave no upload record.';
       this.fail();
       return;
     }
@@ -142,8 +144,10 @@ export class UploadToStorageTransaction extends Transaction {
       const record = await rep.uploadResultsProgress(rep.run_id, uploadId);
       if (record) return record;
       console.warn(`the service gave no upload record for ${this.model.chid}`);
+      this.notes = 'The service gave no upload record.';
     } catch (error) {
       console.warn(`could not read the upload of ${this.model.chid}`, error);
+      this.notes = errorText(error);
     }
     this.fail();
     return undefined;
@@ -307,7 +311,8 @@ export class DownloadTransaction extends Transaction {
     const { chid } = this.model;
     const row = await getLocalModel(this.session.db, chid);
     if (!row) throw new Error('no local');
-    const run = this.model.latestRun();
+    // The run whose results the Storage pane shows: a newer run may have none yet.
+    const run = this.model.stored ?? this.model.latestRun();
     if (!run) throw new Error(`${chid} has no run`);
     // Events that follow the command's answer are not shown: the outcome is.
     const unlisten = await listen('download-progress', (payload) => {

@@ -108,6 +108,29 @@ describe('ModelPane', () => {
     expect(changed).toHaveBeenCalled();
   });
 
+  it('the selected model takes what a background refresh read, and stays in the list', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const { session, mList } = fakeSession(['x', 'y'], [5]);
+    const current = Object.assign(fakeModel('y'), { session, refreshFrom: vi.fn() });
+    render(
+      <ModelPane
+        session={session}
+        loading={false}
+        currentModel={current}
+        onSelectModel={() => {}}
+        onModelMenu={() => {}}
+        refreshMs={1000}
+      />,
+    );
+    await waitFor(() => expect(entries()).toEqual(['x', 'y']));
+    await act(async () => vi.advanceTimersByTime(1000));
+    await waitFor(() => expect(mList.models).toHaveBeenCalledTimes(2));
+    await waitFor(() => expect(current.refreshFrom).toHaveBeenCalledTimes(2));
+    const fresh = (await mList.models.mock.results[1].value) as Map<string, Model>;
+    expect(current.refreshFrom).toHaveBeenLastCalledWith(expect.objectContaining({ chid: 'y' }));
+    expect(fresh.get('y')).toBe(current);
+  });
+
   it('shows the loading line while the first synchronisation runs, and selects a clicked entry', async () => {
     const { session } = fakeSession(['x', 'y'], []);
     const onSelect = vi.fn();

@@ -189,6 +189,8 @@ export function ModelPane({
   const listRef = useRef<HTMLUListElement>(null);
   const searchRef = useRef<ModelSearch | undefined>(undefined);
   useEmitter(session?.mList.updated);
+  const currentRef = useRef(currentModel);
+  currentRef.current = currentModel;
 
   useEffect(() => {
     if (!session) {
@@ -198,7 +200,18 @@ export function ModelPane({
     let live = true;
     session.mList
       .models()
-      .then((map) => live && setModels(orderedModels(map)))
+      .then((map) => {
+        if (!live) return;
+        // The selected model follows what was read: the frame and its panes
+        // keep the object they hold, which takes the fresh reading's state.
+        const current = currentRef.current;
+        const fresh = current && map.get(current.chid);
+        if (current && fresh && current.session === session) {
+          current.refreshFrom(fresh);
+          map.set(current.chid, current);
+        }
+        setModels(orderedModels(map));
+      })
       .catch((error: unknown) => console.error('could not read the models', error));
     return () => {
       live = false;

@@ -17,6 +17,15 @@ function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
+function commandRunning(model: Model | undefined, action: 'stop' | 'kill') {
+  model
+    ?.commandRunning(action)
+    .then((outcome) => {
+      if (outcome !== undefined) window.alert(outcome);
+    })
+    .catch(report(`could not ${action} the run`));
+}
+
 interface PanelProps {
   id: string;
   kind: Exclude<RepKind, 'none'>;
@@ -140,16 +149,8 @@ export function RepPanes({ model, current, setCurrent, openRunDialog }: RepPanes
         {...panel('running', model?.hasRunning ?? false)}
       >
         <ClassicButton onClick={() => model?.ec2ToS3()}>Transfer to Storage</ClassicButton>
-        <ClassicButton
-          onClick={() => model?.running?.stop().catch(report('could not stop the run'))}
-        >
-          Stop
-        </ClassicButton>
-        <ClassicButton
-          onClick={() => model?.running?.kill().catch(report('could not kill the run'))}
-        >
-          Kill
-        </ClassicButton>
+        <ClassicButton onClick={() => commandRunning(model, 'stop')}>Stop</ClassicButton>
+        <ClassicButton onClick={() => commandRunning(model, 'kill')}>Kill</ClassicButton>
       </RepPanel>
     </div>
   );

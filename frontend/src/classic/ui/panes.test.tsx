@@ -41,6 +41,7 @@ function fakeModel({ local = false, stored = false, running = false }: FakeModel
     ec2ToS3: vi.fn(),
     forgetLocal: vi.fn(async () => {}),
     syncModel: vi.fn(async () => {}),
+    commandRunning: vi.fn(async (action: string) => `outcome of ${action}`),
   } as unknown as Model & { updated: Emitter<Model> };
   (model as { updated: Emitter<Model> }).updated = new Emitter<Model>(model);
   return model;
@@ -88,7 +89,8 @@ describe('RepPanes', () => {
     expect(setCurrent).toHaveBeenCalledWith('stored');
   });
 
-  it('runs each panel action on the model', () => {
+  it('runs each panel action on the model', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
     const model = fakeModel({ local: true, stored: true, running: true });
     const openRunDialog = vi.fn();
     const setCurrent = vi.fn();
@@ -111,10 +113,13 @@ describe('RepPanes', () => {
     expect(model.s3ToLocal).toHaveBeenCalledOnce();
     click('Transfer to Storage');
     expect(model.ec2ToS3).toHaveBeenCalledOnce();
+    // stop and kill show their outcome
     click('Stop');
-    expect(model.running!.stop).toHaveBeenCalledOnce();
     click('Kill');
-    expect(model.running!.kill).toHaveBeenCalledOnce();
+    expect(model.commandRunning).toHaveBeenCalledTimes(2);
+    await vi.waitFor(() =>
+      expect(alert.mock.calls).toEqual([['outcome of stop'], ['outcome of kill']]),
+    );
     // a click on a button is a click on its panel too
     expect(setCurrent.mock.calls.map(([kind]) => kind)).toEqual([
       'local',
