@@ -265,6 +265,50 @@ describe.runIf(e2eProgram)('the console in the program under Xvfb', () => {
     await screenshot('console-program-billing.png');
   });
 
+  it('draws the console by its narrow rules once the window is resized to 700 px', async () => {
+    await program.driver.session.setWindowSize(700, 900);
+    await until(
+      'the narrow window',
+      `return window.innerWidth <= 760 && matchMedia('(max-width: 760px)').matches;`,
+      true,
+    );
+    // the invoices as cards, each cell under its label
+    await until(
+      'the invoices as cards',
+      `const table = document.querySelector('[role="table"][aria-label="Invoices"]');
+       const row = table?.querySelector('.invoices-row');
+       if (!row) return null;
+       return [getComputedStyle(table.querySelector('.table-head')).display,
+               ...[...row.children].map((cell) => getComputedStyle(cell, '::before').content)];`,
+      ['none', '"Invoice"', '"Date"', '"Amount"', '"Status"', '"Links"'],
+    );
+    await program.screenshotScreen('console-program-narrow-billing.png');
+    // the simulations page: the list alone, across the page, then a run alone
+    await sidebarTo('Simulations', '/workspace');
+    await until(
+      'the list alone',
+      `const page = document.querySelector('.sim-page');
+       const list = page?.querySelector('.sim-list');
+       if (!list || !list.querySelector('[role="listitem"]')) return null;
+       return [page.dataset.view, list.offsetWidth === page.clientWidth,
+               getComputedStyle(page.querySelector('.sim-detail')).display,
+               document.documentElement.scrollWidth <= window.innerWidth];`,
+      ['list', true, 'none', true],
+    );
+    await program.screenshotScreen('console-program-narrow-simulations.png');
+    await run(`document.querySelector('.sim-list [role="listitem"]').click();`);
+    await until(
+      'a run alone',
+      `const page = document.querySelector('.sim-page');
+       return [page.dataset.view, getComputedStyle(page.querySelector('.sim-list')).display,
+               getComputedStyle(page.querySelector('.sim-back')).display];`,
+      ['detail', 'none', 'inline-flex'],
+    );
+    await program.screenshotScreen('console-program-narrow-run.png');
+    await program.driver.session.setWindowSize(1600, 1000);
+    await until('the wide window', `return matchMedia('(max-width: 760px)').matches;`, false);
+  });
+
   it('logs out to the classic page with both keys removed', async () => {
     await accountMenu('↪ Log out');
     await classicShows('Select an account:');

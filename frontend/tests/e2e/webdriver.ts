@@ -104,6 +104,11 @@ export class WebDriverSession {
     return Buffer.from(await this.command<string>('GET', '/screenshot'), 'base64');
   }
 
+  // Sets the window's outer size.
+  setWindowSize(width: number, height: number): Promise<unknown> {
+    return this.command('POST', '/window/rect', { width, height });
+  }
+
   setScriptTimeout(ms: number): Promise<unknown> {
     return this.command('POST', '/timeouts', { script: ms });
   }

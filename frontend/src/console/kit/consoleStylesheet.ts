@@ -213,6 +213,30 @@ button, input, select, textarea {
   margin: 20px 32px 32px;
 }
 
+.sim-list {
+  width: var(--sim-panel-width, 300px);
+  flex: none;
+  overflow: auto;
+  border-right: 1px solid var(--rule);
+  background: var(--paper);
+}
+.sim-title {
+  font-family: var(--font-mono);
+  font-size: 20px;
+  font-weight: 600;
+}
+.sim-timeline-grid {
+  display: grid;
+  grid-template-columns: minmax(0, 1fr) 280px;
+  gap: 16px;
+}
+.sim-files-tree {
+  width: var(--files-panel-width, 280px);
+  flex: none;
+  overflow: auto;
+  border-right: 1px solid var(--rule);
+}
+
 .table-head,
 .table-row {
   display: grid;
@@ -457,9 +481,8 @@ const narrow = `
     display: none !important;
   }
   .sim-page[data-view="list"] .sim-list {
-    width: 100% !important;
-    max-width: none !important;
-    flex: 1 1 auto !important;
+    width: 100%;
+    flex: 1 1 auto;
   }
   .sim-resizer,
   .sim-files-resizer {
@@ -469,14 +492,16 @@ const narrow = `
     display: inline-flex;
   }
   .sim-timeline-grid {
-    grid-template-columns: minmax(0, 1fr) !important;
+    grid-template-columns: minmax(0, 1fr);
   }
   .sim-files {
     flex-direction: column !important;
   }
   .sim-files-tree {
-    width: 100% !important;
-    max-height: 35% !important;
+    width: 100%;
+    max-height: 35%;
+    border-right: none;
+    border-bottom: 1px solid var(--rule);
   }
   .sim-files-content {
     flex: 1 1 auto !important;

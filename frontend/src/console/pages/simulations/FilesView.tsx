@@ -38,7 +38,7 @@ export function FilesView({ api, runId, chid, chosen, onChoose }: FilesViewProps
     >
       <div
         className="sim-files-tree"
-        style={{ width, flex: 'none', overflow: 'auto', borderRight: '1px solid var(--rule)' }}
+        style={{ '--files-panel-width': `${width}px` } as CSSProperties}
       >
         <div style={{ ...mono, padding: '8px 12px', fontWeight: 600 }}>{chid}/</div>
         {names.map((entry) => (

@@ -233,13 +233,7 @@ export function SimulationWorkspace({
       <style>{placeholderKeyframes}</style>
       <aside
         className="sim-list"
-        style={{
-          width: panelWidth,
-          flex: 'none',
-          overflow: 'auto',
-          borderRight: '1px solid var(--rule)',
-          background: 'var(--paper)',
-        }}
+        style={{ '--sim-panel-width': `${panelWidth}px` } as CSSProperties}
       >
         {list}
       </aside>
@@ -372,12 +366,7 @@ function RunDetail(props: RunDetailProps) {
           Simulations
         </button>
         <div style={{ display: 'flex', alignItems: 'center', gap: 10, marginTop: 4 }}>
-          <h1
-            className="sim-title"
-            style={{ margin: 0, fontFamily: 'var(--font-mono)', fontSize: 20, fontWeight: 600 }}
-          >
-            {run?.chid ?? 'run'}
-          </h1>
+          <h1 className="sim-title">{run?.chid ?? 'run'}</h1>
           {status !== undefined && <StatusBadge status={status} />}
         </div>
         {run?.title ? (
@@ -514,10 +503,7 @@ function TimelineView({
   const moving = action.moving === true;
   const moveTo = action.moveTo;
   return (
-    <div
-      className="sim-timeline-grid"
-      style={{ display: 'grid', gridTemplateColumns: 'minmax(0, 1fr) 280px', gap: 16 }}
-    >
+    <div className="sim-timeline-grid">
       <div style={inert} inert={!known}>
         <h2 style={{ fontSize: 14, margin: '4px 0 12px' }}>Timeline</h2>
         {timeline.map((stage, i) => (
