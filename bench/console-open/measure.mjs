@@ -10,6 +10,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
   benchTab,
   buildPageScript,
+  formatTimes,
   frontend,
   heapSession,
   launchChromiumContext,
@@ -41,7 +42,7 @@ try {
     resolve: {
       alias: [
         {
-          find: /^(react|react-dom|react-router|idb)(\/.*)?$/,
+          find: /^(react|react-dom|react-router|idb|@tanstack\/react-virtual)(\/.*)?$/,
           replacement: `${join(frontend, 'node_modules')}/$1$2`,
         },
       ],
@@ -59,23 +60,29 @@ try {
   );
   const cdp = await heapSession(context, tab);
 
+  const drawTimes = [];
   const run = async (side) => {
     const { result, peak } = await measureSide(cdp, tab, 'consoleOpenBench', side);
+    if (side === 'list') drawTimes.push(result.drawMs);
     if (result.count !== rows.length)
       throw new Error(`${side} read ${result.count} runs, the cache holds ${rows.length}`);
     if (side === 'list' && result.rows === 0) throw new Error('the list drew no rows');
-    return { ms: result.ms, peak, rows: result.rows };
+    return { ms: result.ms, drawMs: result.drawMs, peak, rows: result.rows };
   };
 
   // One warm-up of each, then turns.
   await run('getAll');
   const { rows: drawn } = await run('list');
+  drawTimes.length = 0;
   const { times, peaks } = await takeTurns(rounds, 'getAll', 'list', run);
   console.log(
     `runs in the cache: ${rows.length}, rows drawn: ${drawn}, ${rounds} rounds (taking turns) after a warm-up`,
   );
   console.log(sideFigures('one getAll', times.getAll, peaks.getAll));
   console.log(sideFigures('simulations list drawn', times.list, peaks.list));
+  console.log(
+    `of which the list drawn from its items: median ${median(drawTimes).toFixed(0)} ms (${formatTimes(drawTimes)})`,
+  );
   console.log(`ratio list/getAll: ${(median(times.list) / median(times.getAll)).toFixed(2)}`);
 } finally {
   await context?.close();

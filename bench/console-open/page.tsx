@@ -27,8 +27,15 @@ async function fill(account: string, rows: RunEntryWire[]): Promise<void> {
   await storeRuns(accountId, rows);
 }
 
-// From the read of the cache to the list drawn on screen.
-async function list(): Promise<{ ms: number; count: number; rows: number }> {
+// From the read of the cache to the list drawn on screen, in a panel of the
+// size the simulations page gives it; `drawMs` is the part after the items
+// were made.
+async function list(): Promise<{
+  ms: number;
+  drawMs: number;
+  count: number;
+  rows: number;
+}> {
   root?.unmount();
   document.body.replaceChildren();
   const start = performance.now();
@@ -39,7 +46,9 @@ async function list(): Promise<{ ms: number; count: number; rows: number }> {
     chids: new Set(runs.map((run) => run.chid)),
   };
   const items = simulationItems(runsInScope(runs, scope, []));
-  const host = document.createElement("div");
+  const drawStart = performance.now();
+  const host = document.createElement("aside");
+  host.style.cssText = "width: 360px; height: 900px; overflow: auto";
   document.body.append(host);
   root = createRoot(host);
   flushSync(() =>
@@ -57,20 +66,26 @@ async function list(): Promise<{ ms: number; count: number; rows: number }> {
     ),
   );
   await frame();
-  const ms = performance.now() - start;
+  const end = performance.now();
   return {
-    ms,
+    ms: end - start,
+    drawMs: end - drawStart,
     count: runs.length,
     rows: host.querySelectorAll('[role="listitem"]').length,
   };
 }
 
-async function getAll(): Promise<{ ms: number; count: number; rows: number }> {
+async function getAll(): Promise<{
+  ms: number;
+  drawMs: number;
+  count: number;
+  rows: number;
+}> {
   const db = await openCache(accountId);
   const start = performance.now();
   const rows = await db.getAll("runs");
   await frame();
-  return { ms: performance.now() - start, count: rows.length, rows: 0 };
+  return { ms: performance.now() - start, drawMs: 0, count: rows.length, rows: 0 };
 }
 
 Object.assign(window, { consoleOpenBench: { fill, list, getAll } });

@@ -1,10 +1,25 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SimulationItem } from './simulationData';
 import { SimulationList } from './SimulationList';
 
-afterEach(cleanup);
+// jsdom lays nothing out: the list's scroller is given a window 490 pixels
+// high and each row 49, as a browser would measure them.
+const viewHeight = 490;
+const rowHeight = 49;
+beforeEach(() => {
+  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(viewHeight);
+  vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (
+    this: HTMLElement,
+  ) {
+    return this.getAttribute('role') === 'listitem' ? rowHeight : 0;
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 const items: SimulationItem[] = [
   { id: 'r3', name: 'case1', status: 'complete', deprecated: true, title: 'Atrium' },
@@ -18,7 +33,7 @@ function Where() {
   return <output data-testid="where">{pathname + search}</output>;
 }
 
-function renderList(onRemoveFromWorkspace?: (chid: string) => void) {
+function renderList(onRemoveFromWorkspace?: (chid: string) => void, listed = items) {
   const handlers = { onChoose: vi.fn(), onDescribe: vi.fn(), onDeprecate: vi.fn() };
   render(
     <MemoryRouter initialEntries={['/workspace/p/r2']}>
@@ -27,7 +42,7 @@ function renderList(onRemoveFromWorkspace?: (chid: string) => void) {
           path="/workspace/:p/:s"
           element={
             <SimulationList
-              items={items}
+              items={listed}
               selectedId="r2"
               deprecating={new Set()}
               onRemoveFromWorkspace={onRemoveFromWorkspace}
@@ -85,5 +100,34 @@ describe('SimulationList', () => {
       screen.getByRole('button', { name: 'Create distribution from these simulations' }),
     );
     expect(screen.getByTestId('where').textContent).toBe('/distributions/new?runs=r3,r2,r0');
+  });
+
+  it('draws only the rows in view and around it, each telling its place in the whole list', () => {
+    const many: SimulationItem[] = Array.from({ length: 3000 }, (_, i) => ({
+      id: `r${i}`,
+      name: `case${i}`,
+      status: 'complete',
+      deprecated: false,
+    }));
+    const { onChoose } = renderList(undefined, many);
+    expect(screen.getByText('3000 simulations')).toBeTruthy();
+    const drawn = () => screen.getAllByRole('listitem');
+    expect(drawn().length).toBeLessThan(40);
+    expect(drawn()[0].getAttribute('title')).toBe('case0');
+    expect(drawn()[0].getAttribute('aria-posinset')).toBe('1');
+    expect(drawn()[0].getAttribute('aria-setsize')).toBe('3000');
+    expect(screen.queryByTitle('case2000')).toBeNull();
+
+    const scroller = screen.getByRole('list').parentElement!;
+    act(() => {
+      scroller.scrollTop = 2000 * rowHeight;
+      fireEvent.scroll(scroller);
+    });
+    expect(drawn().length).toBeLessThan(40);
+    const row = screen.getByTitle('case2000');
+    expect(row.getAttribute('aria-posinset')).toBe('2001');
+    expect(screen.queryByTitle('case0')).toBeNull();
+    fireEvent.keyDown(row, { key: 'Enter' });
+    expect(onChoose).toHaveBeenCalledWith(many[2000]);
   });
 });

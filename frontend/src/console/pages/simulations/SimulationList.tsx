@@ -1,5 +1,8 @@
 // The list of simulations: one row per CHID with its newest shown run, the
-// deprecated toggle, each row's menu and the distribution button.
+// deprecated toggle, each row's menu and the distribution button. Only the
+// rows in view (and a few around them) are drawn, so a list of thousands of
+// simulations costs what one screen of them does.
+import { useVirtualizer } from '@tanstack/react-virtual';
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { useNavigate } from 'react-router';
 import { Button } from '../../kit/Button';
@@ -30,6 +33,10 @@ const sticky: CSSProperties = {
   padding: '10px 14px',
 };
 
+// A row's height before it is measured: two lines of text and its padding.
+const estimatedRowHeight = 49;
+const rowsBeyondView = 8;
+
 export function SimulationList({
   items,
   selectedId,
@@ -41,15 +48,34 @@ export function SimulationList({
 }: SimulationListProps) {
   const navigate = useNavigate();
   const [showDeprecated, setShowDeprecated] = useState(false);
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+  const rows = firstOfEachChid(showDeprecated ? items : items.filter((item) => !item.deprecated));
+  const view = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => estimatedRowHeight,
+    getItemKey: (index) => rows[index].id,
+    overscan: rowsBeyondView,
+    scrollMargin: listRef.current?.offsetTop ?? 0,
+  });
   if (items.length === 0) {
     return (
       <div style={{ padding: 20, color: 'var(--ink-mute)' }}>No simulations in this workspace.</div>
     );
   }
   const deprecatedCount = items.filter((item) => item.deprecated).length;
-  const rows = firstOfEachChid(showDeprecated ? items : items.filter((item) => !item.deprecated));
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', minHeight: '100%' }}>
+    <div
+      ref={scrollRef}
+      style={{
+        position: 'relative',
+        display: 'flex',
+        flexDirection: 'column',
+        height: '100%',
+        overflow: 'auto',
+      }}
+    >
       <div style={{ ...sticky, top: 0, borderBottom: '1px solid var(--rule-soft)' }}>
         <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
           <strong data-simulation-count="" style={{ flex: 1, fontSize: 13 }}>
@@ -77,24 +103,36 @@ export function SimulationList({
           <span style={{ width: 120 }}>Status</span>
         </div>
       </div>
-      <div role="list" style={{ flex: 1 }}>
-        {rows.map((item) => (
-          <SimulationRow
-            key={item.id}
-            item={item}
-            selected={item.id === selectedId}
-            deprecating={deprecating.has(item.id)}
-            onChoose={() => onChoose(item)}
-            onDescribe={() => onDescribe(item)}
-            onDeprecate={() => onDeprecate(item)}
-            onRemove={
-              onRemoveFromWorkspace === undefined
-                ? undefined
-                : () => onRemoveFromWorkspace(item.name)
-            }
-          />
-        ))}
+      <div
+        ref={listRef}
+        role="list"
+        style={{ flex: 'none', position: 'relative', height: view.getTotalSize() }}
+      >
+        {view.getVirtualItems().map(({ index, start }) => {
+          const item = rows[index];
+          return (
+            <SimulationRow
+              key={item.id}
+              item={item}
+              index={index}
+              count={rows.length}
+              top={start - view.options.scrollMargin}
+              measure={view.measureElement}
+              selected={item.id === selectedId}
+              deprecating={deprecating.has(item.id)}
+              onChoose={() => onChoose(item)}
+              onDescribe={() => onDescribe(item)}
+              onDeprecate={() => onDeprecate(item)}
+              onRemove={
+                onRemoveFromWorkspace === undefined
+                  ? undefined
+                  : () => onRemoveFromWorkspace(item.name)
+              }
+            />
+          );
+        })}
       </div>
+      <div style={{ flex: 1 }} />
       <div style={{ ...sticky, bottom: 0, borderTop: '1px solid var(--rule-soft)' }}>
         <Button
           variant="secondary"
@@ -111,6 +149,11 @@ export function SimulationList({
 
 interface SimulationRowProps {
   item: SimulationItem;
+  // The row's place in the whole list and its offset from the list's top.
+  index: number;
+  count: number;
+  top: number;
+  measure: (row: HTMLElement | null) => void;
   selected: boolean;
   deprecating: boolean;
   onChoose: () => void;
@@ -121,6 +164,10 @@ interface SimulationRowProps {
 
 function SimulationRow({
   item,
+  index,
+  count,
+  top,
+  measure,
   selected,
   deprecating,
   onChoose,
@@ -144,7 +191,11 @@ function SimulationRow({
   };
   return (
     <div
+      ref={measure}
+      data-index={index}
       role="listitem"
+      aria-setsize={count}
+      aria-posinset={index + 1}
       className="menu-row"
       aria-current={selected ? 'true' : undefined}
       title={item.title !== undefined ? `${item.name} — ${item.title}` : item.name}
@@ -158,6 +209,10 @@ function SimulationRow({
         }
       }}
       style={{
+        position: 'absolute',
+        top,
+        left: 0,
+        right: 0,
         display: 'flex',
         alignItems: 'center',
         gap: 8,
