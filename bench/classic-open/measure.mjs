@@ -2,18 +2,16 @@
 // cached runs of 2,000 CHIDs; the classic page is opened on it and timed from
 // navigation to its model list drawn; the anchor is one getAll of the runs
 // store in the same page. Prints the medians and the ratio last.
-import { createServer } from 'node:http';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, normalize } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  build,
   formatTimes,
-  launchChromiumContext,
   median,
-  react,
+  signedInSite,
   startFakeService,
+  timeRunsGetAll,
 } from '../lib/chromiumBench.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -21,73 +19,10 @@ const runCount = Number(process.env.CLASSIC_OPEN_RUNS ?? 10000);
 const chidCount = Number(process.env.CLASSIC_OPEN_CHIDS ?? 2000);
 const rounds = Number(process.env.CLASSIC_OPEN_ROUNDS ?? 7);
 
-async function buildPage(outDir, origin) {
-  await build({
-    root: join(here, 'page'),
-    configFile: false,
-    logLevel: 'warn',
-    plugins: [react()],
-    define: {
-      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
-      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
-    },
-    build: {
-      outDir,
-      emptyOutDir: true,
-      target: 'es2022',
-      chunkSizeWarningLimit: 2000,
-    },
-  });
-}
-
-const types = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-};
-
-function serve(dir) {
-  const server = createServer(async (req, res) => {
-    const path = normalize(new URL(req.url, 'http://x').pathname).replace(/^(\.\.[/\\])+/, '');
-    if (path === '/blank.html') {
-      res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>-</title>');
-      return;
-    }
-    try {
-      const body = await readFile(join(dir, path === '/' ? 'index.html' : path));
-      res.writeHead(200, {
-        'Content-Type': types[extname(path)] ?? 'application/octet-stream',
-      });
-      res.end(body);
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) =>
-    server.listen(0, '127.0.0.1', () =>
-      resolve({ origin: `http://127.0.0.1:${server.address().port}`, server }),
-    ),
-  );
-}
-
-// Before the page's scripts: a stand-in for the shell, and the time at
-// which the model list first holds `__expectedModels` entries.
+// Before the page's scripts (after the shell's stand-in): the time at which
+// the model list first holds `__expectedModels` entries.
 function pageStart() {
   const w = window;
-  w.__VASKOR__ = {
-    invoke(command) {
-      if (command === 'plugin:app|version') return Promise.resolve('0.14.1');
-      if (command === 'set_vk_creds' || command === 'plugin:window|set_title')
-        return Promise.resolve(null);
-      if (command === 'plugin:updater|check') return Promise.resolve(null);
-      if (command === 'plugin:fs|read_text_file') return Promise.reject('not found');
-      return Promise.reject(`Command ${command} not found`);
-    },
-    listen: () => Promise.resolve(() => Promise.resolve()),
-    channel: () => ({}),
-  };
   const expected = Number(sessionStorage.getItem('benchExpectedModels') ?? 0);
   const watch = () => {
     const drawn = document.querySelectorAll('#model-list li').length;
@@ -100,31 +35,10 @@ function pageStart() {
 const work = await mkdtemp(join(tmpdir(), 'vaskor-classic-open-'));
 const service = await startFakeService({});
 let site;
-let context;
 try {
-  await buildPage(join(work, 'out'), service.origin);
-  site = await serve(join(work, 'out'));
-  const user = service.state.users.find((u) => u.username === 'alice');
-  const token = service.issueToken(user);
-  const credential = { type: 'vaskor', account_id: user.account_id, token };
-  const id = `vaskor.${user.account_id}.${user.id}`;
-  const dbName = `vaskor.${user.account_id}`;
-
-  context = await launchChromiumContext(join(work, 'profile'));
-  await context.addInitScript(pageStart);
-  const tab = context.pages()[0] ?? (await context.newPage());
-  const open = async (expected) => {
-    await tab.goto(`${site.origin}/blank.html`);
-    await tab.evaluate(
-      ([key, value, account, count]) => {
-        localStorage.setItem('VaskorCredentials', JSON.stringify({ [key]: value }));
-        sessionStorage.setItem('VaskorActiveAccount', account);
-        sessionStorage.setItem('benchExpectedModels', String(count));
-      },
-      [id, credential, id, expected],
-    );
-    await tab.goto(`${site.origin}/index.html`);
-  };
+  site = await signedInSite(join(here, 'page'), work, service, pageStart);
+  const { tab, dbName } = site;
+  const open = (expected) => site.open({ benchExpectedModels: String(expected) });
 
   // A first opening creates the account's database and caches the
   // service's own runs; then the cache is filled from one of those rows.
@@ -172,30 +86,11 @@ try {
   const timeOpen = async () => {
     await open(seeded.models);
     await tab.waitForFunction(() => window.__drawnAt !== undefined, null, {
-      timeout: 120000,
+      timeout: 600000,
     });
     return tab.evaluate(() => window.__drawnAt);
   };
-  const timeGetAll = () =>
-    tab.evaluate(
-      (name) =>
-        new Promise((resolve, reject) => {
-          const request = indexedDB.open(name);
-          request.onerror = () => reject(request.error);
-          request.onsuccess = () => {
-            const db = request.result;
-            const start = performance.now();
-            const read = db.transaction('runs').objectStore('runs').getAll();
-            read.onsuccess = () => {
-              const ms = performance.now() - start;
-              db.close();
-              resolve({ ms, count: read.result.length });
-            };
-            read.onerror = () => reject(read.error);
-          };
-        }),
-      dbName,
-    );
+  const timeGetAll = () => timeRunsGetAll(tab, dbName);
 
   // One warm-up of each, then each opening followed by the anchor in that page.
   await timeOpen();
@@ -220,8 +115,7 @@ try {
   );
   console.log(`ratio open/getAll: ${(median(times.open) / median(times.getAll)).toFixed(2)}`);
 } finally {
-  await context?.close();
-  site?.server.close();
+  await site?.close();
   await service.close();
   await rm(work, { recursive: true, force: true });
 }

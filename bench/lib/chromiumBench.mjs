@@ -5,7 +5,7 @@
 // formatting.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { dirname, join } from 'node:path';
+import { dirname, extname, join, normalize } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 export const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -134,3 +134,143 @@ export const formatTimes = (times) => times.map((v) => v.toFixed(0)).join(' ');
 // One side's figures: the median and every time in ms, and its peak JS heap.
 export const sideFigures = (label, times, peak) =>
   `${label}: median ${median(times).toFixed(0)} ms (${formatTimes(times)}), peak JS heap ${mib(peak)}`;
+
+// A stand-in for the desktop shell, run before a built page's scripts: the
+// commands the pages call at their start answer as the program would.
+export function shellStandIn() {
+  window.__VASKOR__ = {
+    invoke(command) {
+      if (command === 'plugin:app|version') return Promise.resolve('0.14.1');
+      if (command === 'set_vk_creds' || command === 'plugin:window|set_title')
+        return Promise.resolve(null);
+      if (command === 'plugin:updater|check') return Promise.resolve(null);
+      if (command === 'plugin:fs|read_text_file') return Promise.reject('not found');
+      return Promise.reject(`Command ${command} not found`);
+    },
+    listen: () => Promise.resolve(() => Promise.resolve()),
+    channel: () => ({}),
+  };
+}
+
+// Builds the pages of `pageDir` (an index.html or console.html that imports
+// the front end's entry) with every service address at `origin`.
+export async function buildSite(pageDir, outDir, origin) {
+  await build({
+    root: pageDir,
+    configFile: false,
+    logLevel: 'warn',
+    plugins: [react()],
+    define: {
+      'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_CONSOLE_ORIGIN': JSON.stringify(origin),
+      'import.meta.env.VITE_VASKOR_FONTS_URL': JSON.stringify(''),
+    },
+    build: {
+      outDir,
+      emptyOutDir: true,
+      target: 'es2022',
+      chunkSizeWarningLimit: 2000,
+    },
+  });
+}
+
+const types = {
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+};
+
+// Serves the built folder `dir` on a free port, and an empty /blank.html.
+export function serveSite(dir) {
+  const server = createServer(async (req, res) => {
+    const path = normalize(new URL(req.url, 'http://x').pathname).replace(/^(\.\.[/\\])+/, '');
+    if (path === '/blank.html') {
+      res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>-</title>');
+      return;
+    }
+    try {
+      const body = await readFile(join(dir, path === '/' ? 'index.html' : path));
+      res.writeHead(200, {
+        'Content-Type': types[extname(path)] ?? 'application/octet-stream',
+      });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  return new Promise((resolve) =>
+    server.listen(0, '127.0.0.1', () =>
+      resolve({ origin: `http://127.0.0.1:${server.address().port}`, server }),
+    ),
+  );
+}
+
+// One getAll of the `runs` store of the database `dbName`, in `tab`: its time
+// in ms and the rows read.
+export function timeRunsGetAll(tab, dbName) {
+  return tab.evaluate(
+    (name) =>
+      new Promise((resolve, reject) => {
+        const request = indexedDB.open(name);
+        request.onerror = () => reject(request.error);
+        request.onsuccess = () => {
+          const db = request.result;
+          const start = performance.now();
+          const read = db.transaction('runs').objectStore('runs').getAll();
+          read.onsuccess = () => {
+            const ms = performance.now() - start;
+            db.close();
+            resolve({ ms, count: read.result.length });
+          };
+          read.onerror = () => reject(read.error);
+        };
+      }),
+    dbName,
+  );
+}
+
+// The built pages of `pageDir` served against `service`, in a fresh Chromium
+// profile under `work` that runs the shell's stand-in and `pageStart` before
+// the pages' scripts. `open(session)` opens index.html signed in as alice
+// (her credential stored, her account active) with the `session` entries
+// put in session storage first. Close with `close()`.
+export async function signedInSite(pageDir, work, service, pageStart) {
+  await buildSite(pageDir, join(work, 'out'), service.origin);
+  const site = await serveSite(join(work, 'out'));
+  const user = service.state.users.find((u) => u.username === 'alice');
+  const credential = {
+    type: 'vaskor',
+    account_id: user.account_id,
+    token: service.issueToken(user),
+  };
+  const id = `vaskor.${user.account_id}.${user.id}`;
+  let context;
+  try {
+    context = await launchChromiumContext(join(work, 'profile'));
+    await context.addInitScript(shellStandIn);
+    await context.addInitScript(pageStart);
+  } catch (error) {
+    await context?.close();
+    site.server.close();
+    throw error;
+  }
+  const tab = context.pages()[0] ?? (await context.newPage());
+  const open = async (session = {}) => {
+    await tab.goto(`${site.origin}/blank.html`);
+    await tab.evaluate(
+      ([key, value, entries]) => {
+        localStorage.setItem('VaskorCredentials', JSON.stringify({ [key]: value }));
+        sessionStorage.setItem('VaskorActiveAccount', key);
+        for (const [name, text] of Object.entries(entries)) sessionStorage.setItem(name, text);
+      },
+      [id, credential, session],
+    );
+    await tab.goto(`${site.origin}/index.html`);
+  };
+  const close = async () => {
+    await context.close();
+    site.server.close();
+  };
+  return { tab, open, close, dbName: `vaskor.${user.account_id}` };
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# bench/run console-signin: the console opened on an account whose cache
+# holds 10,000 runs, from navigation to its first paint and to the simulation
+# list drawn from the cache, against one IndexedDB getAll of the same store in
+# the same page, in headless Chromium. Last line: the ratio list / getAll.
+#   CONSOLE_SIGNIN_RUNS (default 10000), CONSOLE_SIGNIN_ROUNDS (default 7)
+set -euo pipefail
+root="${VASKOR_ROOT:?}"
+[ -d "$root/frontend/node_modules" ] || (cd "$root/frontend" && npm ci --silent)
+node "$root/bench/console-signin/measure.mjs"
