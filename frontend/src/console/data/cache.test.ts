@@ -119,4 +119,36 @@ describe('cached runs', () => {
       value: 1765000000123,
     });
   });
+
+  it('gives callers that ask at once one read, and reads again after the runs changed', async () => {
+    const cache = await freshCache();
+    const account = freshAccountId();
+    await cache.storeRuns(account, [wireRun(account, 'r1', 1765000000000)]);
+    const getAll = vi.spyOn(IDBObjectStore.prototype, 'getAll');
+    const [frame, page] = await Promise.all([cache.cachedRuns(account), cache.cachedRuns(account)]);
+    expect(frame.map((run) => run.runId)).toEqual(['r1']);
+    expect(page).toBe(frame);
+    expect(getAll).toHaveBeenCalledTimes(1);
+
+    // A read under way when rows are stored does not answer later callers.
+    const before = cache.cachedRuns(account);
+    await cache.storeRuns(account, [wireRun(account, 'r2', 1765000000000)]);
+    const after = cache.cachedRuns(account);
+    expect(after).not.toBe(before);
+    expect((await after).map((run) => run.runId)).toEqual(['r1', 'r2']);
+    const notified = cache.cachedRuns(account);
+    cache.notifyRunsChanged();
+    expect(cache.cachedRuns(account)).not.toBe(notified);
+  });
+
+  it('reads every run in store order however many there are', async () => {
+    const cache = await import('./cache');
+    const account = freshAccountId();
+    const ids = Array.from({ length: 12001 }, (_, i) => `r${String(i).padStart(5, '0')}`);
+    await cache.storeRuns(
+      account,
+      [...ids].reverse().map((id) => wireRun(account, id, 1765000000000)),
+    );
+    expect((await cache.cachedRuns(account)).map((run) => run.runId)).toEqual(ids);
+  });
 });

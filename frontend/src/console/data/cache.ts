@@ -14,6 +14,7 @@ const runsLastSyncKey = 'runsLastSync';
 export const projectsLastSyncKey = 'projectsLastSync';
 
 const openings = new Map<string, Promise<AccountCache>>();
+const runReads = new Map<string, Promise<RunRecord[]>>();
 let oldSharedDatabaseDeleted = false;
 const runListeners = new ChangeListeners();
 const projectListeners = new ChangeListeners();
@@ -33,6 +34,7 @@ export function openCache(accountId: string): Promise<AccountCache> {
 function openFresh(accountId: string): Promise<AccountCache> {
   const forget = () => {
     if (openings.get(accountId) === promise) openings.delete(accountId);
+    forgetRunReads(accountId);
   };
   const promise: Promise<AccountCache> = openDatabase(`vaskor.${accountId}`).then(
     (db) => {
@@ -49,10 +51,41 @@ function openFresh(accountId: string): Promise<AccountCache> {
   return promise;
 }
 
-export async function cachedRuns(accountId: string): Promise<RunRecord[]> {
+// The rows are read in batches, each in a task of its own, so that a cache of
+// many runs does not hold up the page's drawing while it is read.
+const runsReadBatch = 5000;
+
+// Callers that ask while a read of the account's runs is under way, and no
+// change of the runs came in meanwhile, share that read: the frame and the
+// page it shows read them at the same moment.
+export function cachedRuns(accountId: string): Promise<RunRecord[]> {
+  const pending = runReads.get(accountId);
+  if (pending !== undefined) return pending;
+  const read = readAllRuns(accountId).finally(() => {
+    if (runReads.get(accountId) === read) runReads.delete(accountId);
+  });
+  runReads.set(accountId, read);
+  return read;
+}
+
+async function readAllRuns(accountId: string): Promise<RunRecord[]> {
   const db = await openCache(accountId);
-  const rows = (await db.getAll('runs')) as RunEntryWire[];
-  return rows.map((row) => new RunRecord(row));
+  const store = db.transaction('runs').store;
+  const runs: RunRecord[] = [];
+  let after: IDBValidKey | undefined;
+  for (;;) {
+    const range = after === undefined ? undefined : IDBKeyRange.lowerBound(after, true);
+    const rows = (await store.getAll(range, runsReadBatch)) as RunEntryWire[];
+    for (const row of rows) runs.push(new RunRecord(row));
+    if (rows.length < runsReadBatch) return runs;
+    after = rows[rows.length - 1].run_id;
+  }
+}
+
+// A read that started before a change may miss it.
+function forgetRunReads(accountId?: string): void {
+  if (accountId === undefined) runReads.clear();
+  else runReads.delete(accountId);
 }
 
 export async function storeRuns(accountId: string, rows: RunEntryWire[]): Promise<void> {
@@ -71,6 +104,7 @@ export async function storeRunsAndCount(
   for (const row of rows) void tx.store.put(row);
   const count = tx.store.count();
   await tx.done;
+  forgetRunReads(accountId);
   return count;
 }
 
@@ -121,6 +155,7 @@ export function onRunsChanged(listener: Listener): () => void {
 }
 
 export function notifyRunsChanged(): void {
+  forgetRunReads();
   runListeners.notify();
 }
 
