@@ -5,20 +5,34 @@ import type { SimulationItem } from './simulationData';
 import { SimulationList } from './SimulationList';
 
 // jsdom lays nothing out: the list's scroller is given a window 490 pixels
-// high and each row 49, as a browser would measure them.
+// high and each row 49, as a browser would measure them, and scrolls (with
+// its scroll event) when asked to.
 const viewHeight = 490;
 const rowHeight = 49;
 beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(viewHeight);
+  vi.spyOn(HTMLElement.prototype, 'scrollHeight', 'get').mockReturnValue(1_000_000);
   vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (
     this: HTMLElement,
   ) {
     return this.getAttribute('role') === 'listitem' ? rowHeight : 0;
   });
 });
+const scrollTo = HTMLElement.prototype.scrollTo;
+beforeEach(() => {
+  HTMLElement.prototype.scrollTo = function (
+    this: HTMLElement,
+    options?: ScrollToOptions | number,
+  ) {
+    if (typeof options !== 'object') return;
+    this.scrollTop = options.top ?? this.scrollTop;
+    this.dispatchEvent(new Event('scroll'));
+  };
+});
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  HTMLElement.prototype.scrollTo = scrollTo;
 });
 
 const items: SimulationItem[] = [
@@ -33,7 +47,11 @@ function Where() {
   return <output data-testid="where">{pathname + search}</output>;
 }
 
-function renderList(onRemoveFromWorkspace?: (chid: string) => void, listed = items) {
+function renderList(
+  onRemoveFromWorkspace?: (chid: string) => void,
+  listed = items,
+  selectedId = 'r2',
+) {
   const handlers = { onChoose: vi.fn(), onDescribe: vi.fn(), onDeprecate: vi.fn() };
   render(
     <MemoryRouter initialEntries={['/workspace/p/r2']}>
@@ -43,7 +61,7 @@ function renderList(onRemoveFromWorkspace?: (chid: string) => void, listed = ite
           element={
             <SimulationList
               items={listed}
-              selectedId="r2"
+              selectedId={selectedId}
               deprecating={new Set()}
               onRemoveFromWorkspace={onRemoveFromWorkspace}
               {...handlers}
@@ -129,5 +147,17 @@ describe('SimulationList', () => {
     expect(screen.queryByTitle('case0')).toBeNull();
     fireEvent.keyDown(row, { key: 'Enter' });
     expect(onChoose).toHaveBeenCalledWith(many[2000]);
+  });
+
+  it('brings the chosen row into view when it lies beyond it', async () => {
+    const many: SimulationItem[] = Array.from({ length: 3000 }, (_, i) => ({
+      id: `r${i}`,
+      name: `case${i}`,
+      status: 'complete',
+      deprecated: false,
+    }));
+    renderList(undefined, many, 'r2500');
+    expect((await screen.findByTitle('case2500')).getAttribute('aria-current')).toBe('true');
+    expect(screen.getAllByRole('listitem').length).toBeLessThan(40);
   });
 });

@@ -59,6 +59,15 @@ export function SimulationList({
     overscan: rowsBeyondView,
     scrollMargin: listRef.current?.offsetTop ?? 0,
   });
+  // The chosen row is brought into view when it is chosen (or first listed),
+  // not again while the user scrolls away from it.
+  const selectedIndex = rows.findIndex((item) => item.id === selectedId);
+  const shownSelection = useRef<string | undefined>(undefined);
+  useEffect(() => {
+    if (selectedIndex < 0 || shownSelection.current === selectedId) return;
+    shownSelection.current = selectedId;
+    view.scrollToIndex(selectedIndex, { align: 'auto' });
+  }, [selectedId, selectedIndex, view]);
   if (items.length === 0) {
     return (
       <div style={{ padding: 20, color: 'var(--ink-mute)' }}>No simulations in this workspace.</div>
