@@ -3,7 +3,7 @@
 // rows in view (and a few around them) are drawn, so a list of thousands of
 // simulations costs what one screen of them does.
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { useNavigate } from 'react-router';
 import { Button } from '../../kit/Button';
 import { StatusBadge } from '../../kit/StatusBadge';
@@ -50,7 +50,18 @@ export function SimulationList({
   const [showDeprecated, setShowDeprecated] = useState(false);
   const scrollRef = useRef<HTMLDivElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
-  const rows = firstOfEachChid(showDeprecated ? items : items.filter((item) => !item.deprecated));
+  // Made once per list, not at every scroll that draws other rows.
+  const rows = useMemo(
+    () => firstOfEachChid(showDeprecated ? items : items.filter((item) => !item.deprecated)),
+    [items, showDeprecated],
+  );
+  const counts = useMemo(
+    () => ({
+      text: simulationCountText(items),
+      deprecated: items.filter((item) => item.deprecated).length,
+    }),
+    [items],
+  );
   const view = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
@@ -61,7 +72,10 @@ export function SimulationList({
   });
   // The chosen row is brought into view when it is chosen (or first listed),
   // not again while the user scrolls away from it.
-  const selectedIndex = rows.findIndex((item) => item.id === selectedId);
+  const selectedIndex = useMemo(
+    () => rows.findIndex((item) => item.id === selectedId),
+    [rows, selectedId],
+  );
   const shownSelection = useRef<string | undefined>(undefined);
   useEffect(() => {
     if (selectedIndex < 0 || shownSelection.current === selectedId) return;
@@ -73,7 +87,6 @@ export function SimulationList({
       <div style={{ padding: 20, color: 'var(--ink-mute)' }}>No simulations in this workspace.</div>
     );
   }
-  const deprecatedCount = items.filter((item) => item.deprecated).length;
   return (
     <div
       ref={scrollRef}
@@ -88,7 +101,7 @@ export function SimulationList({
       <div style={{ ...sticky, top: 0, borderBottom: '1px solid var(--rule-soft)' }}>
         <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
           <strong data-simulation-count="" style={{ flex: 1, fontSize: 13 }}>
-            {simulationCountText(items)}
+            {counts.text}
           </strong>
           <label style={{ fontSize: 12, color: 'var(--ink-soft)', display: 'flex', gap: 4 }}>
             <input
@@ -96,7 +109,7 @@ export function SimulationList({
               checked={showDeprecated}
               onChange={(event) => setShowDeprecated(event.target.checked)}
             />
-            Show deprecated ({deprecatedCount})
+            Show deprecated ({counts.deprecated})
           </label>
         </div>
         <div
