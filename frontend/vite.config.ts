@@ -50,5 +50,9 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}', 'tests/unit/**/*.test.{ts,tsx}'],
     setupFiles: ['tests/setup.ts'],
+    // Component tests that start a fake service and render a page take a few
+    // hundred milliseconds on a quiet machine and several seconds on a loaded
+    // two-core one; the limit is there to catch a hang, not to time them.
+    testTimeout: 20_000,
   },
 });

@@ -74,7 +74,17 @@ declare module '*/fake-service/src/service.mjs' {
     // Play a hostile service (src/hostile.mjs).
     hostile?: boolean;
     onRequest?: (req: IncomingMessage, url: URL) => void;
+    // What the service takes as the time, in milliseconds (default Date.now).
+    clock?: () => number;
   }): Promise<RunningFakeService>;
+}
+
+declare module '*/fake-service/src/seed.mjs' {
+  import type { FakeRun } from '*/fake-service/src/service.mjs';
+
+  // The update time the service answers for a run at a given time: a running
+  // run's moves with its progress.
+  export function updateMs(run: FakeRun, now: number): number;
 }
 
 declare module '*/fake-service/src/hostile.mjs' {

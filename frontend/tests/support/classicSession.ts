@@ -39,7 +39,7 @@ export interface ClassicService extends Omit<RunningFakeService, 'state'> {
 }
 
 export async function startClassicService(
-  options: { runCount?: number } = {},
+  options: { runCount?: number; clock?: () => number } = {},
 ): Promise<ClassicService> {
   const requests: ClassicService['requests'] = [];
   const service = (await startFakeService({
@@ -54,6 +54,13 @@ export async function startClassicService(
   } as Parameters<typeof startFakeService>[0])) as ClassicService;
   service.requests = requests;
   return service;
+}
+
+// A clock that stands still: a running run's progress, and so its update time,
+// moves with the service's clock, and a test that compares one listing with
+// another needs them to hold.
+export function stillClock(at = Date.now()): () => number {
+  return () => at;
 }
 
 export function expiredToken(service: ClassicService): string {

@@ -58,7 +58,7 @@ const route = (method, pattern, handler) => ({
 export function createFakeService(options = {}) {
   const state = seedOrganisation({
     password: options.password,
-    now: options.now ?? Date.now(),
+    now: options.now ?? options.clock?.() ?? Date.now(),
     runCount: options.runCount,
   });
   state.release = null;
@@ -209,7 +209,9 @@ export function createFakeService(options = {}) {
     org: { ...(user.account_id === state.org.account_id ? state.org : state.otherOrg) },
   });
 
-  const now = () => Date.now();
+  // What the service takes as the time: a running run's progress and update
+  // time follow it. A test that compares two listings can hold it still.
+  const now = options.clock ?? (() => Date.now());
 
   function sendSnapshot(req, res, archive) {
     const range = parseRange(req.headers.range, archive.length);

@@ -7,9 +7,11 @@ import {
   classicSession,
   runIn,
   startClassicService,
+  stillClock,
   type ClassicService,
 } from '../../../tests/support/classicSession';
 import type { ClassicRun } from './model';
+import { updateMs } from '../../../../testing/fake-service/src/seed.mjs';
 
 let service: ClassicService;
 
@@ -25,8 +27,9 @@ describe.each([
   [200, [100, 100, 0]],
 ])('syncDbRemote over %i runs', (count, batches) => {
   let big: ClassicService;
+  const at = Date.now();
   beforeAll(async () => {
-    big = await startClassicService({ runCount: count });
+    big = await startClassicService({ runCount: count, clock: stillClock(at) });
   });
   afterAll(() => big.close());
 
@@ -41,7 +44,7 @@ describe.each([
     });
     const newest = await session.mList.syncDbRemote();
     expect(written).toEqual(batches);
-    expect(newest).toBe(Math.max(...big.state.runs.map((r) => r.update_ms)));
+    expect(newest).toBe(Math.max(...big.state.runs.map((r) => updateMs(r, at))));
     const rows = await requestResult(
       session.db.transaction('runs').objectStore('runs').getAll() as IDBRequest<unknown[]>,
     );
@@ -53,7 +56,7 @@ describe.each([
 
 describe('the model list', () => {
   beforeAll(async () => {
-    service = await startClassicService();
+    service = await startClassicService({ clock: stillClock() });
   });
   afterAll(() => service.close());
 

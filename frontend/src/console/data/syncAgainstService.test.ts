@@ -21,7 +21,10 @@ let api: ApiClient;
 let token: string;
 
 beforeAll(async () => {
-  service = await startFakeService({ password: 'sync-test' });
+  // The service's clock stands still, so that a running run's update time is
+  // the same in the sync's listing and in the one the cache is compared with.
+  const at = Date.now();
+  service = await startFakeService({ password: 'sync-test', clock: () => at });
   token = await serviceToken(service, 'sync-test');
   api = new ApiClient(new BearerTokenProvider(token), { api_endpoint: `${service.origin}/v5` });
 });
