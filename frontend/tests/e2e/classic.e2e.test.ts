@@ -146,10 +146,11 @@ function tokensHanded(page: Page): Promise<string[]> {
   );
 }
 
+// The entries the user can see: drawn, not merely marked.
 const shownEntries = (page: Page) =>
   page
-    .locator('#model-list li:not(.hide-model-entry)')
-    .evaluateAll((items) => items.map((item) => item.id));
+    .locator('#model-list li')
+    .evaluateAll((items) => items.filter((item) => item.checkVisibility()).map((item) => item.id));
 
 // A CHID of the signed-in account's whose runs have all ended, with stored results.
 function closedStoredChid(accountId: string): string {

@@ -98,7 +98,6 @@ export function AccountRow({ credentialSet, onSelect, onRemove, apiBase }: Accou
         id={`cred-selection-button-${credentialSet.id}`}
         role="button"
         tabIndex={0}
-        style={{ flexGrow: 1, padding: '4px 8px' }}
         onClick={onSelect}
         onKeyDown={(event) => {
           if (event.key === 'Enter') onSelect();

@@ -61,7 +61,6 @@ export function AddAccountDialog({ open, setOpen, onNewCredentials }: AddAccount
           alt="Sign in with Microsoft"
           role="button"
           aria-disabled={busy}
-          style={busy ? { opacity: 0.5, cursor: 'default' } : undefined}
           onClick={() => {
             if (!busy) void signIn(signInWithMicrosoft);
           }}

@@ -19,23 +19,6 @@ import { openSession, unsupportedSignInNotice } from './startSession';
 import { TransactionPane } from './TransactionPane';
 import './classic.css';
 
-export const consoleSwitchStyle: React.CSSProperties = {
-  position: 'fixed',
-  top: 8,
-  right: 16,
-  zIndex: 10000,
-  padding: '6px 14px',
-  borderRadius: 999,
-  border: '1px solid #c8c6c0',
-  background: '#fff',
-  color: '#1a1a18',
-  boxShadow: '0 4px 16px rgba(0, 0, 0, 0.08), 0 1px 4px rgba(0, 0, 0, 0.06)',
-  fontWeight: 500,
-  fontSize: 13,
-  fontFamily: '"Plus Jakarta Sans", system-ui, sans-serif',
-  cursor: 'pointer',
-};
-
 function initialAccount(): { store: CredentialStore; set: CredentialSet } | undefined {
   const store = loadStore();
   const id = takeActiveAccount();
@@ -217,7 +200,7 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
       {isVaskor && (
         <button
           type="button"
-          style={consoleSwitchStyle}
+          className="console-switch-button"
           title="Switch to the Vaskor console interface"
           onClick={() => switchToConsole(session.config.id)}
         >

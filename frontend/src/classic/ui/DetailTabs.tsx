@@ -89,10 +89,7 @@ export function TextTab({
   if ('error' in result) return <p>{result.error}</p>;
   if (result.data === null) return <p>{missingText[fileKey]}</p>;
   return (
-    <pre
-      className={fileKey === 'inputFile' ? 'prettyprint linenums prettyprinted' : undefined}
-      style={{ margin: 0 }}
-    >
+    <pre className={fileKey === 'inputFile' ? 'prettyprint linenums prettyprinted' : undefined}>
       {result.data}
     </pre>
   );
@@ -221,10 +218,7 @@ export function ChartsTab({
   };
   return (
     <Suspense fallback={<CircularProgress aria-label="Loading" />}>
-      <div
-        className="charts"
-        style={{ display: 'flex', flexWrap: 'wrap', justifyContent: 'space-evenly' }}
-      >
+      <div className="charts">
         {space('hrrChartSpace', slots.hrr, (series) => (
           <HrrChart title="Heat Release Rate" series={series} />
         ))}
@@ -296,12 +290,7 @@ export function DetailTabs({
           hidden={tab !== n}
           id={`simple-tabpanel-${n}`}
           aria-labelledby={`simple-tab-${n}`}
-          style={{
-            gridRow: 2,
-            overflow: 'auto',
-            padding: 16,
-            display: tab === n ? 'block' : 'none',
-          }}
+          className="tab-panel"
         >
           {tab === n &&
             (n < 3 ? (

@@ -38,7 +38,7 @@ export function OrgLogo({ logos }: { logos: Logos | undefined }) {
           media={light !== undefined ? '(prefers-color-scheme: dark)' : undefined}
         />
       )}
-      <img src={fallback} alt="" style={{ height: '100%' }} />
+      <img src={fallback} alt="" />
     </picture>
   );
 }
@@ -55,9 +55,9 @@ export function AccountLine({ info, logos }: { info: unknown; logos: Logos | und
   const email = text(user.email);
   const who = [name, email !== undefined ? `<${email}>` : undefined].filter(Boolean).join(' ');
   return (
-    <div className="account-line" style={{ display: 'flex', gap: '0.5rem', height: '100%' }}>
+    <div className="account-line">
       <OrgLogo logos={logos} />
-      <div style={{ display: 'flex', flexDirection: 'column', fontSize: 14, lineHeight: '20px' }}>
+      <div className="account-names">
         <span>{who}</span>
         <span>{text(user.org?.name) ?? ''}</span>
       </div>

@@ -3,7 +3,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Emitter } from '../model/emitter';
 import type { Model } from '../model/model';
 import type { Session } from '../model/session';
-import { ModelPane } from './ModelPane';
+import { attachClassicStylesheet, isShown } from './classicStylesheet';
+import { ModelPane, type ModelPaneProps } from './ModelPane';
 
 afterEach(() => {
   cleanup();
@@ -11,38 +12,53 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function fakeModel(chid: string, parts: { stored?: boolean; deprecated?: boolean } = {}): Model {
+interface ModelParts {
+  local?: boolean;
+  stored?: boolean;
+  running?: boolean;
+  deprecated?: boolean;
+  archived?: boolean;
+}
+
+function fakeModel(chid: string, parts: ModelParts = {}): Model {
   const model = {
     chid,
-    hasLocal: false,
+    hasLocal: parts.local ?? false,
     hasStored: parts.stored ?? true,
-    hasRunning: false,
+    hasRunning: parts.running ?? false,
     deprecated: parts.deprecated ?? false,
-    archived: false,
+    archived: parts.archived ?? false,
   } as unknown as Model;
   (model as { updated: Emitter<Model> }).updated = new Emitter(model);
   return model;
 }
 
-function fakeSession(chids: string[], refreshAnswers: (number | undefined)[]) {
+function fakeSession(
+  chids: (string | [string, ModelParts])[],
+  refreshAnswers: (number | undefined)[],
+) {
   const list = { updated: undefined as unknown as Emitter<unknown> };
   list.updated = new Emitter<unknown>(list);
+  const models = chids.map((entry) =>
+    typeof entry === 'string' ? fakeModel(entry) : fakeModel(...entry),
+  );
   const mList = Object.assign(list, {
-    models: vi.fn(async () => new Map(chids.map((chid) => [chid, fakeModel(chid)]))),
+    models: vi.fn(async () => new Map(models.map((model) => [model.chid, model]))),
     updateRemote: vi.fn(async () => refreshAnswers.shift()),
     syncDb: vi.fn(async () => {}),
   });
   return { session: { mList } as unknown as Session, mList };
 }
 
-function renderPane(session: Session) {
-  render(
+function renderPane(session: Session, props: Partial<ModelPaneProps> = {}) {
+  return render(
     <ModelPane
       session={session}
       loading={false}
       currentModel={undefined}
       onSelectModel={() => {}}
       onModelMenu={() => {}}
+      {...props}
     />,
   );
 }
@@ -53,16 +69,7 @@ describe('ModelPane', () => {
   it('lists the models by CHID and reads them again only when the refresh answer changes', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const { session, mList } = fakeSession(['b', 'A', 'a', 'c'], [5, 5, 7, undefined]);
-    render(
-      <ModelPane
-        session={session}
-        loading={false}
-        currentModel={undefined}
-        onSelectModel={() => {}}
-        onModelMenu={() => {}}
-        refreshMs={1000}
-      />,
-    );
+    renderPane(session, { refreshMs: 1000 });
     await waitFor(() => expect(entries()).toEqual(['a', 'A', 'b', 'c']));
     expect(mList.models).toHaveBeenCalledTimes(1);
     const tick = async () => {
@@ -134,15 +141,7 @@ describe('ModelPane', () => {
   it('shows the loading line while the first synchronisation runs, and selects a clicked entry', async () => {
     const { session } = fakeSession(['x', 'y'], []);
     const onSelect = vi.fn();
-    render(
-      <ModelPane
-        session={session}
-        loading
-        currentModel={undefined}
-        onSelectModel={onSelect}
-        onModelMenu={() => {}}
-      />,
-    );
+    renderPane(session, { loading: true, onSelectModel: onSelect });
     expect(screen.getByText('Loading models…')).toBeTruthy();
     await waitFor(() => expect(entries()).toEqual(['x', 'y']));
     fireEvent.click(document.getElementById('y')!);
@@ -152,15 +151,7 @@ describe('ModelPane', () => {
   it('offers the model menu for a right-clicked entry and keeps the web view menu away', async () => {
     const { session } = fakeSession(['x'], []);
     const onMenu = vi.fn();
-    render(
-      <ModelPane
-        session={session}
-        loading={false}
-        currentModel={undefined}
-        onSelectModel={() => {}}
-        onModelMenu={onMenu}
-      />,
-    );
+    renderPane(session, { onModelMenu: onMenu });
     await waitFor(() => expect(entries()).toEqual(['x']));
     const onLabel = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
     document.querySelector('#x .model-label')!.dispatchEvent(onLabel);
@@ -170,5 +161,61 @@ describe('ModelPane', () => {
     document.body.dispatchEvent(elsewhere);
     expect(elsewhere.defaultPrevented).toBe(true);
     expect(onMenu).toHaveBeenCalledOnce();
+  });
+});
+
+describe('ModelPane with the page stylesheet', () => {
+  let detach: () => void = () => {};
+  afterEach(() => detach());
+
+  const kinds: [string, ModelParts][] = [
+    ['hotel_corridor_7', { stored: true }],
+    ['office_fire', { stored: false, local: true }],
+    ['warehouse', { stored: false, running: true }],
+    ['old_hotel', { deprecated: true }],
+    ['boxed_hotel', { archived: true }],
+    ['nothing_left', { stored: false }],
+  ];
+  const shown = () => [...document.querySelectorAll('#model-list li')].filter(isShown);
+  const shownIds = () => shown().map((li) => li.id);
+
+  async function renderKinds() {
+    detach = attachClassicStylesheet();
+    renderPane(fakeSession(kinds, []).session);
+    await waitFor(() => expect(entries()).toHaveLength(kinds.length));
+  }
+
+  function switchOn(label: string) {
+    fireEvent.click(screen.getByRole('switch', { name: label }));
+  }
+
+  it('draws only what the switches let through: no archived, deprecated or empty model', async () => {
+    await renderKinds();
+    expect(shownIds()).toEqual(['hotel_corridor_7', 'office_fire', 'warehouse']);
+    expect(screen.getByText('3/6')).toBeTruthy();
+  });
+
+  it('leaves only the entries whose CHID matches the typed text on screen', async () => {
+    await renderKinds();
+    const field = document.getElementById('search') as HTMLInputElement;
+    fireEvent.change(field, { target: { value: 'hotel' } });
+    fireEvent.keyUp(field, { key: 'l' });
+    expect(shownIds()).toEqual(['hotel_corridor_7']);
+    expect(screen.getByText('1/6')).toBeTruthy();
+    switchOn('Deprecated');
+    switchOn('Archived');
+    await waitFor(() =>
+      expect(shownIds()).toEqual(['boxed_hotel', 'hotel_corridor_7', 'old_hotel']),
+    );
+  });
+
+  it('surrounds a shown deprecated model in grey, the others in the entry colour', async () => {
+    await renderKinds();
+    switchOn('Deprecated');
+    await waitFor(() => expect(shownIds()).toContain('old_hotel'));
+    const background = (id: string) =>
+      getComputedStyle(document.getElementById(id)!).backgroundColor;
+    expect(background('old_hotel')).toBe('rgb(211, 211, 211)');
+    expect(background('hotel_corridor_7')).toBe('rgb(129, 202, 196)');
   });
 });

@@ -49,6 +49,15 @@ export function Meter({
   );
 }
 
+// The entry's look is the stylesheet's, so that the search's and the
+// deprecated mark's classes can change it.
+function entryClasses(model: Model, selected: boolean): string {
+  const classes = ['side-list-item', 'model-entry'];
+  if (selected) classes.push('current-model');
+  if (model.deprecated) classes.push('deprecated');
+  return classes.join(' ');
+}
+
 function ModelEntry({
   model,
   selected,
@@ -72,7 +81,7 @@ function ModelEntry({
       data-hasec2={bool(model.hasRunning)}
       data-deprecated={bool(model.deprecated)}
       data-archived={bool(model.archived)}
-      className={model.deprecated ? 'deprecated' : undefined}
+      className={entryClasses(model, selected)}
       tabIndex={0}
       onClick={() => onSelect(model)}
       onKeyDown={(event) => {
@@ -80,19 +89,6 @@ function ModelEntry({
           event.preventDefault();
           onSelect(model);
         }
-      }}
-      style={{
-        display: 'grid',
-        gridTemplateColumns: '52px 1fr',
-        fontFamily: 'monospace',
-        color: 'black',
-        backgroundColor: '#81cac4',
-        borderRadius: 5,
-        margin: 5,
-        border: `2px solid ${selected ? 'black' : 'rgb(129, 202, 196)'}`,
-        transition: 'all 0.05s',
-        transform: selected ? 'translateX(-20px)' : undefined,
-        cursor: 'pointer',
       }}
     >
       <div>{model.archived && <ArchiveIcon aria-label="Archived" />}</div>
@@ -145,7 +141,7 @@ export function SearchPanel({
         slotProps={{ htmlInput: { id: 'search', ref: fieldRef } }}
         onKeyUp={() => searchRef.current?.quickSearch()}
       />
-      <div style={{ display: 'flex', flexWrap: 'wrap', alignItems: 'center' }}>
+      <div className="search-switches">
         {settingLabels.map(([key, label]) => (
           <FormControlLabel
             key={key}
@@ -262,8 +258,8 @@ export function ModelPane({
   return (
     <div id="model-list-pane" className="side-pane below-switch-button">
       <div className="side-header">
-        <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center' }}>
-          <h3 style={{ margin: 0 }}>Models</h3>
+        <div className="model-pane-title">
+          <h3>Models</h3>
           <ClassicButton
             aria-label="Resynchronise"
             sx={{ fontSize: 22, fontWeight: 'bold', minWidth: 0, py: 0 }}

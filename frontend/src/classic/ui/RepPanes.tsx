@@ -29,7 +29,6 @@ function commandRunning(model: Model | undefined, action: 'stop' | 'kill') {
 interface PanelProps {
   id: string;
   kind: Exclude<RepKind, 'none'>;
-  colour: string;
   title: string;
   icon: React.ReactNode;
   present: boolean;
@@ -38,7 +37,7 @@ interface PanelProps {
   children: React.ReactNode;
 }
 
-function RepPanel({ id, colour, title, icon, present, active, onActivate, children }: PanelProps) {
+function RepPanel({ id, title, icon, present, active, onActivate, children }: PanelProps) {
   const classes = ['rep-panel'];
   if (active) classes.push('active-rep');
   if (present) classes.push('rep-present');
@@ -46,7 +45,6 @@ function RepPanel({ id, colour, title, icon, present, active, onActivate, childr
     <div
       id={id}
       className={classes.join(' ')}
-      style={{ backgroundColor: colour }}
       tabIndex={present ? 0 : undefined}
       onClickCapture={() => {
         if (present) onActivate();
@@ -61,9 +59,7 @@ function RepPanel({ id, colour, title, icon, present, active, onActivate, childr
     >
       <div className="rep-logo">{icon}</div>
       <div>{title}</div>
-      <div style={{ display: 'flex', justifyContent: 'center', gap: '0.5rem', flexWrap: 'wrap' }}>
-        {children}
-      </div>
+      <div className="rep-buttons">{children}</div>
       <div className="rep-overlay" />
     </div>
   );
@@ -88,7 +84,6 @@ export function RepPanes({ model, current, setCurrent, openRunDialog }: RepPanes
     <div id="rep-selection-pane">
       <RepPanel
         id="local-panel"
-        colour="#d94"
         title="Local"
         icon={<LaptopIcon sx={{ height: 30 }} />}
         {...panel('local', model?.hasLocal ?? false)}
@@ -117,7 +112,6 @@ export function RepPanes({ model, current, setCurrent, openRunDialog }: RepPanes
       </RepPanel>
       <RepPanel
         id="s3-panel"
-        colour="#39d"
         title="Storage"
         icon={<StorageIcon sx={{ height: 30 }} />}
         {...panel('stored', model?.hasStored ?? false)}
@@ -143,7 +137,6 @@ export function RepPanes({ model, current, setCurrent, openRunDialog }: RepPanes
       </RepPanel>
       <RepPanel
         id="ec2-panel"
-        colour="#393"
         title="Running"
         icon={<RemoteIcon sx={{ height: 30 }} />}
         {...panel('running', model?.hasRunning ?? false)}

@@ -26,12 +26,8 @@ function TransactionItem({
 }) {
   useEmitter(transaction.updated);
   return (
-    <li
-      id={`transaction-${transaction.id}`}
-      className={transactionClasses(transaction)}
-      style={{ fontSize: '0.8rem' }}
-    >
-      <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center' }}>
+    <li id={`transaction-${transaction.id}`} className={transactionClasses(transaction)}>
+      <div className="transaction-head">
         <p className="transaction-label">{transaction.id}</p>
         {transaction.finished && (
           <IconButton
@@ -44,7 +40,7 @@ function TransactionItem({
           </IconButton>
         )}
       </div>
-      <div className="model-detail" style={{ padding: '0 6px 6px' }}>
+      <div className="model-detail">
         <p className="transaction-progress">{transaction.progressLine}</p>
         <p className="transaction-notes">{transaction.notes}</p>
       </div>

@@ -6,6 +6,7 @@ import { setShellBridge } from '../../core/shell';
 import { FakeShell, unsignedJwt } from '../../../tests/support/fakeShell';
 import { AccountChooser, accountRowLines } from './AccountChooser';
 import { AddAccountDialog } from './AddAccountDialog';
+import { attachClassicStylesheet } from './classicStylesheet';
 
 function vaskorSet(account: string, user: string): CredentialSet {
   return new CredentialSet({
@@ -162,8 +163,10 @@ describe('AddAccountDialog', () => {
   it('holds both sign-ins and Cancel while one runs, with its stage, and closes on success', async () => {
     let answer: (value: unknown) => void = () => {};
     shell.on('vk_login', () => new Promise((resolve) => (answer = resolve)));
+    const detach = attachClassicStylesheet();
     const { onNew, setOpen } = renderAdd();
     const image = screen.getByRole('button', { name: 'Sign in with Microsoft' });
+    expect(getComputedStyle(image).opacity).toBe('1');
     fireEvent.click(image);
     await screen.findByText('Continue signing in in your browser…');
     expect(
@@ -176,7 +179,8 @@ describe('AddAccountDialog', () => {
     expect((screen.getByRole('button', { name: 'Cancel' }) as HTMLButtonElement).disabled).toBe(
       true,
     );
-    expect(image.style.opacity).toBe('0.5');
+    expect(getComputedStyle(image).opacity).toBe('0.5');
+    detach();
     await act(async () => shell.emit('vk-login-progress', null));
     expect(screen.getByText('Completing sign-in…')).toBeTruthy();
     await act(async () => answer({ success: true, data: { token: 't', account_id: '7' } }));
