@@ -1,7 +1,6 @@
 // The account chooser: every saved sign-in, adding one and choosing one.
 import {
   Alert,
-  Button,
   Dialog,
   DialogActions,
   DialogContent,
@@ -17,6 +16,7 @@ import { tokenProviderFor, type CredentialSet } from '../../core/credentials';
 import { CredentialStore } from '../../core/credentialStore';
 import type { SignInResult } from '../../core/signIn';
 import { AddAccountDialog } from './AddAccountDialog';
+import { ClassicButton } from './ClassicButton';
 import { DeleteIcon } from './icons';
 
 interface OrgInfo {
@@ -175,8 +175,8 @@ export function AccountChooser({
         </List>
       </DialogContent>
       <DialogActions>
-        <Button onClick={() => setAdding(true)}>Add another Account</Button>
-        <Button onClick={close}>Close</Button>
+        <ClassicButton onClick={() => setAdding(true)}>Add another Account</ClassicButton>
+        <ClassicButton onClick={close}>Close</ClassicButton>
       </DialogActions>
       <AddAccountDialog
         open={adding}

@@ -1,5 +1,5 @@
 // Adds an account through one of the two browser sign-ins of the shell.
-import { Alert, Button, Dialog, DialogActions, DialogContent, DialogTitle } from '@mui/material';
+import { Alert, Dialog, DialogActions, DialogContent, DialogTitle } from '@mui/material';
 import { useState } from 'react';
 import {
   signInWithMicrosoft,
@@ -78,7 +78,7 @@ export function AddAccountDialog({ open, setOpen, onNewCredentials }: AddAccount
         </Alert>
       </DialogContent>
       <DialogActions>
-        <Button
+        <ClassicButton
           disabled={busy}
           onClick={() => {
             setError(undefined);
@@ -86,7 +86,7 @@ export function AddAccountDialog({ open, setOpen, onNewCredentials }: AddAccount
           }}
         >
           Cancel
-        </Button>
+        </ClassicButton>
       </DialogActions>
     </Dialog>
   );

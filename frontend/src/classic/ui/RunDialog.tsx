@@ -1,7 +1,6 @@
 // Submits the selected model as a new run on the service.
 import {
   Alert,
-  Button,
   Dialog,
   DialogActions,
   DialogContent,
@@ -15,6 +14,7 @@ import { fdsVersions } from '../../core/fdsVersions';
 import type { Model } from '../model/model';
 import type { Session } from '../model/session';
 import { startSubmission, Submission } from '../model/transactions';
+import { ClassicButton } from './ClassicButton';
 
 export const machineSpecifications: [string, string][] = [
   ['Cores1', '1 Core, 4 GB Memory'],
@@ -132,10 +132,10 @@ export function RunDialog({ model, session, open, setOpen }: RunDialogProps) {
         )}
       </DialogContent>
       <DialogActions>
-        <Button disabled={submitting} onClick={submit}>
+        <ClassicButton disabled={submitting} onClick={submit}>
           {submitting ? 'Submitting...' : 'Submit'}
-        </Button>
-        <Button
+        </ClassicButton>
+        <ClassicButton
           onClick={() => {
             setSpecification(startSpecification);
             setVersion(startVersion);
@@ -144,15 +144,15 @@ export function RunDialog({ model, session, open, setOpen }: RunDialogProps) {
           }}
         >
           Reset
-        </Button>
-        <Button
+        </ClassicButton>
+        <ClassicButton
           onClick={() => {
             setError(undefined);
             setOpen(false);
           }}
         >
           Close
-        </Button>
+        </ClassicButton>
       </DialogActions>
     </Dialog>
   );
