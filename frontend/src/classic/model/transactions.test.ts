@@ -316,6 +316,8 @@ describe('download', () => {
       'Downloading: 50.00% (52/105 MB) (8.0 Mbps)',
       'Download complete.',
     ]);
+    // what was under way is over: only the outcome shows
+    expect(transaction.notes).toBe('');
     const [call] = fixture.shell.commandCalls('download');
     expect(call.args).toEqual({
       runId: model.latestRun()!.runId,
@@ -356,6 +358,7 @@ describe('download', () => {
       await watch(transaction).ended;
       expect(transaction.status).toBe('failed');
       expect(transaction.progressLine).toBe(text);
+      expect(transaction.notes).toBe('');
       expect((await fixture.session.mList.local(stored().chid))?.dir).toBe(dir);
     },
   );

@@ -294,17 +294,24 @@ export class DownloadTransaction extends Transaction {
     try {
       await this.#job();
     } catch (failure) {
-      indicator.setMessage(errorText(failure));
+      this.#end(indicator, errorText(failure));
       this.fail();
       return;
     }
-    indicator.setMessage('Download complete.');
+    this.#end(indicator, 'Download complete.');
     this.succeed();
     try {
       await this.session.host.notify(`${chid} downloaded`, 'The download has completed');
     } catch (error) {
       console.warn('could not notify', error);
     }
+  }
+
+  // The notes tell what is under way; once it is over the outcome alone
+  // shows.
+  #end(indicator: ProgressIndicator, outcome: string): void {
+    this.notes = '';
+    indicator.setMessage(outcome);
   }
 
   async #job(): Promise<void> {
