@@ -6,7 +6,10 @@ import { redirectToPreferredView } from './core/interfaceSwitch';
 import { offerUpdate } from './core/updates';
 
 // The classic page shows every label as written, buttons and tabs included.
+// Dialogs, menus and their backdrops cover the console switch button, which
+// stands above the rest of the page (stacking order 10000).
 const theme = createTheme({
+  zIndex: { modal: 10100, snackbar: 10200, tooltip: 10300 },
   components: {
     MuiButton: { styleOverrides: { root: { textTransform: 'none' } } },
     MuiTab: { styleOverrides: { root: { textTransform: 'none' } } },

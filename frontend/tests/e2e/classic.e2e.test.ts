@@ -14,6 +14,13 @@ import {
   type RunningFakeService,
 } from '../../../testing/fake-service/src/service.mjs';
 import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
+import {
+  defaultWindow,
+  inputTabLayout,
+  crampedPlots,
+  longInputLine,
+  topBarWarningLayout,
+} from './classicLayout';
 
 const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
 
@@ -172,13 +179,16 @@ function closedStoredChid(accountId: string): string {
   return chid;
 }
 
+// The tests run a little larger than the program's window.
+const testWindow = { width: 1680, height: 1050 };
+
 describe('classic interface', () => {
   let page: Page;
   let aliceToken = '';
 
   it('signs in, adds a second account and switches between them', async () => {
     page = await browser.context.newPage();
-    await page.setViewportSize({ width: 1680, height: 1050 });
+    await page.setViewportSize(testWindow);
     await page.goto(`${site.origin}/index.html`);
     // nothing saved: the chooser and the add dialog at once
     await page.getByRole('heading', { name: 'Add another account' }).waitFor();
@@ -230,12 +240,15 @@ describe('classic interface', () => {
   it('submits a local copy from the run dialog and follows the run to its charts', async () => {
     const chid = closedStoredChid(userNamed('alice').account_id);
     await page.evaluate(
-      ([c]) => {
+      ([c, longLine]) => {
         const w = window as unknown as { __folder: string; __files: Map<string, string> };
         w.__folder = `/models/${c}`;
-        w.__files.set(`/models/${c}/${c}.fds`, `&HEAD CHID='${c}', TITLE='Room fire' /\n&TAIL /\n`);
+        w.__files.set(
+          `/models/${c}/${c}.fds`,
+          `&HEAD CHID='${c}', TITLE='Room fire' /\n${longLine}\n&TAIL /\n`,
+        );
       },
-      [chid],
+      [chid, longInputLine],
     );
     await page.locator(`[id="${chid}"]`).click();
     await page.locator('#s3-panel.rep-present').waitFor();
@@ -244,6 +257,14 @@ describe('classic interface', () => {
     await page.locator('#local-panel').getByText('Local', { exact: true }).click();
     await page.locator('.prettyprint').filter({ hasText: 'Room fire' }).waitFor();
     await page.screenshot({ path: join(artifacts, 'classic-input-tab.png') });
+    // a long line never disappears under the model pane: the tab wraps it
+    await page.setViewportSize(defaultWindow);
+    expect(await page.evaluate(inputTabLayout)).toEqual({
+      underModelPane: false,
+      lineEndShown: true,
+    });
+    await page.screenshot({ path: join(artifacts, 'classic-input-tab-long-line.png') });
+    await page.setViewportSize(testWindow);
 
     await page.getByRole('button', { name: 'Run on Vaskor' }).click();
     await page.getByRole('button', { name: 'Submit' }).click();
@@ -292,6 +313,11 @@ describe('classic interface', () => {
     }
     expect(await page.locator('#runChartSpace').textContent()).toContain('Predicted');
     await page.screenshot({ path: join(artifacts, 'classic-charts.png') });
+    // at the program's default window size each plot keeps most of its chart
+    await page.setViewportSize(defaultWindow);
+    await expect.poll(() => page.evaluate(crampedPlots)).toEqual([]);
+    await page.screenshot({ path: join(artifacts, 'classic-charts-default-window.png') });
+    await page.setViewportSize(testWindow);
     for (const [n, name] of [
       [1, 'classic-run-log-tab'],
       [2, 'classic-output-log-tab'],
@@ -344,5 +370,44 @@ describe('classic interface', () => {
       )
       .toBe(before + 1);
     await page.close();
+  });
+
+  it('shows the whole out-of-date warning, and dialogs cover the console switch', async () => {
+    const minimum = service.state.minClientVersion;
+    service.state.minClientVersion = '99.0.0';
+    try {
+      page = await browser.context.newPage();
+      await page.setViewportSize(defaultWindow);
+      await page.goto(`${site.origin}/index.html`);
+      const alice = `vaskor.${userNamed('alice').account_id}.${userNamed('alice').id}`;
+      await page.locator(`[id="cred-selection-button-${alice}"]`).click();
+      const warning = page.getByRole('alert').filter({ hasText: 'is out of date' });
+      await warning.waitFor();
+      expect(await warning.textContent()).toContain('Please update the client.');
+      // the warning's text lies whole inside the top bar, which needs no scrolling
+      expect(await page.evaluate(topBarWarningLayout)).toEqual({
+        inside: true,
+        scrolls: false,
+        clipped: false,
+      });
+      await page.screenshot({ path: join(artifacts, 'classic-outdated-warning.png') });
+
+      // an open dialog's backdrop covers the console switch
+      const consoleSwitch = page.getByRole('button', { name: 'Switch to new console view' });
+      const box = (await consoleSwitch.boundingBox())!;
+      const topmost = () =>
+        page.evaluate(
+          ([x, y]) => document.elementFromPoint(x, y)?.textContent ?? '',
+          [box.x + box.width / 2, box.y + box.height / 2],
+        );
+      expect(await topmost()).toBe('Switch to new console view');
+      await page.getByRole('button', { name: 'Switch User' }).click();
+      await page.getByRole('heading', { name: 'Select an account:' }).waitFor();
+      expect(await topmost()).not.toBe('Switch to new console view');
+      await page.screenshot({ path: join(artifacts, 'classic-chooser-over-switch.png') });
+      await page.close();
+    } finally {
+      service.state.minClientVersion = minimum;
+    }
   });
 });

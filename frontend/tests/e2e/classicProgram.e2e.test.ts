@@ -4,13 +4,25 @@
 // model menu opened with a real right-click. Screenshots go to test-artifacts/.
 // Runs when VASKOR_E2E_PROGRAM names such a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   startFakeService,
   type RunningFakeService,
 } from '../../../testing/fake-service/src/service.mjs';
-import { consoleAccount, type ConsoleAccount } from './consoleJourney';
 import {
+  asScript,
+  crampedPlots,
+  defaultWindow,
+  inputTabLayout,
+  longInputLine,
+  topBarWarningLayout,
+} from './classicLayout';
+import { consoleAccount, type ConsoleAccount } from './consoleJourney';
+import { darkPixels, decodePng } from './png';
+import {
+  artifacts,
   e2eProgram,
   e2eServicePort,
   programOrigin as page,
@@ -64,11 +76,30 @@ describe.runIf(e2eProgram)('the classic interface in the program under Xvfb', ()
     );
     await until('the window title', 'return document.title', 'Vaskor Client v0.14.1');
     await screenshot('classic-program-model-list.png');
+    // the transaction pane's heading is drawn, not only laid out
+    const heading = await run<{ x: number; y: number; width: number; height: number }>(
+      `return document.querySelector('#transaction-list-pane h3').getBoundingClientRect().toJSON();`,
+    );
+    const drawn = decodePng(await readFile(join(artifacts, 'classic-program-model-list.png')));
+    expect(darkPixels(drawn, heading)).toBeGreaterThan(100);
 
     const running = (
-      service.state.runs as unknown as { chid: string; account_id: string; phase: string }[]
+      service.state.runs as unknown as {
+        chid: string;
+        account_id: string;
+        phase: string;
+        fileTexts?: Record<string, string>;
+      }[]
     ).find((r) => r.phase === 'running' && r.account_id === service.state.org.account_id);
     expect(running).toBeDefined();
+    running!.fileTexts = {
+      'running:input': `&HEAD CHID='${running!.chid}' /\n${longInputLine}\n&TAIL /\n`,
+    };
+    // the window opens at its default size
+    expect(await run('return [window.innerWidth, window.innerHeight];')).toEqual([
+      defaultWindow.width,
+      defaultWindow.height,
+    ]);
     await run(`document.getElementById(arguments[0]).click();`, running!.chid);
     await until(
       'the running panel',
@@ -86,6 +117,18 @@ describe.runIf(e2eProgram)('the classic interface in the program under Xvfb', ()
       await run(`document.getElementById(arguments[0]).click();`, `simple-tab-${n}`);
       await until(`tab ${n}`, `return !!document.querySelector(arguments[0]);`, true, [shown]);
       await screenshot(name);
+      // a long input line never disappears under the model pane
+      if (n === 0) {
+        await until(
+          'the long input line',
+          'return !!document.querySelector("#simple-tabpanel-0 pre");',
+          true,
+        );
+        expect(await run(asScript(inputTabLayout))).toEqual({
+          underModelPane: false,
+          lineEndShown: true,
+        });
+      }
     }
     await until(
       'the charts of a running run',
@@ -108,6 +151,39 @@ describe.runIf(e2eProgram)('the classic interface in the program under Xvfb', ()
       expect(largest, chart).toBeLessThan(1000);
     }
     await screenshot('classic-program-charts-tab.png');
+    // each plot keeps most of its chart's height
+    await until('plots that keep their charts', asScript(crampedPlots), []);
+  });
+
+  it('shows the whole out-of-date warning in the top bar', async () => {
+    const minimum = service.state.minClientVersion;
+    service.state.minClientVersion = '99.0.0';
+    try {
+      // a new session checks the version again
+      await run(
+        `[...document.querySelectorAll('button')].find((b) => b.textContent === 'Switch User').click();`,
+      );
+      await until('the account chooser', `return !!document.getElementById(arguments[0]);`, true, [
+        `cred-selection-button-${alice.id}`,
+      ]);
+      await run(
+        `document.getElementById(arguments[0]).click();`,
+        `cred-selection-button-${alice.id}`,
+      );
+      await until(
+        'the warning',
+        `return document.getElementById('info-pane').innerText.includes('Please update the client.');`,
+        true,
+      );
+      expect(await run(asScript(topBarWarningLayout))).toEqual({
+        inside: true,
+        scrolls: false,
+        clipped: false,
+      });
+      await screenshot('classic-program-outdated-warning.png');
+    } finally {
+      service.state.minClientVersion = minimum;
+    }
   });
 
   it('opens the model menu on a real right-click and deprecates the model chosen in it', async () => {

@@ -178,7 +178,7 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
           onRelogin={relogin}
         />
       )}
-      {session && <TransactionPane list={session.tList} />}
+      <TransactionPane list={session?.tList} />
       <div id="main">
         {session && currentModel && (
           <DetailArea session={session} model={currentModel} representation={currentRep} />

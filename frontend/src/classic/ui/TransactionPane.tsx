@@ -48,13 +48,16 @@ function TransactionItem({
   );
 }
 
-export function TransactionPane({ list }: { list: TransactionList }) {
-  useEmitter(list.updated);
+// The pane is part of the page from its first drawing, session or not: the
+// web view does not paint a scrolling pane put into the page later until the
+// window is resized.
+export function TransactionPane({ list }: { list: TransactionList | undefined }) {
+  useEmitter(list?.updated);
   return (
     <div id="transaction-list-pane" className="side-pane">
       <h3 className="side-header">Transactions</h3>
       <ul id="transaction-list" className="side-list">
-        {list.transactions.map((transaction) => (
+        {list?.transactions.map((transaction) => (
           <TransactionItem
             key={transaction.id}
             transaction={transaction}

@@ -1,0 +1,71 @@
+// Layout measures of the classic page, run inside the page: by Playwright in
+// headless Chromium and, as script text, in the program's web view.
+
+// The program's window opens at this size.
+export const defaultWindow = { width: 1600, height: 1000 };
+
+// An input line far wider than the detail area.
+export const longInputLine = `&MESH IJK=10,10,10, XB=0,1,0,1,0,1 / ${'a long comment '.repeat(40)}end of the long line`;
+
+// Whether the input tab reaches under the model pane, and whether the end of
+// its long line lies within the tab's view as drawn (a web view's overlay
+// scroll bars are out of sight until the pointer finds them, so a line that
+// runs off the side is a line the user does not see).
+export function inputTabLayout() {
+  const panel = document.getElementById('simple-tabpanel-0')!;
+  const pane = document.getElementById('model-list-pane')!.getBoundingClientRect();
+  const main = document.getElementById('main')!.getBoundingClientRect();
+  const shown = panel.getBoundingClientRect();
+  const walker = document.createTreeWalker(panel, NodeFilter.SHOW_TEXT);
+  const end = 'end of the long line';
+  let lineEnd: DOMRect | undefined;
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const at = node.textContent!.indexOf(end);
+    if (at < 0) continue;
+    const range = document.createRange();
+    range.setStart(node, at);
+    range.setEnd(node, at + end.length);
+    lineEnd = range.getBoundingClientRect();
+  }
+  return {
+    underModelPane: shown.right > pane.left + 0.5 || shown.right > main.right + 0.5,
+    lineEndShown:
+      lineEnd !== undefined && lineEnd.left >= shown.left && lineEnd.right <= shown.right,
+  };
+}
+
+// The charts whose plot (their y axis line) takes no more than half of the
+// chart's own height, with that share; a page without charts is one such.
+export function crampedPlots(): [string, number][] {
+  const spaces = [...document.querySelectorAll<HTMLElement>('.chartSpace')];
+  if (spaces.length === 0) return [['no charts', 0]];
+  return spaces
+    .map((space): [string, number] => {
+      const axis = space.querySelector('.MuiChartsAxis-directionY .MuiChartsAxis-line');
+      const plot = axis?.getBoundingClientRect().height ?? 0;
+      const style = getComputedStyle(space);
+      const inner =
+        space.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+      return [space.id, plot / inner];
+    })
+    .filter(([, share]) => share <= 0.5);
+}
+
+// Whether the last warning of the top bar shows its whole text: inside the
+// bar, which needs no scrolling, and not cut itself.
+export function topBarWarningLayout() {
+  const pane = document.getElementById('info-pane')!;
+  const message = [...pane.querySelectorAll('[role="alert"] .MuiAlert-message')].at(-1)!;
+  const bar = pane.getBoundingClientRect();
+  const text = message.getBoundingClientRect();
+  return {
+    inside: text.top >= bar.top - 0.5 && text.bottom <= bar.bottom + 0.5,
+    scrolls: pane.scrollHeight > pane.clientHeight,
+    clipped: message.scrollHeight > message.clientHeight,
+  };
+}
+
+// The function as a WebDriver script that returns its answer.
+export function asScript(measure: () => unknown): string {
+  return `return (${measure.toString()})();`;
+}
