@@ -20,7 +20,10 @@ let outDir: string;
 let token: string;
 
 beforeAll(async () => {
-  service = await startFakeService({ password });
+  // The service's clock stands still, so that a running run's update time is
+  // the same in the sync's listing and in the one the cache is compared with.
+  const at = Date.now();
+  service = await startFakeService({ password, clock: () => at });
   outDir = await buildPage(join(import.meta.dirname, 'console-sync-page'), service.origin);
   site = await serveStatic(outDir);
   browser = await launchChromium();
