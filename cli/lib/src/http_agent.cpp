@@ -214,7 +214,9 @@ class CurlTransfer final : public BodyReader {
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
 
-    Result<void, HttpError> start(const std::string& url, const HeaderList& headers) {
+    Result<void, HttpError> start(const std::string& url, const HeaderList& headers,
+                                  HttpAgent::Redirects redirects) {
+        follow_ = redirects == HttpAgent::Redirects::Follow;
         auto origin = origin_of(url);
         multi_ = shared_->take(origin ? origin->origin : std::string());
         easy_ = curl_easy_init();
@@ -229,7 +231,7 @@ class CurlTransfer final : public BodyReader {
         curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
         curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, follow_ ? 1L : 0L);
         curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, static_cast<long>(HttpAgent::kMaxRedirects));
         curl_easy_setopt(easy_, CURLOPT_UNRESTRICTED_AUTH, 0L);
         curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, HttpAgent::kBufferSize);
@@ -427,7 +429,7 @@ class CurlTransfer final : public BodyReader {
         if (content.empty()) {
             int code = t->status();
             bool informational = code >= 100 && code < 200;
-            bool redirect = code >= 300 && code < 400 && t->block_has_location_;
+            bool redirect = t->follow_ && code >= 300 && code < 400 && t->block_has_location_;
             if (redirect) t->saw_location_ = true;
             if (!informational && !redirect) t->head_final_ = true;
         } else if (auto colon = content.find(':');
@@ -479,6 +481,7 @@ class CurlTransfer final : public BodyReader {
     bool saw_location_ = false;
     bool header_too_big_ = false;
     bool head_final_ = false;
+    bool follow_ = true;
 
     std::span<char> target_;
     std::size_t got_ = 0;
@@ -494,11 +497,11 @@ class CurlTransfer final : public BodyReader {
 
 HttpAgent::HttpAgent() : shared_(std::make_shared<Shared>()) {}
 
-Result<HttpResponse, HttpError> HttpAgent::get(const std::string& url,
-                                               const HeaderList& headers) const {
+Result<HttpResponse, HttpError> HttpAgent::get(const std::string& url, const HeaderList& headers,
+                                               Redirects redirects) const {
     if (auto invalid = invalid_header(headers)) return unexpected(std::move(*invalid));
     auto transfer = std::make_unique<CurlTransfer>(shared_);
-    if (auto started = transfer->start(url, headers); !started) {
+    if (auto started = transfer->start(url, headers, redirects); !started) {
         return unexpected(std::move(started).error());
     }
     int status = transfer->status();

@@ -20,14 +20,19 @@ class HttpAgent {
     static constexpr long kMaxIdlePerHost = 3;
     static constexpr long kIdleSeconds = 15;
 
+    // Whether a GET follows redirects or answers with the redirect itself.
+    enum class Redirects { Follow, Keep };
+
     HttpAgent();
 
     // Sends a GET of `url` with `headers` and returns once the head of the
     // final answer (after redirects) has arrived, whatever its status. An
     // "Authorization" header is sent on redirects to the same host only.
     // A header whose name is not a token or whose value holds a control
-    // character other than tab is refused before anything is sent.
-    Result<HttpResponse, HttpError> get(const std::string& url, const HeaderList& headers) const;
+    // character other than tab is refused before anything is sent. With
+    // Redirects::Keep a redirect is the answer, its Location unfollowed.
+    Result<HttpResponse, HttpError> get(const std::string& url, const HeaderList& headers,
+                                        Redirects redirects = Redirects::Follow) const;
 
     // The connection cache and its locks (defined with the transfer code).
     struct Shared;

@@ -76,6 +76,11 @@ ApiRequest& ApiRequest::header(std::string name, std::string value) {
     return *this;
 }
 
+ApiRequest& ApiRequest::keep_redirects() {
+    redirects_ = HttpAgent::Redirects::Keep;
+    return *this;
+}
+
 Result<HttpResponse, ClientError> ApiRequest::call() const {
     return map_response(send());
 }
@@ -83,7 +88,7 @@ Result<HttpResponse, ClientError> ApiRequest::call() const {
 Result<HttpResponse, HttpError> ApiRequest::send() const {
     HeaderList headers(headers_.begin(), headers_.end());
     headers.emplace_back("Authorization", "Bearer " + credentials_.token);
-    return agent_.get(url_, headers);
+    return agent_.get(url_, headers, redirects_);
 }
 
 UserClient::UserClient(Credentials credentials) : credentials_(std::move(credentials)) {}

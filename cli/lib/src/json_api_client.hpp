@@ -34,6 +34,8 @@ class ApiRequest {
 
     // Adds a header; a second value for the same name replaces the first.
     ApiRequest& header(std::string name, std::string value);
+    // Answers a redirect itself instead of following it.
+    ApiRequest& keep_redirects();
 
     // Sends the request with the extra headers and "Authorization"; returns
     // the answer (status 200-299, body unread) or the mapped error.
@@ -53,6 +55,7 @@ class ApiRequest {
     std::map<std::string, std::string> headers_;
     Credentials credentials_;
     bool quiet_;
+    HttpAgent::Redirects redirects_ = HttpAgent::Redirects::Follow;
 };
 
 // The signed-in client. Copies share the HTTP agent and its pool of idle

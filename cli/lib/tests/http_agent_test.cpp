@@ -121,6 +121,24 @@ TEST(HttpAgent, EleventhRedirectIsTooManyRedirects) {
     EXPECT_EQ(requests.load(), 11);
 }
 
+TEST(HttpAgent, KeptRedirectIsTheAnswerWithItsLocationUnvisited) {
+    LocalHttpServer local;
+    std::atomic<int> visited = 0;
+    local.server.Get("/link", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/target", 302);
+    });
+    local.server.Get("/target", [&](const httplib::Request&, httplib::Response& res) {
+        ++visited;
+        res.set_content("target", "text/plain");
+    });
+    auto answer = HttpAgent().get(local.origin() + "/link", {}, HttpAgent::Redirects::Keep);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->status(), 302);
+    EXPECT_EQ(answer->header("Location"), "/target");
+    EXPECT_EQ(answer->url(), local.origin() + "/link");
+    EXPECT_EQ(visited.load(), 0);
+}
+
 TEST(HttpAgent, RedirectWithoutUsableLocationIsTheAnswer) {
     LocalHttpServer local;
     local.server.Get("/nowhere", [](const httplib::Request&, httplib::Response& res) {
