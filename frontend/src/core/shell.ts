@@ -55,6 +55,15 @@ export function setShellBridge(bridge: ShellBridge | undefined): void {
   current = bridge ?? injectedBridge;
 }
 
+// Whether the page runs inside the program, with a shell to call; the
+// console also runs as a web site, where there is none.
+export function shellAvailable(): boolean {
+  return (
+    current !== injectedBridge ||
+    (globalThis as { __VASKOR__?: InjectedApi }).__VASKOR__ !== undefined
+  );
+}
+
 export function invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
   return current.invoke<T>(command, args);
 }

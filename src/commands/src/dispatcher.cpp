@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "commands/billing_link.hpp"
 #include "commands/command_args.hpp"
 #include "commands/download_command.hpp"
 #include "commands/local_commands.hpp"
@@ -131,6 +132,15 @@ void run_download(const CommandCall& call) {
     answer_void(call.responder, download(call.host, *run_id, *dir, *transaction_id));
 }
 
+void run_open_billing_link(const CommandCall& call) {
+    auto url = read_text_arg(call.args, "open_billing_link", "url");
+    if (!url) {
+        call.responder.reject(url.error());
+        return;
+    }
+    answer_void(call.responder, open_billing_link(*call.host, *url, system_opener()));
+}
+
 void run_login(const CommandCall& call, const LoginResponse& response) {
     call.responder.resolve_text(json_text(to_ordered_json(response)));
 }
@@ -178,6 +188,8 @@ bool CommandDispatcher::dispatch_command(CommandCall call) {
         task = [](const CommandCall& c) { c.responder.resolve(nullptr); };
     } else if (name == "get_local_progress") {
         task = run_get_local_progress;
+    } else if (name == "open_billing_link") {
+        task = run_open_billing_link;
     } else if (name == "vk_login") {
         task = [this](const CommandCall& c) { run_login(c, vk_login(*c.host, settings_)); };
     } else if (name == "vk_password_login") {

@@ -1,6 +1,6 @@
 #pragma once
-// Routes the pages' calls to the ten commands: three answer at once on the
-// calling (main) thread, seven run as tasks on a fixed pool of workers.
+// Routes the pages' calls to the commands: three answer at once on the
+// calling (main) thread, the others run as tasks on a fixed pool of workers.
 
 #include <array>
 #include <boost/asio/thread_pool.hpp>
@@ -16,9 +16,19 @@
 
 namespace vaskor::commands {
 
-inline constexpr std::array<std::string_view, 10> kCommandNames = {
-    "print",        "download",      "get_file",        "vk_login",          "get_json",
-    "set_vk_creds", "get_local_hrr", "local_smokeview", "vk_password_login", "get_local_progress"};
+inline constexpr std::array<std::string_view, 11> kCommandNames = {
+    "print",
+    "download",
+    "get_file",
+    "vk_login",
+    "get_json",
+    "set_vk_creds",
+    "get_local_hrr",
+    "local_smokeview",
+    "vk_password_login",
+    "get_local_progress",
+    "open_billing_link",
+};
 
 // One call of a page.
 struct CommandCall {
@@ -39,7 +49,7 @@ class CommandDispatcher {
     // Waits for the tasks that run.
     ~CommandDispatcher();
 
-    // Handles the call when its name is one of the ten (exactly, case
+    // Handles the call when its name is one of kCommandNames (exactly, case
     // included) and answers true; otherwise answers false and leaves the
     // responder unanswered.
     bool dispatch_command(CommandCall call);
@@ -54,7 +64,7 @@ class CommandDispatcher {
     boost::asio::thread_pool pool_;
 };
 
-// The rejection text of a call whose name is none of the ten.
+// The rejection text of a call whose name is none of kCommandNames.
 std::string command_not_found_text(std::string_view command);
 
 }  // namespace vaskor::commands

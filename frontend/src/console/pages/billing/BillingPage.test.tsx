@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ApiClient } from '../../../core/apiClient';
+import { setShellBridge } from '../../../core/shell';
 import { AuthContext } from '../../data/AuthProvider';
 import { BillingPage, type Invoice } from './BillingPage';
 
@@ -225,5 +226,83 @@ describe('BillingPage', () => {
     finish('https://api.example/x.pdf');
     await waitFor(() => expect(pdf.textContent).toBe('PDF'));
     expect(opened.location.href).toBe('https://api.example/x.pdf');
+  });
+
+  describe('in the program', () => {
+    // The shell's commands, as the page calls them; a link answers with the
+    // failure set for it.
+    let calls: [string, Record<string, unknown> | undefined][];
+    let failures: Map<string, string>;
+    beforeEach(() => {
+      calls = [];
+      failures = new Map();
+      setShellBridge({
+        invoke: <T,>(command: string, args?: Record<string, unknown>) => {
+          calls.push([command, args]);
+          const failure = failures.get(String(args?.url));
+          return (
+            failure === undefined ? Promise.resolve() : Promise.reject(failure)
+          ) as Promise<T>;
+        },
+        listen: () => Promise.resolve(() => {}),
+        channel: () => undefined,
+      });
+    });
+    afterEach(() => setShellBridge(undefined));
+
+    const manage = 'https://api.example/orgs/acct-7/billing/manage';
+    const pdf = 'https://api.example/orgs/acct-7/invoices/VSK-3/pdf';
+    const pay = 'https://api.example/orgs/acct-7/invoices/VSK-3/pay';
+
+    it.each([
+      ['Manage billing', 0, manage],
+      ['Pay', 1, pay],
+      ['PDF', 1, pdf],
+    ])('has the shell open the %s link, with no window of its own', async (label, row, url) => {
+      show(fakeApi());
+      await screen.findByRole('table', { name: 'Invoices' });
+      const scope = row === 0 ? document.body : screen.getAllByRole('row')[row];
+      fireEvent.click(within(scope).getByRole('button', { name: label }));
+      await waitFor(() => expect(calls).toEqual([['open_billing_link', { url }]]));
+      expect(open).not.toHaveBeenCalled();
+      await waitFor(() =>
+        expect(within(scope).getByRole('button', { name: label })).toHaveProperty(
+          'disabled',
+          false,
+        ),
+      );
+      expect(screen.queryByRole('alert')).toBeNull();
+    });
+
+    it.each([
+      [
+        'Manage billing',
+        0,
+        manage,
+        'Failed to open billing management.',
+        'Failed to get billing management link',
+      ],
+      ['PDF', 1, pdf, 'Failed to open invoice VSK-3.', 'Failed to get invoice pdf link'],
+    ])('says so when the shell cannot open the %s link', async (label, row, url, text, log) => {
+      const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+      failures.set(url, 'Status: 401 Unauthorized');
+      show(fakeApi());
+      await screen.findByRole('table', { name: 'Invoices' });
+      const scope = row === 0 ? document.body : screen.getAllByRole('row')[row];
+      fireEvent.click(within(scope).getByRole('button', { name: label }));
+      expect((await screen.findByRole('alert')).textContent).toBe(text);
+      expect(error).toHaveBeenCalledWith(log, 'Status: 401 Unauthorized');
+      expect(open).not.toHaveBeenCalled();
+    });
+
+    it('asks the shell nothing when no link can be made', async () => {
+      show(fakeApi({ manageLink: vi.fn(() => '') }));
+      fireEvent.click(screen.getByRole('button', { name: 'Manage billing' }));
+      expect((await screen.findByRole('alert')).textContent).toBe(
+        'No billing management link available.',
+      );
+      expect(calls).toEqual([]);
+      expect(open).not.toHaveBeenCalled();
+    });
   });
 });

@@ -8,7 +8,7 @@ import { InfoCard } from '../../kit/InfoCard';
 import { PageHeader } from '../../kit/PageHeader';
 import { radius } from '../../kit/radius';
 import { Table, type TableColumn } from '../../kit/Table';
-import { openBillingWindow } from './openBillingWindow';
+import { openBillingPage } from './openBillingPage';
 
 type Money = [currency: string, cents: number];
 
@@ -157,7 +157,7 @@ export function BillingPage() {
   const onManage = async () => {
     setOpening(true);
     setManageError(undefined);
-    const result = await openBillingWindow(
+    const result = await openBillingPage(
       () => api.manageLink(accountId),
       'Failed to get billing management link',
     );
@@ -170,7 +170,7 @@ export function BillingPage() {
     const key = `${invoice.id}/${kind}`;
     setBusyInvoice(key);
     setInvoiceError(undefined);
-    const result = await openBillingWindow(
+    const result = await openBillingPage(
       () => api.invoiceLink(accountId, invoice.number, kind),
       `Failed to get invoice ${kind} link`,
     );
