@@ -214,7 +214,8 @@ describe.runIf(e2eProgram)('journey: submit, follow, download and open', () => {
       `[...document.querySelectorAll('tr[data-chid="${chid}"] button')]
          .find((b) => b.textContent === 'Smokeview').click();`,
     );
-    expect(await smokeview.started()).toBe(`${dir}\n${chid}.smv\n`);
+    // Smokeview gets the file by its full path (no CHID can read as an option).
+    expect(await smokeview.started()).toBe(`${dir}\n${join(dir, `${chid}.smv`)}\n`);
     expect(
       await run<string>(`return document.querySelector('[role="alert"]')?.textContent ?? '';`),
     ).toBe('');
