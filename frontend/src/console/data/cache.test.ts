@@ -151,4 +151,23 @@ describe('cached runs', () => {
     );
     expect((await cache.cachedRuns(account)).map((run) => run.runId)).toEqual(ids);
   });
+
+  it('tells its progress while it writes many rows, and stores nothing once abandoned', async () => {
+    const cache = await import('./cache');
+    const account = freshAccountId();
+    const rows = Array.from({ length: 2500 }, (_, i) => wireRun(account, `r${i}`, 1765000000000));
+    const progress = vi.fn();
+    const control = { progress, signal: new AbortController().signal };
+    expect(await cache.storeRunsAndCount(account, rows, control)).toBe(2500);
+    expect(progress).toHaveBeenCalledTimes(2);
+
+    const other = freshAccountId();
+    const abandon = new AbortController();
+    const abandoning = {
+      progress: () => abandon.abort(new Error('abandoned')),
+      signal: abandon.signal,
+    };
+    await expect(cache.storeRunsAndCount(other, rows, abandoning)).rejects.toThrow();
+    expect(await cache.cachedRuns(other)).toEqual([]);
+  });
 });

@@ -1,7 +1,7 @@
 // The console's access to the per-account cache of runs and projects: one
 // open database per account for the whole page, and the notifications on
 // which the pages read the cache again.
-import { wrap, type IDBPDatabase } from 'idb';
+import { unwrap, wrap, type IDBPDatabase } from 'idb';
 import { openDatabase } from '../../core/accountDb';
 import { ChangeListeners, type Listener } from '../../core/changeListeners';
 import { ProjectRecord, type ProjectWire } from '../../core/projectRecord';
@@ -92,20 +92,38 @@ export async function storeRuns(accountId: string, rows: RunEntryWire[]): Promis
   await storeRunsAndCount(accountId, rows);
 }
 
+// How often a long write tells that it is still getting on.
+const runsWrittenPerProgress = 1000;
+
 // Stores the rows like storeRuns and answers how many rows the store holds
-// right after them (in the same transaction); nothing for no rows.
+// right after them (in the same transaction); nothing for no rows. While the
+// rows are written, `progress` is called every thousand rows; an abort of
+// `signal` before the transaction ends aborts it, so nothing is stored.
 export async function storeRunsAndCount(
   accountId: string,
   rows: RunEntryWire[],
+  control?: { progress: () => void; signal: AbortSignal },
 ): Promise<number | undefined> {
   if (rows.length === 0) return undefined;
   const db = await openCache(accountId);
+  control?.signal.throwIfAborted();
   const tx = db.transaction('runs', 'readwrite');
-  for (const row of rows) void tx.store.put(row);
-  const count = tx.store.count();
-  await tx.done;
+  const store = unwrap(tx.store);
+  rows.forEach((row, i) => {
+    const put = store.put(row);
+    if (control !== undefined && (i + 1) % runsWrittenPerProgress === 0)
+      put.onsuccess = () => control.progress();
+  });
+  const count = store.count();
+  const abort = () => tx.abort();
+  control?.signal.addEventListener('abort', abort);
+  try {
+    await tx.done;
+  } finally {
+    control?.signal.removeEventListener('abort', abort);
+  }
   forgetRunReads(accountId);
-  return count;
+  return count.result;
 }
 
 async function readMeta(accountId: string, key: string): Promise<number | undefined> {

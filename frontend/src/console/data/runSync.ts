@@ -33,7 +33,7 @@ async function syncRunsOnce(
     progress();
   }
   signal.throwIfAborted();
-  const count = await storeRunsAndCount(accountId, rows);
+  const count = await storeRunsAndCount(accountId, rows, { progress, signal });
   progress();
   // When the store holds just the rows stored now (a full sync that found
   // every cached run), their newest time is the store's; else read the store.
