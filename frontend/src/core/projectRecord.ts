@@ -28,7 +28,8 @@ export class ProjectRecord {
     this.id = wire.id;
     this.number = wire.number;
     this.title = wire.title ?? undefined;
-    this.created = new Date(wire.creation_date as string);
+    // Without a date the record's date is unknown (an invalid Date), not the epoch.
+    this.created = new Date(wire.creation_date ?? Number.NaN);
     this.softLimit = wire.soft_limit ?? null;
     this.hardLimit = wire.hard_limit ?? null;
     this.spend = wire.spend ?? null;

@@ -37,6 +37,21 @@ describe('projectRow', () => {
 });
 
 describe('syncProjects', () => {
+  it.each([
+    ['no creation date', null],
+    ['a creation date that is not a date', 'last spring'],
+  ])('stores a project with %s beside the others, its date as null', async (_name, date) => {
+    const service = new FakeRunService();
+    service.projects = [
+      wireProject('p10042', '10042', 'Atrium'),
+      { ...wireProject('p10057', '10057', 'Car park'), creation_date: date },
+    ];
+    await syncProjects(service.api);
+    expect(await numbers(service)).toEqual(['10042', '10057']);
+    const db = await openCache(service.accountId);
+    expect((await db.get('projects', 'p10057')).creation_date).toBeNull();
+  });
+
   it('replaces every cached project with the listed ones and stamps the time', async () => {
     vi.useFakeTimers({ toFake: ['Date'], now: Date.parse('2026-12-13T09:00:00Z') });
     const service = new FakeRunService();

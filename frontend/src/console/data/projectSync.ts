@@ -9,13 +9,15 @@ import { coalescerOf, type RequestCoalescer } from './requestCoalescer';
 const coalescers = new Map<string, RequestCoalescer>();
 
 // The stored form of a project; a ProjectRecord built from it holds the same
-// values.
+// values. A project whose creation date is unknown is stored with none, so
+// that it does not stop the others.
 export function projectRow(project: ProjectRecord): ProjectWire {
+  const created = project.created.getTime();
   return {
     id: project.id,
     number: project.number,
     title: project.title ?? null,
-    creation_date: project.created.toISOString(),
+    creation_date: Number.isNaN(created) ? null : project.created.toISOString(),
     soft_limit: project.softLimit,
     hard_limit: project.hardLimit,
     spend: project.spend,
