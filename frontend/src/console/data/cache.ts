@@ -11,6 +11,9 @@ export type AccountCache = IDBPDatabase;
 
 const oldSharedDatabase = 'vaskor';
 const runsLastSyncKey = 'runsLastSync';
+// When the last run sync ended in success (ms since the epoch); the
+// high-water mark above is the newest run's time, which can be much older.
+const runsSyncedAtKey = 'runsSyncedAt';
 export const projectsLastSyncKey = 'projectsLastSync';
 
 const openings = new Map<string, Promise<AccountCache>>();
@@ -139,6 +142,15 @@ export function readRunsLastSync(accountId: string): Promise<number | undefined>
 export async function writeRunsLastSync(accountId: string, ms: number): Promise<void> {
   const db = await openCache(accountId);
   await db.put('meta', { key: runsLastSyncKey, value: ms });
+}
+
+export function readRunsSyncedAt(accountId: string): Promise<number | undefined> {
+  return readMeta(accountId, runsSyncedAtKey);
+}
+
+export async function writeRunsSyncedAt(accountId: string, ms: number): Promise<void> {
+  const db = await openCache(accountId);
+  await db.put('meta', { key: runsSyncedAtKey, value: ms });
 }
 
 // The latest update (or, without one, opening) time over `rows`, in

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FakeRunService, wireRun } from '../../../tests/support/fakeRunService';
-import { cachedRuns, onRunsChanged, readRunsLastSync } from './cache';
+import { cachedRuns, onRunsChanged, readRunsLastSync, readRunsSyncedAt } from './cache';
 import { syncRuns, syncRunsInBackground } from './runSync';
 
 afterEach(() => {
@@ -31,6 +31,19 @@ function seeded(count: number) {
 const answer = (status: number, text: string) => new Response(text, { status });
 
 describe('syncRuns', () => {
+  it('records when a sync ended in success, apart from the mark; a failed one leaves it', async () => {
+    vi.useFakeTimers({ toFake: ['Date'], now: t0 + 5 * 60 * minute });
+    const service = seeded(3);
+    await syncRuns(service.api, false);
+    expect(await readRunsSyncedAt(service.accountId)).toBe(t0 + 5 * 60 * minute);
+    expect(await readRunsLastSync(service.accountId)).toBe(t0 + 2 * minute);
+
+    vi.setSystemTime(t0 + 6 * 60 * minute);
+    service.intercept = () => answer(503, '{"errors":[{"code":"Unavailable"}]}');
+    await expect(syncRuns(service.api, false)).rejects.toBeDefined();
+    expect(await readRunsSyncedAt(service.accountId)).toBe(t0 + 5 * 60 * minute);
+  });
+
   it('without a mark lists every run, stores them all and keeps the newest update time', async () => {
     const service = seeded(7);
     const changes = vi.fn();

@@ -10,6 +10,7 @@ import {
   readRunsLastSync,
   storeRunsAndCount,
   writeRunsLastSync,
+  writeRunsSyncedAt,
 } from './cache';
 import { withProgressWatchdog, type ProgressControl } from './progressWatchdog';
 import { coalescerOf, type RequestCoalescer } from './requestCoalescer';
@@ -45,6 +46,7 @@ async function syncRunsOnce(
       : await newestUpdateTime(accountId);
   signal.throwIfAborted();
   if (newest !== undefined) await writeRunsLastSync(accountId, newest);
+  await writeRunsSyncedAt(accountId, Date.now());
   notifyRunsChanged();
 }
 

@@ -302,7 +302,39 @@ describe('status bar', () => {
     expect(bar.textContent).toContain('32 GiB RAM');
     expect(bar.textContent).toContain('GBP\u00a018.40/hr');
     expect(bar.textContent).toContain('GBP\u00a042.00 outstanding');
-    expect(bar.textContent).toContain('Last sync: 5 min ago');
+    // The newest run changed 5 minutes ago; the sync that read it ran just now.
+    await waitFor(() => expect(bar.textContent).toContain('Last sync: just now'));
+  });
+
+  it('Sync now settles when both syncs have, and a failure names its sync', async () => {
+    const { service } = consoleService();
+    const projects = `/orgs/${service.accountId}/project_details`;
+    const runs = `/orgs/${service.accountId}/runs`;
+    let held: ((answer: Response) => void) | undefined;
+    const intercept = service.intercept;
+    renderConsole('/dashboard', service);
+    const bar = await screen.findByRole('contentinfo');
+    await waitFor(() => expect(bar.textContent).toContain('Last sync: just now'));
+    await waitFor(() => expect(service.requests.some((r) => r.path === projects)).toBe(true));
+    // The project sync fails at once; the run listing waits.
+    service.intercept = (request) => {
+      if (request.path === projects) return failure(500);
+      if (request.path === runs) return new Promise<Response>((resolve) => (held = resolve));
+      return intercept(request);
+    };
+    const button = screen.getByRole('button', { name: 'Sync now' });
+    await act(async () => fireEvent.click(button));
+    await waitFor(() => expect(held).toBeDefined());
+    await waitFor(() =>
+      expect(vi.mocked(console.error).mock.calls.map((call) => call[0])).toContain(
+        'Failed to sync projects',
+      ),
+    );
+    expect(button.hasAttribute('disabled')).toBe(true);
+    await act(async () => held?.(json({ data: [] })));
+    await waitFor(() => expect(button.hasAttribute('disabled')).toBe(false));
+    const logged = vi.mocked(console.error).mock.calls.map((call) => call[0]);
+    expect(logged).not.toContain('Failed to sync runs');
   });
 
   it.each([
@@ -314,7 +346,7 @@ describe('status bar', () => {
       const { service } = consoleService();
       renderConsole('/dashboard', service);
       const bar = await screen.findByRole('contentinfo');
-      await waitFor(() => expect(bar.textContent).toContain('Last sync: 5 min ago'));
+      await waitFor(() => expect(bar.textContent).toContain('Last sync: just now'));
       await waitFor(() =>
         expect(service.requests.some((r) => r.path.endsWith('/project_details'))).toBe(true),
       );

@@ -4,8 +4,6 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { matchPath, useLocation, useNavigate } from 'react-router';
 import type { CurrencyTotal } from '../../core/apiClient';
 import { useAuth } from '../data/AuthProvider';
-import { syncProjects } from '../data/projectSync';
-import { syncRuns } from '../data/runSync';
 import { useProjects } from '../data/useProjects';
 import { createWorkspace, useWorkspaces } from '../data/workspaces';
 import { useBlockFileDrops } from '../kit/useBlockFileDrops';
@@ -17,6 +15,7 @@ import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
 import type { MoneyCents } from './statusTexts';
 import { TabStrip } from './TabStrip';
+import { syncRunsAndProjects } from '../data/syncAll';
 import { useCachedRuns } from '../data/useCachedRuns';
 import { useWorkspaceTabs } from './useWorkspaceTabs';
 import {
@@ -88,7 +87,7 @@ export function ConsoleApp() {
   const userId = user?.id;
   const accountId = user?.org?.account_id;
 
-  const { runs, lastSync } = useCachedRuns(accountId);
+  const { runs, syncedAt } = useCachedRuns(accountId);
   const { projects, loaded: projectsLoaded } = useProjects();
   const { workspaces, loaded: workspacesLoaded } = useWorkspaces(api, userId);
   const { tabs, loaded: tabsLoaded, setTabs } = useWorkspaceTabs(api, userId);
@@ -166,10 +165,7 @@ export function ConsoleApp() {
     selectTab(tab);
   };
 
-  const onSync = useCallback(
-    (hard: boolean) => Promise.all([syncRuns(api, hard), syncProjects(api)]).then(() => undefined),
-    [api],
-  );
+  const onSync = useCallback((hard: boolean) => syncRunsAndProjects(api, hard), [api]);
 
   if (pathname === '/login') return <SignInPage />;
   if (pathname === '/signup') return <SignUpPage />;
@@ -210,7 +206,7 @@ export function ConsoleApp() {
       </div>
       <StatusBar
         resources={resources}
-        runsLastSync={lastSync}
+        syncedAt={syncedAt}
         onSync={onSync}
         spendRate={billing?.spendRate}
         outstanding={billing?.outstanding}

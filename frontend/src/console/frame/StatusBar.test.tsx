@@ -13,7 +13,7 @@ describe('StatusBar', () => {
     render(
       <StatusBar
         resources={{ cores: 1, memory: 4 }}
-        runsLastSync={undefined}
+        syncedAt={undefined}
         onSync={async () => {}}
       />,
     );
@@ -24,7 +24,7 @@ describe('StatusBar', () => {
     let fail: (error: Error) => void = () => {};
     const onSync = vi.fn((_hard: boolean) => new Promise<void>((_, reject) => (fail = reject)));
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
-    render(<StatusBar resources={{ cores: 0, memory: 0 }} runsLastSync={0} onSync={onSync} />);
+    render(<StatusBar resources={{ cores: 0, memory: 0 }} syncedAt={0} onSync={onSync} />);
     const button = screen.getByRole('button', { name: 'Sync now' });
     expect(button.title).toBe('Sync now (Shift-click for a full resync)');
     fireEvent.click(button, { shiftKey: true });
@@ -43,7 +43,7 @@ describe('StatusBar', () => {
     render(
       <StatusBar
         resources={{ cores: 0, memory: 0 }}
-        runsLastSync={Date.UTC(2026, 0, 1, 12)}
+        syncedAt={Date.UTC(2026, 0, 1, 12)}
         onSync={async () => {}}
       />,
     );

@@ -18,7 +18,8 @@ export const clockRefreshMs = 30000;
 
 export interface StatusBarProps {
   resources: { cores: number; memory: number };
-  runsLastSync: number | undefined;
+  // When the last run sync ended in success.
+  syncedAt: number | undefined;
   onSync: (hard: boolean) => Promise<void>;
   spendRate?: MoneyCents;
   outstanding?: { currency: string; total: number };
@@ -64,13 +65,7 @@ function Divider() {
 
 const spinKeyframes = '@keyframes status-sync-spin { to { transform: rotate(360deg); } }';
 
-export function StatusBar({
-  resources,
-  runsLastSync,
-  onSync,
-  spendRate,
-  outstanding,
-}: StatusBarProps) {
+export function StatusBar({ resources, syncedAt, onSync, spendRate, outstanding }: StatusBarProps) {
   const [now, setNow] = useState(() => Date.now());
   const [syncing, setSyncing] = useState(false);
 
@@ -137,7 +132,7 @@ export function StatusBar({
           </Fragment>
         ))}
         <span style={{ flex: 1 }} />
-        <StatusItem texts={lastSyncText(runsLastSync, now)} small />
+        <StatusItem texts={lastSyncText(syncedAt, now)} small />
         <button
           type="button"
           aria-label="Sync now"

@@ -22,6 +22,9 @@ describe('status bar texts', () => {
 
   it('memory', () => {
     expect(memoryText(12.5)).toEqual({ full: '12.5 GiB RAM', short: '12.5 GiB' });
+    // Three runs of 0.6 GiB add up to 1.7999999999999998.
+    expect(memoryText(0.6 + 0.6 + 0.6)).toEqual({ full: '1.8 GiB RAM', short: '1.8 GiB' });
+    expect(memoryText(0.125 + 0.125)).toEqual({ full: '0.25 GiB RAM', short: '0.25 GiB' });
   });
 
   it('spend rate from cents', () => {

@@ -1,5 +1,5 @@
 // The texts of the status bar's entries.
-import { formatMoney } from '../kit/format';
+import { formatMoney, gibNumber } from '../kit/format';
 
 export type MoneyCents = [currency: string, cents: number];
 
@@ -13,7 +13,8 @@ export function coresText(cores: number): StatusTexts {
 }
 
 export function memoryText(gib: number): StatusTexts {
-  return { full: `${gib} GiB RAM`, short: `${gib} GiB` };
+  const text = gibNumber(gib);
+  return { full: `${text} GiB RAM`, short: `${text} GiB` };
 }
 
 // The en-GB locale's currency text, e.g. £18.40.

@@ -103,6 +103,12 @@ export function initials(name: string | null | undefined, email?: string | null)
   return letters === '' ? '?' : letters;
 }
 
+// A memory total in GiB: summing fractional sizes leaves floating-point
+// noise, so at most two decimals, as money is shown (1.8, 32, 0.25).
+export function gibNumber(gib: number): string {
+  return String(Math.round(gib * 100) / 100);
+}
+
 const moneyNumber = new Intl.NumberFormat('en-GB', {
   minimumFractionDigits: 2,
   maximumFractionDigits: 2,

@@ -22,6 +22,7 @@ vi.mock('../../data/useProjects', () => ({
 vi.mock('../../data/cache', () => ({
   cachedRuns: () => Promise.resolve(state.runs),
   readRunsLastSync: () => Promise.resolve(state.lastSync),
+  readRunsSyncedAt: () => Promise.resolve(state.lastSync),
   onRunsChanged: (listener: () => void) => {
     state.listeners.push(listener);
     return () => state.listeners.splice(state.listeners.indexOf(listener), 1);
@@ -177,6 +178,14 @@ describe('DashboardPage', () => {
     api.billingRate.mockResolvedValue({ instant: {}, per_core_hour: ['Gbp', 46] });
     show();
     await waitFor(() => expect(figure('Company spend rate')).toBe('—'));
+  });
+
+  it('rounds the memory in use as the other figures are', async () => {
+    const small = { instance_type: 'Cores1', core_count: 1, mem_gb: 0.6 };
+    state.runs = ['r1', 'r2', 'r3'].map((id) => runOf(id, id, { run_params: small }));
+    show();
+    await waitFor(() => expect(figure('Cores in use')).toBe('3'));
+    expect(figure('Memory in use')).toBe('1.8 GiB');
   });
 
   it('keeps loading on a never-synced empty cache until the runs change', async () => {

@@ -10,7 +10,7 @@ import { useAuth } from '../../data/AuthProvider';
 import { useCachedRuns } from '../../data/useCachedRuns';
 import { useProjects } from '../../data/useProjects';
 import { Button } from '../../kit/Button';
-import { dateTime, formatMoney } from '../../kit/format';
+import { dateTime, formatMoney, gibNumber } from '../../kit/format';
 import { PageHeader } from '../../kit/PageHeader';
 import { Panel } from '../../kit/Panel';
 import { radius } from '../../kit/radius';
@@ -262,7 +262,7 @@ export function DashboardPage() {
         <div className="dash-tiles" style={{ display: 'flex', gap: 16 }}>
           <Tile label="Cores in use">{running === undefined ? small : coresInUse(running)}</Tile>
           <Tile label="Memory in use">
-            {running === undefined ? small : `${memoryInUse(running)} GiB`}
+            {running === undefined ? small : `${gibNumber(memoryInUse(running))} GiB`}
           </Tile>
           <Tile label="Company spend rate" wide>
             {moneyFigure(rate, rateText)}
