@@ -352,7 +352,7 @@ describe('the console pages', () => {
     });
   }
 
-  it('pass axe on the sign-in and sign-up pages, also with their errors', async () => {
+  it('pass axe on the sign-in and sign-up pages, the sign-in also with its error', async () => {
     const page = await open('/settings', text('Microsoft profile'));
     await page.evaluate(() => (location.hash = '#/login'));
     await page.getByRole('heading', { name: 'Sign in' }).waitFor(wait);
@@ -360,18 +360,13 @@ describe('the console pages', () => {
     await page.getByLabel('Account ID').fill(service.state.org.account_id);
     await page.getByLabel('Username').fill('alice');
     await page.getByLabel('Password').fill('wrong');
-    await page.getByRole('button', { name: 'Sign in' }).click();
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
     await page.getByRole('alert').waitFor(wait);
     await audit(page, 'console sign-in: refused');
+    // In the program the sign-up is the service's web page, in the browser.
     await page.evaluate(() => (location.hash = '#/signup'));
-    await page.getByRole('heading', { name: 'Create an account' }).waitFor(wait);
+    await page.getByRole('link', { name: 'Create an account in your browser' }).waitFor(wait);
     await audit(page, 'console sign-up');
-    await page.getByLabel('Company name').fill('Tidewater Fire');
-    await page.getByLabel('Your username').fill('ad/min');
-    await page.getByLabel('Your email').fill('admin@tidewater.example');
-    await page.getByRole('button', { name: 'Create account' }).click();
-    await page.getByRole('alert').waitFor(wait);
-    await audit(page, 'console sign-up: refused');
     await page.close();
     expectExplained('console sign-');
   });

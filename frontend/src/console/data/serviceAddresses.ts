@@ -11,6 +11,11 @@ export function consoleSiteUrl(): string {
   return consoleSiteOrigin;
 }
 
+// The service's web console's own sign-up page, opened outside the program.
+export function consoleSignUpPageUrl(): string {
+  return `${consoleSiteUrl()}/signup`;
+}
+
 export function logoutUrl(): string {
   return `${apiBase()}/logout`;
 }

@@ -1,10 +1,20 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { FakeShell, unsignedJwt } from '../../../../tests/support/fakeShell';
 import { ApiClient } from '../../../core/apiClient';
+import { desktopAdapter } from '../../../core/desktopAdapter';
+import { pageNavigation } from '../../../core/interfaceSwitch';
+import { setShellBridge } from '../../../core/shell';
 import { BearerTokenProvider } from '../../../core/tokenProviders';
 import { AuthProvider } from '../../data/AuthProvider';
-import { apiBase, loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
+import {
+  apiBase,
+  consoleSignUpPageUrl,
+  loginUrl,
+  microsoftLoginUrl,
+} from '../../data/serviceAddresses';
+import { DesktopAdapterContext } from '../../kit/desktopAdapterContext';
 import { SignInPage } from './SignInPage';
 
 function Where() {
@@ -12,18 +22,25 @@ function Where() {
   return <output data-testid="where">{`${pathname}${search}${hash}`}</output>;
 }
 
-// The program's console starts with the stored sign-in's token.
-function show(search = '', api = new ApiClient(new BearerTokenProvider('stored'))) {
+// The program's console starts with the stored sign-in's token; `inProgram`
+// gives it the desktop adapter as the program's console has it.
+function show(
+  search = '',
+  api = new ApiClient(new BearerTokenProvider('stored')),
+  inProgram = false,
+) {
   render(
-    <AuthProvider api={api}>
-      <MemoryRouter initialEntries={[`/login${search}`]}>
-        <Routes>
-          <Route path="/login" element={<SignInPage />} />
-          <Route path="*" element={<p>elsewhere</p>} />
-        </Routes>
-        <Where />
-      </MemoryRouter>
-    </AuthProvider>,
+    <DesktopAdapterContext.Provider value={inProgram ? desktopAdapter : null}>
+      <AuthProvider api={api}>
+        <MemoryRouter initialEntries={[`/login${search}`]}>
+          <Routes>
+            <Route path="/login" element={<SignInPage />} />
+            <Route path="*" element={<p>elsewhere</p>} />
+          </Routes>
+          <Where />
+        </MemoryRouter>
+      </AuthProvider>
+    </DesktopAdapterContext.Provider>,
   );
 }
 
@@ -161,5 +178,57 @@ describe('SignInPage', () => {
     show();
     fireEvent.click(screen.getByRole('link', { name: 'Create an account' }));
     expect(where()).toBe('/signup');
+  });
+});
+
+describe('SignInPage in the program', () => {
+  let shell: FakeShell;
+  beforeEach(() => {
+    shell = new FakeShell();
+    setShellBridge(shell);
+    localStorage.clear();
+    sessionStorage.clear();
+  });
+  afterEach(() => {
+    setShellBridge(undefined);
+    vi.restoreAllMocks();
+  });
+  const showInProgram = () =>
+    show('', new ApiClient(new BearerTokenProvider('stale'), { api_endpoint: apiBase() }), true);
+
+  it('signs in with Microsoft through the program and opens the console with the new sign-in', async () => {
+    const token = unsignedJwt({ sub: 'u-7', account_id: '01234567' });
+    shell.on('vk_login', () => ({ success: true, data: { token, account_id: '01234567' } }));
+    const assign = vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
+    showInProgram();
+    expect(screen.queryByRole('link', { name: 'Sign in with Microsoft' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in with Microsoft' }));
+    await waitFor(() => expect(assign).toHaveBeenCalledWith('/console.html'));
+    expect(shell.commandCalls('vk_login')).toHaveLength(1);
+    const saved = JSON.parse(localStorage.getItem('VaskorCredentials') ?? '{}') as Record<
+      string,
+      { token: string }
+    >;
+    const id = sessionStorage.getItem('VaskorActiveAccount') ?? '';
+    expect(saved[id]?.token).toBe(token);
+    expect(where()).toBe('/login');
+  });
+
+  it('shows why the program’s Microsoft sign-in failed and stays on the page', async () => {
+    shell.on('vk_login', () => ({ success: false, error: { detail: 'The browser was closed.' } }));
+    const assign = vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
+    showInProgram();
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in with Microsoft' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('The browser was closed.');
+    expect(assign).not.toHaveBeenCalled();
+    expect(localStorage.getItem('VaskorCredentials')).toBeNull();
+  });
+
+  it('opens the sign-up outside the program', () => {
+    showInProgram();
+    const link = screen.getByRole('link', { name: 'Create an account' });
+    expect(link.getAttribute('href')).toBe(consoleSignUpPageUrl());
+    expect(link.getAttribute('target')).toBe('_blank');
+    expect(link.getAttribute('rel')).toBe('noopener noreferrer');
   });
 });

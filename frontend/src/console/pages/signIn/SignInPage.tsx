@@ -2,7 +2,8 @@
 import { useState, type FormEvent } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router';
 import { useAuth } from '../../data/AuthProvider';
-import { loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
+import { consoleSignUpPageUrl, loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
+import { useDesktopAdapter } from '../../kit/desktopAdapterContext';
 import { Button } from '../../kit/Button';
 import { hoverStyle } from '../../kit/hoverStyle';
 import { radius } from '../../kit/radius';
@@ -17,6 +18,7 @@ import {
   unreachableServiceText,
 } from '../../kit/SignInLayout';
 import { MicrosoftLogo } from './MicrosoftLogo';
+import { signInToProgramWithMicrosoft } from './programSignIn';
 import { readableTarget, redirectPath } from './redirectPath';
 
 export const wrongCredentialsText = 'Account ID, username or password is incorrect.';
@@ -48,37 +50,75 @@ function OrDivider() {
   );
 }
 
-function MicrosoftSignIn({ redirectTo }: { redirectTo: string | undefined }) {
+const microsoftButtonLook = {
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  gap: 10,
+  width: '100%',
+  boxSizing: 'border-box',
+  background: 'var(--paper)',
+  border: '1px solid var(--rule)',
+  borderRadius: radius.control,
+  padding: '10px 16px',
+  fontSize: 14,
+  fontWeight: 500,
+  color: 'var(--ink)',
+  textDecoration: 'none',
+} as const;
+
+// On the web the service's own Microsoft sign-in; in the program the
+// program's, so that the window stays on the program's pages.
+function MicrosoftSignIn({
+  redirectTo,
+  inProgram,
+  onFailure,
+}: {
+  redirectTo: string | undefined;
+  inProgram: boolean;
+  onFailure: (text: string | undefined) => void;
+}) {
+  const [busy, setBusy] = useState(false);
   const hover = hoverStyle(
     { bg: 'var(--cream-soft)', border: 'var(--ink-soft)' },
-    {
-      display: 'flex',
-      alignItems: 'center',
-      justifyContent: 'center',
-      gap: 10,
-      width: '100%',
-      boxSizing: 'border-box',
-      background: 'var(--paper)',
-      border: '1px solid var(--rule)',
-      borderRadius: radius.control,
-      padding: '10px 16px',
-      fontSize: 14,
-      fontWeight: 500,
-      color: 'var(--ink)',
-      textDecoration: 'none',
-    },
+    microsoftButtonLook,
   );
+  if (!inProgram) {
+    return (
+      <a href={microsoftLoginUrl(redirectTo)} className={hover.className} style={hover.style}>
+        <MicrosoftLogo />
+        Sign in with Microsoft
+      </a>
+    );
+  }
+  const signIn = () => {
+    setBusy(true);
+    onFailure(undefined);
+    signInToProgramWithMicrosoft()
+      .then(onFailure, (error: unknown) => {
+        console.error('Failed to sign in with Microsoft', error);
+        onFailure(error instanceof Error ? error.message : String(error));
+      })
+      .finally(() => setBusy(false));
+  };
   return (
-    <a href={microsoftLoginUrl(redirectTo)} className={hover.className} style={hover.style}>
+    <button
+      type="button"
+      disabled={busy}
+      onClick={signIn}
+      className={hover.className}
+      style={{ ...hover.style, cursor: busy ? 'default' : 'pointer', fontFamily: 'inherit' }}
+    >
       <MicrosoftLogo />
-      Sign in with Microsoft
-    </a>
+      {busy ? 'Signing in with Microsoft…' : 'Sign in with Microsoft'}
+    </button>
   );
 }
 
 export function SignInPage() {
   const navigate = useNavigate();
   const { api } = useAuth();
+  const inProgram = useDesktopAdapter() !== null;
   const [query] = useSearchParams();
   const redirectTo = query.get('redirect_to') ?? undefined;
   const [accountId, setAccountId] = useState('');
@@ -167,7 +207,11 @@ export function SignInPage() {
         </Button>
       </form>
       <OrDivider />
-      <MicrosoftSignIn redirectTo={readableTarget(redirectTo)} />
+      <MicrosoftSignIn
+        redirectTo={readableTarget(redirectTo)}
+        inProgram={inProgram}
+        onFailure={setError}
+      />
       <SignInFooter>
         <a
           href="#"
@@ -182,9 +226,21 @@ export function SignInPage() {
           Forgot password?
         </a>
         <span style={{ display: 'inline-block', width: 20 }} />
-        <Link to="/signup" className="hover-underline" style={signInLinkStyle}>
-          Create an account
-        </Link>
+        {inProgram ? (
+          <a
+            href={consoleSignUpPageUrl()}
+            target="_blank"
+            rel="noopener noreferrer"
+            className="hover-underline"
+            style={signInLinkStyle}
+          >
+            Create an account
+          </a>
+        ) : (
+          <Link to="/signup" className="hover-underline" style={signInLinkStyle}>
+            Create an account
+          </Link>
+        )}
       </SignInFooter>
     </SignInLayout>
   );

@@ -1,7 +1,9 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { recaptchaSiteKey, signupUrl } from '../../data/serviceAddresses';
+import { desktopAdapter } from '../../../core/desktopAdapter';
+import { consoleSignUpPageUrl, recaptchaSiteKey, signupUrl } from '../../data/serviceAddresses';
+import { DesktopAdapterContext } from '../../kit/desktopAdapterContext';
 import { forgetRecaptchaLoad } from './recaptcha';
 import {
   failRecaptchaLoad,
@@ -174,5 +176,36 @@ describe('SignUpPage', () => {
     finishRecaptchaLoad();
     await screen.findByRole('heading', { name: 'Account created' });
     expect(fetchMock).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('SignUpPage links', () => {
+  const outside = (name: string, href: string) => {
+    const link = screen.getByRole('link', { name });
+    expect([
+      link.getAttribute('href'),
+      link.getAttribute('target'),
+      link.getAttribute('rel'),
+    ]).toEqual([href, '_blank', 'noopener noreferrer']);
+  };
+
+  it('open Google’s policies outside the page', () => {
+    show();
+    outside('Privacy Policy', 'https://policies.google.com/privacy');
+    outside('Terms of Service', 'https://policies.google.com/terms');
+  });
+
+  it('in the program, load no reCAPTCHA and lead to the sign-up in the browser', async () => {
+    render(
+      <DesktopAdapterContext.Provider value={desktopAdapter}>
+        <MemoryRouter initialEntries={['/signup']}>
+          <SignUpPage />
+        </MemoryRouter>
+      </DesktopAdapterContext.Provider>,
+    );
+    outside('Create an account in your browser', consoleSignUpPageUrl());
+    expect(screen.queryByLabelText('Company name')).toBeNull();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(recaptchaScripts()).toEqual([]);
   });
 });

@@ -1,9 +1,12 @@
 // The console's sign-up: a new organisation account with the user as its
-// admin, guarded by reCAPTCHA v3.
+// admin, guarded by reCAPTCHA v3. The program loads no outside script into
+// its pages, so there the sign-up is the service's web page, opened in the
+// system browser.
 import { useEffect, useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
-import { recaptchaSiteKey, signupUrl } from '../../data/serviceAddresses';
+import { consoleSignUpPageUrl, recaptchaSiteKey, signupUrl } from '../../data/serviceAddresses';
 import { Button } from '../../kit/Button';
+import { useDesktopAdapter } from '../../kit/desktopAdapterContext';
 import { Icon } from '../../kit/Icon';
 import {
   SignInAlert,
@@ -52,7 +55,50 @@ function Created({ email }: { email: string }) {
   );
 }
 
+function SignInFooterLink() {
+  return (
+    <SignInFooter>
+      Already have an account?{' '}
+      <Link to="/login" className="hover-underline" style={signInLinkStyle}>
+        Sign in
+      </Link>
+    </SignInFooter>
+  );
+}
+
+function SignUpInBrowser() {
+  return (
+    <SignInLayout>
+      <SignInHeading>Create an account</SignInHeading>
+      <SignInLead>
+        New organisation accounts are created on the Vaskor web site, in your browser. Come back
+        here to sign in once you have your account ID, username and password.
+      </SignInLead>
+      <a
+        href={consoleSignUpPageUrl()}
+        target="_blank"
+        rel="noopener noreferrer"
+        className="hover-underline"
+        style={{
+          ...signInLinkStyle,
+          fontSize: 14,
+          display: 'inline-flex',
+          alignItems: 'center',
+          gap: 4,
+        }}
+      >
+        Create an account in your browser <Icon drawing="forward" />
+      </a>
+      <SignInFooterLink />
+    </SignInLayout>
+  );
+}
+
 export function SignUpPage() {
+  return useDesktopAdapter() === null ? <SignUpForm /> : <SignUpInBrowser />;
+}
+
+function SignUpForm() {
   const [company, setCompany] = useState('');
   const [username, setUsername] = useState('');
   const [email, setEmail] = useState('');
@@ -153,23 +199,28 @@ export function SignUpPage() {
           </form>
           <p style={{ fontSize: 11, color: 'var(--ink-mute)', marginTop: 14 }}>
             This site is protected by reCAPTCHA and the Google{' '}
-            <a href="https://policies.google.com/privacy" style={noteLinkStyle}>
+            <a
+              href="https://policies.google.com/privacy"
+              target="_blank"
+              rel="noopener noreferrer"
+              style={noteLinkStyle}
+            >
               Privacy Policy
             </a>{' '}
             and{' '}
-            <a href="https://policies.google.com/terms" style={noteLinkStyle}>
+            <a
+              href="https://policies.google.com/terms"
+              target="_blank"
+              rel="noopener noreferrer"
+              style={noteLinkStyle}
+            >
               Terms of Service
             </a>{' '}
             apply.
           </p>
         </>
       )}
-      <SignInFooter>
-        Already have an account?{' '}
-        <Link to="/login" className="hover-underline" style={signInLinkStyle}>
-          Sign in
-        </Link>
-      </SignInFooter>
+      <SignInFooterLink />
     </SignInLayout>
   );
 }
