@@ -4,17 +4,15 @@
 // asks for an account; the user signs in with user name and password on the
 // service's page, opens that account, adds a second account with the
 // Microsoft sign-in, and switches between the two. The system browser is
-// headless Chromium: the program's xdg-open is a stand-in that starts it on
-// the URL with a DevTools port, through which the test acts as the user on
-// the page, so each sign-in really posts back to the program's loopback
-// listener. Screenshots go to test-artifacts/journey-1-*.png.
+// headless Chromium started by a stand-in of xdg-open (systemBrowser.ts), so
+// each sign-in really posts back to the program's loopback listener. Screenshots go to test-artifacts/journey-1-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT with its Microsoft sign-in host
 // at 127.0.0.1:$VASKOR_E2E_IDENTITY_PORT (scripts/test.d/60-pages-e2e.sh).
-import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium, type Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   startFakeService,
@@ -25,7 +23,6 @@ import {
   startIdentityPlatform,
   type RunningIdentityPlatform,
 } from '../../../testing/fake-service/src/identity.mjs';
-import { CHROMIUM_FLAGS } from './chromium.mjs';
 import {
   e2eIdentityPort,
   e2eProgram,
@@ -34,6 +31,7 @@ import {
   startProgramSession,
   type ProgramSession,
 } from './programSession';
+import { installSystemBrowser, type SystemBrowser } from './systemBrowser';
 
 const password = 'first-start-password';
 
@@ -55,10 +53,9 @@ describe.runIf(e2eProgram)('journey: the first start', () => {
   let identity: RunningIdentityPlatform;
   let program: ProgramSession;
   let work: string;
-  let browsers: string;
+  let browser: SystemBrowser;
   // Every request with the user its token names.
   const requests: { method: string; path: string; user: string | undefined }[] = [];
-  const browsersSeen = new Set<string>();
 
   const run = <T>(script: string, ...args: unknown[]) => program.run<T>(script, ...args);
 
@@ -75,108 +72,24 @@ describe.runIf(e2eProgram)('journey: the first start', () => {
     });
     identity = await startIdentityPlatform({ service, port: e2eIdentityPort });
     work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-journey-first-start-'));
-    browsers = join(work, 'browsers');
-    const bin = join(work, 'bin');
-    await mkdir(browsers);
-    await mkdir(bin);
-    const flags = [
-      ...CHROMIUM_FLAGS,
-      `--ignore-certificate-errors-spki-list=${identity.spkiHash}`,
-      '--remote-debugging-port=0',
-    ].join(' ');
-    await writeFile(
-      join(bin, 'xdg-open'),
-      `#!/bin/sh
-# The system browser: Chromium on the URL, in a folder of its own whose
-# profile tells its DevTools port.
-dir=$(mktemp -d "${browsers}/browser-XXXXXX")
-printf '%s\\n' "$$" > "$dir/pid"
-exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev/null 2>&1
-`,
-    );
-    await chmod(join(bin, 'xdg-open'), 0o755);
+    browser = await installSystemBrowser(work, identity.spkiHash, () => program.log.join(''));
     program = await startProgramSession({
       name: 'journey-first-start',
-      env: { PATH: `${bin}:${process.env.PATH}` },
+      env: { PATH: browser.path },
     });
     await program.untilEqual('the first page', 'return document.readyState', 'complete');
   });
 
   afterAll(async () => {
     await program?.close();
-    // Browsers a failed step left open.
-    for (const dir of browsersSeen) {
-      const pid = Number(await readFile(join(dir, 'pid'), 'utf8').catch(() => '0'));
-      if (pid > 0) {
-        try {
-          process.kill(-pid, 'SIGKILL');
-        } catch {
-          // already gone
-        }
-      }
-    }
+    await browser?.close();
     await identity?.close();
     await service?.close();
     if (work) await rm(work, { recursive: true, force: true });
   });
 
-  // The next browser the program starts: its DevTools port once it listens.
-  async function nextBrowser(): Promise<{ dir: string; port: number }> {
-    for (let i = 0; i < 600; i++) {
-      for (const name of await readdir(browsers)) {
-        const dir = join(browsers, name);
-        if (browsersSeen.has(dir)) continue;
-        const active = await readFile(join(dir, 'profile', 'DevToolsActivePort'), 'utf8').catch(
-          () => '',
-        );
-        const port = Number(active.split('\n')[0]);
-        if (port > 0) {
-          browsersSeen.add(dir);
-          return { dir, port };
-        }
-      }
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    throw new Error(
-      `the program did not open the browser; log: ${program.log.join('').slice(-1500)}`,
-    );
-  }
-
-  // Acts as the user in the browser the program opened: waits for its page
-  // at `prefix`, runs `act` on it, and answers the page's URL and the text
-  // of the listener's answer once the page has posted back to it.
-  async function inBrowser(
-    prefix: string,
-    act: (page: Page) => Promise<void>,
-  ): Promise<{ url: string; answer: string }> {
-    const { port } = await nextBrowser();
-    const browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`);
-    try {
-      let signInPage: Page | undefined;
-      for (let i = 0; i < 600 && !signInPage; i++) {
-        signInPage = browser
-          .contexts()
-          .flatMap((c) => c.pages())
-          .find((p) => p.url().startsWith(prefix));
-        if (!signInPage) await new Promise((r) => setTimeout(r, 100));
-      }
-      if (!signInPage) throw new Error(`no page at ${prefix} in the browser`);
-      const url = signInPage.url();
-      signInPage.setDefaultTimeout(60_000);
-      const redirect = new URL(url).searchParams.get('redirect_uri') ?? '';
-      await signInPage.waitForLoadState();
-      await Promise.all([
-        signInPage.waitForURL((u) => u.toString().startsWith(redirect)),
-        act(signInPage),
-      ]);
-      const answer = (await signInPage.textContent('body')) ?? '';
-      const cdp = await browser.newBrowserCDPSession();
-      await cdp.send('Browser.close').catch(() => undefined);
-      return { url, answer };
-    } finally {
-      await browser.close().catch(() => undefined);
-    }
-  }
+  const inBrowser = (prefix: string, act: (page: Page) => Promise<void>) =>
+    browser.inBrowser(prefix, act);
 
   const dialogTitles = () =>
     `return [...document.querySelectorAll('[role="dialog"] h2')].map((h) => h.textContent);`;

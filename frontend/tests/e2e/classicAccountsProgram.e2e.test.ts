@@ -1,0 +1,235 @@
+// The classic interface's accounts and a stop, in the real program under
+// Xvfb, driven with real X input (xdotool) against the fake service and its
+// stand-in of the Microsoft identity platform: two saved accounts in the
+// chooser, the chooser closed with nothing open and opened again, an expired
+// sign-in replaced through the Microsoft sign-in without losing the other
+// account, and a stop that shows its outcome. Screenshots go to
+// test-artifacts/classic-accounts-*.png.
+// Runs when VASKOR_E2E_PROGRAM names a program built for
+// http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT with its Microsoft sign-in host
+// at 127.0.0.1:$VASKOR_E2E_IDENTITY_PORT (scripts/test.d/60-pages-e2e.sh).
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  startFakeService,
+  type RunningFakeService,
+} from '../../../testing/fake-service/src/service.mjs';
+import {
+  AUTHORIZE_PATH,
+  startIdentityPlatform,
+  type RunningIdentityPlatform,
+} from '../../../testing/fake-service/src/identity.mjs';
+import {
+  e2eIdentityPort,
+  e2eProgram,
+  e2eServicePort,
+  startProgramSession,
+  type ProgramSession,
+} from './programSession';
+import { installSystemBrowser, type SystemBrowser } from './systemBrowser';
+
+interface ServiceUser {
+  id: string;
+  username: string;
+  account_id: string;
+}
+
+interface ServiceRun {
+  run_id: string;
+  chid: string;
+  account_id: string;
+  phase: string;
+  close_ms?: number;
+}
+
+describe.runIf(e2eProgram)('classic accounts and a stop in the program under Xvfb', () => {
+  let service: RunningFakeService & {
+    tokens: { sign(claims: Record<string, unknown>, lifetimeSeconds?: number): string };
+  };
+  let identity: RunningIdentityPlatform;
+  let work: string;
+  let browser: SystemBrowser;
+  let program: ProgramSession;
+
+  const run = <T>(script: string, ...args: unknown[]) => program.run<T>(script, ...args);
+  const until = <T>(what: string, script: string, expected: T, args: unknown[] = []) =>
+    program.untilEqual(what, script, expected, args, 60_000);
+  const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+  const user = (username: string) =>
+    (service.state.users as unknown as ServiceUser[]).find((u) => u.username === username)!;
+  const idOf = (username: string) => `vaskor.${user(username).account_id}.${user(username).id}`;
+
+  const dialogTitles = `return [...document.querySelectorAll('[role="dialog"] h2')].map((h) => h.textContent);`;
+  const byText = `return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent === arguments[1]);`;
+
+  // A real click of the X server in the middle of the element that `find`
+  // answers: the web view fills the window, so page coordinates are the
+  // window's.
+  async function click(find: string, ...args: unknown[]) {
+    const [x, y] = await run<[number, number]>(
+      `const element = (function () { ${find} }).apply(null, arguments);
+       element.scrollIntoView({ block: 'center' });
+       const box = element.getBoundingClientRect();
+       return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];`,
+      ...args,
+    );
+    const window = await program.xdotool('search', '--onlyvisible', '--name', '^Vaskor Client');
+    const geometry = await program.xdotool('getwindowgeometry', '--shell', window.split('\n')[0]!);
+    const origin = Object.fromEntries(geometry.split('\n').map((line) => line.split('=')));
+    await program.xdotool(
+      'mousemove',
+      String(x + Number(origin.X)),
+      String(y + Number(origin.Y)),
+      'click',
+      '1',
+    );
+  }
+
+  // The text of the page's open alert once one that `wanted` accepts shows.
+  async function alertShown(wanted: (text: string) => boolean): Promise<string> {
+    let text = '';
+    for (let i = 0; i < 150 && !wanted(text); i++) {
+      await pause(200);
+      text = await program.driver.session.alertText().catch(() => '');
+    }
+    return text;
+  }
+
+  beforeAll(async () => {
+    service = (await startFakeService({ port: e2eServicePort })) as typeof service;
+    identity = await startIdentityPlatform({ service, port: e2eIdentityPort });
+    work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-classic-accounts-'));
+    browser = await installSystemBrowser(work, identity.spkiHash, () => program.log.join(''));
+    program = await startProgramSession({
+      name: 'classic-accounts',
+      env: { PATH: browser.path },
+    });
+    await until('the first page', 'return document.readyState', 'complete');
+  });
+
+  afterAll(async () => {
+    await program?.close();
+    await browser?.close();
+    await identity?.close();
+    await service?.close();
+    if (work) await rm(work, { recursive: true, force: true });
+  });
+
+  it('keeps the way to the chooser and both accounts when the expired one is replaced', async () => {
+    await until(
+      'the first chooser',
+      `return document.body.innerText.includes('Select an account:');`,
+      true,
+    );
+    // Two saved accounts, alice's sign-in expired a minute ago.
+    const alice = user('alice');
+    const expired = service.tokens.sign(
+      { sub: alice.id, account_id: alice.account_id, username: 'alice' },
+      -60,
+    );
+    const credentials = {
+      [idOf('alice')]: { type: 'vaskor', account_id: alice.account_id, token: expired },
+      [idOf('bob')]: {
+        type: 'vaskor',
+        account_id: user('bob').account_id,
+        token: service.issueToken(user('bob') as never),
+      },
+    };
+    await run(
+      `localStorage.setItem('VaskorCredentials', arguments[0]); location.reload();`,
+      JSON.stringify(credentials),
+    );
+    await until('the chooser of two accounts', dialogTitles, ['Select an account:']);
+    await until(
+      'both rows',
+      `return [...document.querySelectorAll('#account-list .cred-selection-button')].map((r) => r.id);`,
+      [`cred-selection-button-${idOf('alice')}`, `cred-selection-button-${idOf('bob')}`],
+    );
+    await program.screenshot('classic-accounts-1-two-accounts.png');
+
+    // Escape closes the chooser with nothing open; "Switch User" opens it again.
+    await click(`return document.querySelector('[role="dialog"] h2');`);
+    await program.xdotool('key', 'Escape');
+    await until('the chooser closed', dialogTitles, []);
+    await program.screenshot('classic-accounts-2-closed.png');
+    await click(byText, '#info-pane button', 'Switch User');
+    await until('the chooser again', dialogTitles, ['Select an account:']);
+    await program.screenshot('classic-accounts-3-reopened.png');
+
+    // alice's expired sign-in is noticed when her account opens.
+    await click(
+      `return document.getElementById(arguments[0]);`,
+      `cred-selection-button-${idOf('alice')}`,
+    );
+    await until(
+      'the expired sign-in',
+      `return document.body.innerText.includes('Your login is no longer valid');`,
+      true,
+    );
+    await program.screenshot('classic-accounts-4-expired.png');
+
+    // Signing in again as alice replaces the expired sign-in; bob stays.
+    await click(byText, '#info-pane button', 'Sign in with Microsoft');
+    const signIn = await browser.inBrowser(`${identity.origin}${AUTHORIZE_PATH}?`, (p) =>
+      p.click('button[value="alice"]'),
+    );
+    expect(signIn.answer).toContain('Sign-in received');
+    await until(
+      'the saved sign-ins',
+      `const saved = JSON.parse(localStorage.getItem('VaskorCredentials'));
+       return Object.keys(saved).sort().map((id) => [id, saved[id].token === arguments[0]]);`,
+      [
+        [idOf('alice'), false],
+        [idOf('bob'), false],
+      ].sort(),
+      [expired],
+    );
+    await until(
+      'the warning gone',
+      `return document.body.innerText.includes('Your login is no longer valid');`,
+      false,
+    );
+    await program.screenshot('classic-accounts-5-replaced.png');
+  });
+
+  it('shows the outcome of a stop and follows the run', async () => {
+    const running = (service.state.runs as unknown as ServiceRun[]).find(
+      (r) => r.phase === 'running' && r.account_id === user('alice').account_id,
+    )!;
+    await until('the running model', `return !!document.getElementById(arguments[0]);`, true, [
+      running.chid,
+    ]);
+    await click(
+      `return document.getElementById(arguments[0]).querySelector('.model-label');`,
+      running.chid,
+    );
+    await until(
+      'the running panel',
+      `return document.getElementById('ec2-panel').classList.contains('rep-present');`,
+      true,
+    );
+    await click(byText, '#ec2-panel button', 'Stop');
+    // The confirmation, answered with the keyboard, then the outcome.
+    expect(await alertShown((text) => text.endsWith('?'))).toBe(
+      `Stop the running instance for ${running.chid}?`,
+    );
+    await program.screenshotScreen('classic-accounts-6-stop-asked.png');
+    await program.xdotool('key', 'Return');
+    expect(await alertShown((text) => text !== '' && !text.endsWith('?'))).toBe(
+      `The running instance for ${running.chid} is stopping.`,
+    );
+    expect(running.close_ms).toBeDefined();
+    await program.screenshotScreen('classic-accounts-7-stop-outcome.png');
+    await program.xdotool('key', 'Return');
+    // The run has ended: the stored results are there too.
+    await until(
+      'the storage panel',
+      `return document.getElementById('s3-panel').classList.contains('rep-present');`,
+      true,
+    );
+    await program.screenshot('classic-accounts-8-after-stop.png');
+  });
+});

@@ -1,0 +1,108 @@
+// The program's system browser under test: its xdg-open is a stand-in that
+// starts headless Chromium on the URL with a DevTools port, through which a
+// test acts as the user on the page, so that a browser sign-in really posts
+// back to the program's loopback listener.
+import { chmod, mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { chromium, type Page } from 'playwright-core';
+import { CHROMIUM_FLAGS } from './chromium.mjs';
+
+export interface SystemBrowser {
+  // A PATH for the program that finds the stand-in first.
+  path: string;
+  // Waits for the next browser the program opens and its page at `prefix`,
+  // runs `act` on it, and answers the page's URL and the text of the
+  // listener's answer once the page has posted back.
+  inBrowser(
+    prefix: string,
+    act: (page: Page) => Promise<void>,
+  ): Promise<{ url: string; answer: string }>;
+  // Ends the browsers a failed step left open.
+  close(): Promise<void>;
+}
+
+export async function installSystemBrowser(
+  work: string,
+  identitySpkiHash: string,
+  programLog: () => string,
+): Promise<SystemBrowser> {
+  const browsers = join(work, 'browsers');
+  const bin = join(work, 'bin');
+  await mkdir(browsers);
+  await mkdir(bin);
+  const flags = [
+    ...CHROMIUM_FLAGS,
+    `--ignore-certificate-errors-spki-list=${identitySpkiHash}`,
+    '--remote-debugging-port=0',
+  ].join(' ');
+  await writeFile(
+    join(bin, 'xdg-open'),
+    `#!/bin/sh
+dir=$(mktemp -d "${browsers}/browser-XXXXXX")
+printf '%s\\n' "$$" > "$dir/pid"
+exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev/null 2>&1
+`,
+  );
+  await chmod(join(bin, 'xdg-open'), 0o755);
+  const seen = new Set<string>();
+
+  async function nextBrowser(): Promise<number> {
+    for (let i = 0; i < 600; i++) {
+      for (const name of await readdir(browsers)) {
+        const dir = join(browsers, name);
+        if (seen.has(dir)) continue;
+        const active = await readFile(join(dir, 'profile', 'DevToolsActivePort'), 'utf8').catch(
+          () => '',
+        );
+        const port = Number(active.split('\n')[0]);
+        if (port > 0) {
+          seen.add(dir);
+          return port;
+        }
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error(`the program did not open the browser; log: ${programLog().slice(-1500)}`);
+  }
+
+  return {
+    path: `${bin}:${process.env.PATH}`,
+    async inBrowser(prefix, act) {
+      const browser = await chromium.connectOverCDP(`http://127.0.0.1:${await nextBrowser()}`);
+      try {
+        let page: Page | undefined;
+        for (let i = 0; i < 600 && !page; i++) {
+          page = browser
+            .contexts()
+            .flatMap((c) => c.pages())
+            .find((p) => p.url().startsWith(prefix));
+          if (!page) await new Promise((r) => setTimeout(r, 100));
+        }
+        if (!page) throw new Error(`no page at ${prefix} in the browser`);
+        const url = page.url();
+        page.setDefaultTimeout(60_000);
+        const redirect = new URL(url).searchParams.get('redirect_uri') ?? '';
+        await page.waitForLoadState();
+        await Promise.all([page.waitForURL((u) => u.toString().startsWith(redirect)), act(page)]);
+        const answer = (await page.textContent('body')) ?? '';
+        const cdp = await browser.newBrowserCDPSession();
+        await cdp.send('Browser.close').catch(() => undefined);
+        return { url, answer };
+      } finally {
+        await browser.close().catch(() => undefined);
+      }
+    },
+    async close() {
+      for (const dir of seen) {
+        const pid = Number(await readFile(join(dir, 'pid'), 'utf8').catch(() => '0'));
+        if (pid > 0) {
+          try {
+            process.kill(-pid, 'SIGKILL');
+          } catch {
+            // already gone
+          }
+        }
+      }
+    },
+  };
+}
