@@ -553,15 +553,10 @@ export function createFakeService(options = {}) {
       sendData(c.res, state.workspaces);
     }),
     route('POST', '/orgs/:acct/workspaces', async (c) => {
-      const body = await readJson(c.req);
-      if (typeof body?.name !== 'string' || body.name.trim() === '')
-        throw badRequest('Invalid workspace', 'A workspace needs a name.');
-      const workspace = {
-        id: randomUUID(),
-        name: body.name.trim(),
-        projects: Array.isArray(body.projects) ? body.projects : [],
-        simulations: Array.isArray(body.simulations) ? body.simulations : [],
-      };
+      // The body is the new workspace's name as plain text.
+      const name = (await readBody(c.req)).toString('utf8').trim();
+      if (name === '') throw badRequest('Invalid workspace', 'A workspace needs a name.');
+      const workspace = { id: randomUUID(), name, projects: [], simulations: [] };
       state.workspaces.push(workspace);
       sendData(c.res, workspace, 201);
     }),
@@ -693,19 +688,12 @@ export function createFakeService(options = {}) {
   async function setWorkspaceSimulation(c, included) {
     const workspace = findWorkspace(decodeURIComponent(c.params.id));
     const chid = decodeURIComponent(c.params.chid);
-    const text = (await readBody(c.req)).toString('utf8');
-    let extra = {};
-    if (text !== '') {
-      try {
-        extra = JSON.parse(text);
-      } catch {
-        throw new HttpError(400, 'JsonPayloadError', 'The body is not JSON.');
-      }
-    }
-    // The membership comes as its JSON text ("include" or "exclude").
-    if (typeof extra === 'string') extra = { membership: extra };
+    // A PUT's body is the membership as plain text: include or exclude.
+    const membership = (await readBody(c.req)).toString('utf8');
+    if (included && membership !== 'include' && membership !== 'exclude')
+      throw badRequest('Invalid membership', 'A membership is include or exclude.');
     workspace.simulations = workspace.simulations.filter((s) => s.chid !== chid);
-    if (included) workspace.simulations.push({ ...extra, chid });
+    if (included) workspace.simulations.push({ membership, chid });
     sendData(c.res, workspace);
   }
 

@@ -37,7 +37,7 @@ const ids = (list: WorkspaceItem[]) => list.map((w) => w.id);
 describe('workspace changes', () => {
   type Method = keyof ReturnType<typeof stubApi>['api'];
   const cases: [string, (api: ApiClient) => Promise<unknown>, Method, unknown[]][] = [
-    ['create', (api) => createWorkspace(api, 'Reviews'), 'createWorkspace', ['{"name":"Reviews"}']],
+    ['create', (api) => createWorkspace(api, 'Reviews'), 'createWorkspace', ['Reviews']],
     [
       'rename',
       (api) => renameWorkspace(api, 'w1', 'Tunnels'),
@@ -60,13 +60,13 @@ describe('workspace changes', () => {
       'include a simulation',
       (api) => setWorkspaceSimulation(api, 'w1', 'atrium', 'include'),
       'setWorkspaceSimulation',
-      ['w1', 'atrium', '"include"'],
+      ['w1', 'atrium', 'include'],
     ],
     [
       'exclude a simulation',
       (api) => setWorkspaceSimulation(api, 'w1', 'atrium', 'exclude'),
       'setWorkspaceSimulation',
-      ['w1', 'atrium', '"exclude"'],
+      ['w1', 'atrium', 'exclude'],
     ],
     [
       'clear a membership',

@@ -23,7 +23,8 @@ export function onWorkspacesChanged(listener: Listener): () => void {
 }
 
 export async function createWorkspace(api: ApiClient, name: string): Promise<WorkspaceItem> {
-  const created = await api.createWorkspace<WorkspaceItem>(JSON.stringify({ name }));
+  // The body is the name itself.
+  const created = await api.createWorkspace<WorkspaceItem>(name);
   workspaceListeners.notify();
   return created;
 }
@@ -56,11 +57,8 @@ export async function setWorkspaceSimulation(
   chid: string,
   membership: SimulationMembership | undefined,
 ): Promise<void> {
-  await api.setWorkspaceSimulation(
-    id,
-    chid,
-    membership === undefined ? undefined : JSON.stringify(membership),
-  );
+  // The body is the membership text itself.
+  await api.setWorkspaceSimulation(id, chid, membership);
   workspaceListeners.notify();
 }
 

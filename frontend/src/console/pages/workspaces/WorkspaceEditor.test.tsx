@@ -89,7 +89,7 @@ describe('WorkspaceEditor', () => {
   });
 
   it.each([
-    ['whole', 'Exclude', '"exclude"'],
+    ['whole', 'Exclude', 'exclude'],
     ['alone', 'Remove', undefined],
     ['left_out', 'Undo exclude', undefined],
   ])('%s offers %s, which sends %s', async (chid, label, body) => {
