@@ -180,6 +180,23 @@ describe('every console page', () => {
   }
 });
 
+describe('the local models page', () => {
+  for (const width of [narrow, wide]) {
+    it(`fits a window ${width} px wide with a model in its table`, async () => {
+      const page = await openSignedInConsole(browser, site, alice, '/local', { width, height });
+      await page.getByRole('button', { name: 'Add local model' }).waitFor(wait);
+      await page.evaluate(() => {
+        (window as unknown as Record<string, unknown>).__nextPick = '/models/ward_b/ward_b.fds';
+      });
+      await page.getByRole('button', { name: 'Add local model' }).click();
+      await page.locator('tr[data-chid="ward_b"]').waitFor(wait);
+      expectNothingSquashed('/local', await layout(page));
+      if (width === narrow) await shot(page, 'local-a-model');
+      await page.close();
+    });
+  }
+});
+
 describe('the simulations page', () => {
   const own = () => service.state.runs.filter((r) => r.account_id === service.state.org.account_id);
   const projectOf = (number: string) => service.state.projects.find((p) => p.number === number)!;

@@ -34,7 +34,7 @@ export interface TableProps {
   placeholder?: ReactNode;
 }
 
-export function columnTracks(columns: readonly TableColumn[]): string {
+function columnTracks(columns: readonly TableColumn[]): string {
   return columns
     .map((column) =>
       typeof column.width === 'number' ? `minmax(0, ${column.width}fr)` : column.width,
