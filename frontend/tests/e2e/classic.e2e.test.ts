@@ -8,6 +8,7 @@ import { join, resolve } from 'node:path';
 import react from '@vitejs/plugin-react';
 import type { Page } from 'playwright-core';
 import { build } from 'vite';
+import { contentSecurityPolicyPlugin } from '../../contentSecurityPolicy';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   startFakeService,
@@ -36,7 +37,8 @@ async function buildClassicPage(origin: string): Promise<string> {
     root,
     configFile: false,
     logLevel: 'warn',
-    plugins: [react()],
+    // the program's own policy, with no web fonts
+    plugins: [react(), contentSecurityPolicyPlugin(() => ({ apiOrigin: origin, fontsUrl: '' }))],
     define: {
       'import.meta.env.VITE_VASKOR_API_ORIGIN': JSON.stringify(origin),
       'import.meta.env.VITE_VASKOR_WEB_ORIGIN': JSON.stringify(origin),

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import type { Page, Route } from 'playwright-core';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { defaultFontsUrl } from '../../src/console/kit/consoleStylesheet';
+import { defaultFontsUrl } from '../../src/core/deploymentDefaults';
 import { launchChromium, serveStatic, type Browser, type StaticSite } from './browser';
 
 const artifacts = join(import.meta.dirname, '../../../test-artifacts');

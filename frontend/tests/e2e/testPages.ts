@@ -8,6 +8,7 @@ import { join, resolve } from 'node:path';
 import react from '@vitejs/plugin-react';
 import type { Page } from 'playwright-core';
 import { build } from 'vite';
+import { contentSecurityPolicyPlugin } from '../../contentSecurityPolicy';
 import {
   startFakeService,
   type RunningFakeService,
@@ -26,7 +27,8 @@ export async function buildTestPages(folder: string, origin: string): Promise<st
     root,
     configFile: false,
     logLevel: 'warn',
-    plugins: [react()],
+    // the program's own policy, with no web fonts
+    plugins: [react(), contentSecurityPolicyPlugin(() => ({ apiOrigin: origin, fontsUrl: '' }))],
     // module workers, as in the program's own build
     worker: { format: 'es' },
     define: {

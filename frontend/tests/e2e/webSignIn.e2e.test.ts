@@ -48,12 +48,38 @@ describe('the console sign-in page in the program', () => {
     await page.getByLabel('Account ID').fill(service.state.org.account_id);
     await page.getByLabel('Username').fill('alice');
     await page.getByLabel('Password').fill(password);
-    await page.getByRole('button', { name: 'Sign in' }).click();
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
     await page.getByRole('button', { name: 'Sync now' }).waitFor({ timeout: 30_000 });
     await page.getByText('Alice Harrow').first().waitFor({ timeout: 30_000 });
     expect(new URL(page.url()).hash).toMatch(/^#\/workspace/);
     expect(sent).toEqual([]);
     await page.screenshot({ path: join(artifacts, 'web-sign-in-after-stale-token.png') });
+    await page.close();
+  });
+
+  it('runs no script from outside the program on its pages, and leads to sign-up in the browser', async () => {
+    const { browser, site, service, alice } = journey;
+    const page = await openSignedInConsole(browser, site, alice, '/login');
+    await page.getByRole('heading', { name: 'Sign in' }).waitFor({ timeout: 30_000 });
+    const signUp = page.getByRole('link', { name: 'Create an account' });
+    expect(await signUp.getAttribute('href')).toBe(`${service.origin}/signup`);
+    expect(await signUp.getAttribute('target')).toBe('_blank');
+    // The service's script host answers /recaptcha/api.js: the policy refuses it.
+    const outcome = await page.evaluate(
+      (src) =>
+        new Promise<string>((resolve) => {
+          document.addEventListener('securitypolicyviolation', (event) =>
+            resolve(`refused by ${event.effectiveDirective}`),
+          );
+          const script = document.createElement('script');
+          script.src = src;
+          script.onload = () => resolve('loaded');
+          document.head.appendChild(script);
+        }),
+      `${service.origin}/recaptcha/api.js?render=key`,
+    );
+    expect(outcome).toBe('refused by script-src-elem');
+    expect(await page.evaluate(() => 'grecaptcha' in window)).toBe(false);
     await page.close();
   });
 });

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { consoleStylesheet, defaultFontsUrl, mountConsoleStylesheet } from './consoleStylesheet';
+import { defaultFontsUrl } from '../../core/deploymentDefaults';
+import { consoleStylesheet, mountConsoleStylesheet } from './consoleStylesheet';
 
 afterEach(() => {
   document.head.innerHTML = '';

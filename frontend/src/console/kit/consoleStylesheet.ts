@@ -1,6 +1,7 @@
 // The console's one stylesheet: colour tokens (light, and dark under
 // data-theme="dark" on the document element), fonts, the shared rules the
 // kit's class names rely on, and the narrow-window layout of the pages.
+import { defaultFontsUrl } from '../../core/deploymentDefaults';
 import { narrowQuery } from './useIsNarrow';
 
 const tokens = `
@@ -519,13 +520,6 @@ export const consoleStylesheet: string = tokens + base + narrow;
 // web-font service. Builds that must not reach it (tests against the fake
 // service) set VITE_VASKOR_FONTS_URL empty; the fallback fonts of the tokens
 // stand in then, as they do while the fonts load or when they never arrive.
-export const defaultFontsUrl =
-  'https://fonts.googleapis.com/css2' +
-  '?family=JetBrains+Mono:wght@400..600' +
-  '&family=Spectral:ital,wght@0,400;0,500;0,600;1,400;1,500' +
-  '&family=Work+Sans:wght@400..700' +
-  '&display=swap';
-
 export const fontsUrl: string = import.meta.env.VITE_VASKOR_FONTS_URL ?? defaultFontsUrl;
 
 // Adds the console stylesheet to the document head, and a link to the fonts'
