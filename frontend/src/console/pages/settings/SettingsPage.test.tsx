@@ -1,8 +1,8 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ApiClient } from '../../../core/apiClient';
 import { AuthContext, type ConsoleUser } from '../../data/AuthProvider';
-import { SettingsPage } from './SettingsPage';
+import { deleteAccountReason, detailsNote, SettingsPage } from './SettingsPage';
 
 const json = (value: unknown, status = 200) =>
   new Response(JSON.stringify(value), { status, headers: { 'Content-Type': 'application/json' } });
@@ -58,7 +58,7 @@ describe('SettingsPage', () => {
     expect(value('Email address').value).toBe('alice@harrow.example');
     expect(value('Job title').value).toBe('Fire engineer');
     expect(value('Job title').readOnly).toBe(true);
-    expect(value('Display name').readOnly).toBe(false);
+    expect(value('Display name').readOnly).toBe(true);
     expect(value('Org name').value).toBe('Harrow & Brandt');
     expect(value('Billing contact').value).toBe('alice@harrow.example');
     await waitFor(() => expect(toggle()).toHaveProperty('disabled', false));
@@ -77,15 +77,15 @@ describe('SettingsPage', () => {
     expect(api.request).not.toHaveBeenCalled();
   });
 
-  it('marks a save for two seconds', () => {
-    vi.useFakeTimers();
+  it('shows every detail read-only and offers nothing that cannot act', () => {
     show(fakeApi(json({ data: { enabled: false } })));
-    fireEvent.click(screen.getByRole('button', { name: 'Save changes' }));
-    screen.getByRole('button', { name: 'Saved!' });
-    act(() => vi.advanceTimersByTime(1999));
-    screen.getByRole('button', { name: 'Saved!' });
-    act(() => vi.advanceTimersByTime(1));
-    screen.getByRole('button', { name: 'Save changes' });
+    for (const label of ['Display name', 'Email address', 'Org name', 'Billing contact'])
+      expect(value(label).readOnly, label).toBe(true);
+    expect(screen.queryByRole('button', { name: /Save/ })).toBeNull();
+    const remove = screen.getByRole('button', { name: 'Delete account' }) as HTMLButtonElement;
+    expect(remove.disabled).toBe(true);
+    expect(remove.title).toBe(deleteAccountReason);
+    expect(screen.getByText(detailsNote)).toBeTruthy();
   });
 });
 

@@ -1,5 +1,4 @@
 // The signed-in user's and the organisation's details and settings.
-import { useEffect, useState } from 'react';
 import { useAuth } from '../../data/AuthProvider';
 import { Button } from '../../kit/Button';
 import { InfoCard } from '../../kit/InfoCard';
@@ -8,7 +7,10 @@ import { msProfile, type ProfileFields } from '../../kit/msProfile';
 import { PageHeader } from '../../kit/PageHeader';
 import { MicrosoftProfileSetting } from './MicrosoftProfileSetting';
 
-export const savedMarkMs = 2000;
+// The service answers these details but takes no change of them, nor a
+// deletion of the account: the page shows them and says so.
+export const detailsNote = 'These details are kept by Vaskor and cannot be changed here.';
+export const deleteAccountReason = 'An account cannot be deleted from the console.';
 
 interface SettingsUser extends ProfileFields {
   name?: string;
@@ -22,13 +24,6 @@ function text(value: unknown): string {
 
 export function SettingsPage() {
   const { user } = useAuth();
-  const [saved, setSaved] = useState(false);
-
-  useEffect(() => {
-    if (!saved) return;
-    const timer = setTimeout(() => setSaved(false), savedMarkMs);
-    return () => clearTimeout(timer);
-  }, [saved]);
 
   if (user === null) return <PageHeader title="Settings" />;
   const details = user as unknown as SettingsUser;
@@ -38,31 +33,23 @@ export function SettingsPage() {
       <PageHeader title="Settings" />
       <div className="page-gutter" style={{ padding: '20px 32px', maxWidth: 760 }}>
         <InfoCard title="Personal">
-          <InfoRow label="Display name" defaultValue={text(details.name)} />
-          <InfoRow label="Email address" defaultValue={text(details.email)} />
+          <InfoRow label="Display name" defaultValue={text(details.name)} readOnly />
+          <InfoRow label="Email address" defaultValue={text(details.email)} readOnly />
           {jobTitle !== undefined && <InfoRow label="Job title" defaultValue={jobTitle} readOnly />}
         </InfoCard>
         <InfoCard title="Organisation">
-          <InfoRow label="Org name" defaultValue={text(details.org.name)} />
-          <InfoRow label="Billing contact" defaultValue={text(details.email)} />
+          <InfoRow label="Org name" defaultValue={text(details.org.name)} readOnly />
+          <InfoRow label="Billing contact" defaultValue={text(details.email)} readOnly />
         </InfoCard>
         <MicrosoftProfileSetting />
-        <div style={{ display: 'flex', gap: 10 }}>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 12, flexWrap: 'wrap' }}>
+          <span style={{ fontSize: 12, color: 'var(--ink-mute)' }}>{detailsNote}</span>
           <Button
-            onClick={() => setSaved(true)}
-            style={
-              saved
-                ? {
-                    background: 'color-mix(in srgb, var(--green) 18%, var(--paper))',
-                    color: 'var(--green-text)',
-                    borderColor: 'var(--green)',
-                  }
-                : undefined
-            }
+            variant="secondary"
+            disabled
+            title={deleteAccountReason}
+            style={{ borderColor: 'var(--red)' }}
           >
-            {saved ? 'Saved!' : 'Save changes'}
-          </Button>
-          <Button variant="secondary" style={{ borderColor: 'var(--red)' }}>
             Delete account
           </Button>
         </div>
