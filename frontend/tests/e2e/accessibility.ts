@@ -42,7 +42,7 @@ export const knownFindings: KnownFinding[] = [
   {
     rule: 'link-in-text-block',
     page: /^console sign-up/,
-    targets: /^\.hover-underline$/,
+    targets: /^(\.hover-underline|a\[href\$="#\/login"\])$/,
     why: 'the footer\'s "Sign in" link is --teal-bright in a line of --ink-mute, underlined only on hover',
   },
   {
