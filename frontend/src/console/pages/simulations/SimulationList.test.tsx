@@ -3,36 +3,20 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { SimulationItem } from './simulationData';
 import { SimulationList } from './SimulationList';
+import { layOutLists } from '../../../../tests/support/listLayout';
 
-// jsdom lays nothing out: the list's scroller is given a window 490 pixels
-// high and each row 49, as a browser would measure them, and scrolls (with
-// its scroll event) when asked to.
+// The list's scroller is given a window 490 pixels high and each row 49.
 const viewHeight = 490;
 const rowHeight = 49;
+
+let restoreLayout = () => {};
 beforeEach(() => {
-  vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockReturnValue(viewHeight);
-  vi.spyOn(HTMLElement.prototype, 'scrollHeight', 'get').mockReturnValue(1_000_000);
-  vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function (
-    this: HTMLElement,
-  ) {
-    return this.getAttribute('role') === 'listitem' ? rowHeight : 0;
-  });
-});
-const scrollTo = HTMLElement.prototype.scrollTo;
-beforeEach(() => {
-  HTMLElement.prototype.scrollTo = function (
-    this: HTMLElement,
-    options?: ScrollToOptions | number,
-  ) {
-    if (typeof options !== 'object') return;
-    this.scrollTop = options.top ?? this.scrollTop;
-    this.dispatchEvent(new Event('scroll'));
-  };
+  restoreLayout = layOutLists(viewHeight, rowHeight);
 });
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
-  HTMLElement.prototype.scrollTo = scrollTo;
+  restoreLayout();
 });
 
 const items: SimulationItem[] = [

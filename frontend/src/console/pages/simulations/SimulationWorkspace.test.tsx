@@ -1,15 +1,25 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter, Route, Routes } from 'react-router';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ApiClient } from '../../../core/apiClient';
 import { ProjectRecord } from '../../../core/projectRecord';
 import { RunRecord } from '../../../core/runRecord';
 import { freshAccountId, wireProject, wireRun } from '../../../../tests/support/fakeRunService';
+import { layOutLists } from '../../../../tests/support/listLayout';
 import { AuthContext, type AuthContextValue } from '../../data/AuthProvider';
 import { lifecycleStages } from '../../lifecycle/buildTimeline';
 import { SimulationWorkspace } from './SimulationWorkspace';
 
-afterEach(cleanup);
+// The simulation list draws only the rows it can show.
+let restoreLayout = () => {};
+beforeEach(() => {
+  restoreLayout = layOutLists();
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  restoreLayout();
+});
 
 const account = freshAccountId();
 const running = { present: true };
