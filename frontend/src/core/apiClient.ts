@@ -16,6 +16,8 @@ export interface RunsOptions {
   updatedSince?: Date | number;
   chid?: string;
   limit?: number;
+  // Ends the listing's open request when aborted.
+  signal?: AbortSignal;
 }
 
 export interface NewRunParameters {
@@ -176,12 +178,12 @@ export class ApiClient {
     if (options.chid) query.append('chid', options.chid);
     if (options.limit !== undefined) query.append('limit', String(options.limit));
     const text = query.toString();
-    return new RunPager(this, `/orgs/${acct}/runs${text ? `?${text}` : ''}`);
+    return new RunPager(this, `/orgs/${acct}/runs${text ? `?${text}` : ''}`, options.signal);
   }
 
-  async projects(): Promise<ProjectPager> {
+  async projects(options: { signal?: AbortSignal } = {}): Promise<ProjectPager> {
     const acct = await this.pagerStart();
-    return new ProjectPager(this, `/orgs/${acct}/project_details`);
+    return new ProjectPager(this, `/orgs/${acct}/project_details`, options.signal);
   }
 
   async distributions(): Promise<DistributionPager> {

@@ -12,17 +12,21 @@ interface Page {
 abstract class JsonApiPager<T> implements AsyncIterable<T> {
   nextUrl: string | undefined;
   client: ApiClient;
+  // Passed to every page's request, so that a listing given up ends its
+  // open request too.
+  signal: AbortSignal | undefined;
 
-  constructor(client: ApiClient, firstUrl: string) {
+  constructor(client: ApiClient, firstUrl: string, signal?: AbortSignal) {
     this.client = client;
     this.nextUrl = firstUrl;
+    this.signal = signal;
   }
 
   protected abstract record(entry: unknown): T;
 
   async *[Symbol.asyncIterator](): AsyncIterator<T> {
     while (this.nextUrl !== undefined) {
-      const response = await this.client.request(this.nextUrl);
+      const response = await this.client.request(this.nextUrl, { signal: this.signal });
       if (!response.ok) {
         // The pages show the value's text; a body that is not JSON throws the
         // JSON reader's error instead.

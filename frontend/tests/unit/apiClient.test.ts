@@ -150,6 +150,24 @@ describe('ApiClient.accountId', () => {
 });
 
 describe('pagers', () => {
+  it('pass the listing signal to every page request they send', async () => {
+    const signals: (AbortSignal | null | undefined)[] = [];
+    fakeFetch((request) => {
+      if (request.url.endsWith('/me')) return { body: me };
+      return { body: { data: [wireRun('a')] } };
+    });
+    const recorded = globalThis.fetch;
+    vi.stubGlobal('fetch', (input: RequestInfo | URL, init: RequestInit = {}) => {
+      signals.push(init.signal);
+      return recorded(input, init);
+    });
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    const control = new AbortController();
+    for await (const run of await client.runs({ signal: control.signal })) void run;
+    for await (const project of await client.projects({ signal: control.signal })) void project;
+    expect(signals.slice(1)).toEqual([control.signal, control.signal]);
+  });
+
   it('asks for runs since a time with a limit and follows links.next below the base', async () => {
     const since = new Date('2024-03-01T00:00:00Z');
     const requests = fakeFetch((request) => {

@@ -31,7 +31,7 @@ async function syncProjectsOnce(
   { progress, signal }: ProgressControl,
 ): Promise<void> {
   const rows: ProjectWire[] = [];
-  for await (const project of await api.projects()) {
+  for await (const project of await api.projects({ signal })) {
     signal.throwIfAborted();
     rows.push(projectRow(project));
     progress();

@@ -25,7 +25,7 @@ async function syncRunsOnce(
 ): Promise<void> {
   const since = full ? undefined : await readRunsLastSync(accountId);
   progress();
-  const pager = await api.runs(since === undefined ? {} : { updatedSince: since });
+  const pager = await api.runs(since === undefined ? { signal } : { updatedSince: since, signal });
   progress();
   const rows: RunEntryWire[] = [];
   for await (const run of pager) {

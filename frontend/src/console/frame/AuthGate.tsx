@@ -6,7 +6,7 @@ import { consoleSiteUrl } from '../data/serviceAddresses';
 
 export function AuthGate() {
   const { user, setAuth, api } = useAuth();
-  const { pathname } = useLocation();
+  const { pathname, search } = useLocation();
   const [failed, setFailed] = useState(false);
 
   useEffect(() => {
@@ -27,7 +27,7 @@ export function AuthGate() {
   }, [api, user, setAuth]);
 
   if (failed && user === null) {
-    const back = encodeURIComponent(`${consoleSiteUrl()}${pathname}`);
+    const back = encodeURIComponent(`${consoleSiteUrl()}${pathname}${search}`);
     return <Navigate to={`/login?redirect_to=${back}`} replace />;
   }
   if (user !== null && typeof user.id === 'string' && user.id !== '') return <Outlet />;

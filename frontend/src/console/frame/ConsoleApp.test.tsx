@@ -180,10 +180,10 @@ describe('console routes', () => {
 
   it('sends a user whose record cannot be read to the sign-in page with the way back', async () => {
     const { service } = consoleService({ meFails: true });
-    renderConsole('/dashboard', service);
+    renderConsole('/distributions/new?runs=r1,r2', service);
     await waitFor(() =>
       expect(where()).toBe(
-        `/login?redirect_to=${encodeURIComponent(`${consoleSiteUrl()}/dashboard`)}`,
+        `/login?redirect_to=${encodeURIComponent(`${consoleSiteUrl()}/distributions/new?runs=r1,r2`)}`,
       ),
     );
     expect(heading()).toBe('Sign in');
