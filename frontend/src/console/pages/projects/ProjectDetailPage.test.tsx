@@ -262,11 +262,16 @@ describe('ProjectDetailPage', () => {
     state.runs = [
       runOf('r1', 'run10'),
       runOf('r2', 'run2'),
-      runOf('r3', 'run1', { deprecated: '2026-05-02T00:00:00Z' }),
+      runOf('r3', 'run1', {
+        deprecated: '2026-05-02T00:00:00Z',
+        run_params: { instance_type: 'Cores8', core_count: 8, fds_version: '6.7.9' },
+      }),
       runOf('r4', 'live', { close_time: null }),
       runOf('r5', 'elsewhere', { project_number: '20' }),
     ];
     show();
+    // The versions are those of the runs listed.
+    expect(screen.getByText(/Created .*, using FDS 6\.9\.1$/)).toBeTruthy();
     const chids = () =>
       screen
         .getAllByRole('link')
@@ -275,10 +280,14 @@ describe('ProjectDetailPage', () => {
     expect(chids()).toEqual(['run2' + '6.9.1May 2026', 'run10' + '6.9.1May 2026']);
     act(() => fireEvent.click(screen.getByLabelText('Show deprecated (1)')));
     expect(chids()).toEqual([
-      'run1DEPRECATED6.9.1May 2026',
+      'run1DEPRECATED6.7.9May 2026',
       'run26.9.1May 2026',
       'run106.9.1May 2026',
     ]);
-    expect(screen.getByText(/Created .*, using FDS 6\.9\.1$/)).toBeTruthy();
+    expect(
+      screen.getByText(
+        /Created .*, using FDS 6\.9\.1, 6\.7\.9$|Created .*, using FDS 6\.7\.9, 6\.9\.1$/,
+      ),
+    ).toBeTruthy();
   });
 });

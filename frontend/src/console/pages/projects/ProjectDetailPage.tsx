@@ -137,8 +137,17 @@ const runColumns: TableColumn[] = [
   { label: 'Completed', width: 2 },
 ];
 
-function CompletedRuns({ project, runs }: { project: ProjectRecord; runs: RunRecord[] }) {
-  const [showDeprecated, setShowDeprecated] = useState(false);
+function CompletedRuns({
+  project,
+  runs,
+  showDeprecated,
+  setShowDeprecated,
+}: {
+  project: ProjectRecord;
+  runs: RunRecord[];
+  showDeprecated: boolean;
+  setShowDeprecated: (shown: boolean) => void;
+}) {
   const deprecatedCount = runs.filter((run) => run.deprecated).length;
   const listed = runs
     .filter((run) => showDeprecated || !run.deprecated)
@@ -321,6 +330,7 @@ export function ProjectDetailPage() {
   const { runs } = useCachedRuns(accountId);
   const [dialog, setDialog] = useState<'merge' | 'delete' | undefined>(undefined);
   const [deleting, setDeleting] = useState(false);
+  const [showDeprecated, setShowDeprecated] = useState(false);
   const [actionError, setActionError] = useState<string | undefined>(undefined);
 
   const project = projects.find((p) => p.id === projectId);
@@ -345,7 +355,8 @@ export function ProjectDetailPage() {
 
   const projectRuns = runs.filter((run) => run.project === project.number);
   const completed = projectRuns.filter((run) => run.closeTime !== undefined);
-  const versions = versionsOf(completed);
+  // The versions of the runs listed, which follow "Show deprecated".
+  const versions = versionsOf(completed.filter((run) => showDeprecated || !run.deprecated));
   const others = projects.filter((p) => p.id !== project.id);
 
   const saveTitle = async (title: string) => {
@@ -438,7 +449,12 @@ export function ProjectDetailPage() {
           onSave={(soft, hard) => setBudget(toCents(soft), toCents(hard))}
           onRemove={() => setBudget(null, null)}
         />
-        <CompletedRuns project={project} runs={completed} />
+        <CompletedRuns
+          project={project}
+          runs={completed}
+          showDeprecated={showDeprecated}
+          setShowDeprecated={setShowDeprecated}
+        />
       </div>
       {dialog === 'merge' && (
         <MergeDialog
