@@ -53,6 +53,8 @@ declare module '*/fake-service/src/service.mjs' {
       updateChecks: { target: string; arch: string; version: string; account: string | null }[];
       // Organisations made through the console's sign-up.
       signups?: { company: string; username: string; email: string }[];
+      // Loads of the stand-in reCAPTCHA script.
+      recaptchaLoads?: number;
     };
     issueToken(user: FakeUser): string;
     // The service going away (connections dropped, new ones refused) and

@@ -13,6 +13,10 @@
 //   stand-in notes them); a popup gets no page API and cannot load the
 //   program's pages.
 // - Script cannot read the clipboard; "Copy" still writes it within the click.
+// - The console's sign-up loads no outside script: it leads to the web site's
+//   sign-up in the system browser, and a script from the service is refused.
+// - The classic interface lists no simulation with the hostile CHID, so
+//   nothing can be offered for it; honest models are listed.
 // Screenshots go to test-artifacts/hostile-service-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
@@ -323,5 +327,83 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
          (e) => done([pasted, text, 'refused']));`,
     );
     expect(pasted).toEqual([false, '', 'refused']);
+  });
+
+  it("leads the sign-up to the browser and runs no script of the service's", async () => {
+    const loads = service.state.recaptchaLoads ?? 0;
+    await run(`document.getElementById('test-download-box')?.remove();`);
+    await run(`location.hash = '#/signup';`);
+    const link = 'a[target="_blank"][href$="/signup"]';
+    await until(
+      'the sign-up link',
+      `return document.querySelector('${link}')?.textContent ?? '';`,
+      'Create an account in your browser ',
+    );
+    await program.screenshot('hostile-service-signup.png');
+    await program.driver.session.click(link);
+    const signUp = `${service.origin}/signup`;
+    for (let i = 0; i < 50 && !(await opened()).includes(signUp); i++) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    expect(await opened()).toContain(signUp);
+    expect(await program.driver.session.windowHandles()).toHaveLength(1);
+    expect(await run('return location.href;')).toBe(`${page}/console.html#/signup`);
+
+    // A script of the service's, put in the page, never runs.
+    const refused = await program.driver.session.executeAsync<[string, string, string]>(
+      `const done = arguments[arguments.length - 1];
+       let violation = 'none';
+       document.addEventListener('securitypolicyviolation', (e) => {
+         violation = e.effectiveDirective + ' ' + e.blockedURI;
+       });
+       const script = document.createElement('script');
+       script.src = arguments[0];
+       script.onload = () => done(['loaded', violation, typeof window.grecaptcha]);
+       script.onerror = () => setTimeout(() => done(['error', violation, typeof window.grecaptcha]), 200);
+       document.head.append(script);`,
+      [`${service.origin}/recaptcha/api.js`],
+    );
+    expect(refused).toEqual([
+      'error',
+      `script-src-elem ${service.origin}/recaptcha/api.js`,
+      'undefined',
+    ]);
+    expect(service.state.recaptchaLoads ?? 0).toBe(loads);
+  });
+
+  it('lists no model with the hostile CHID in the classic interface', async () => {
+    const hostile = service.state.runs.find((r) => r.chid === HOSTILE_CHID)!;
+    expect(hostile.account_id).toBe(acct());
+    const honest = service.state.runs.find((r) => !r.hostile && r.account_id === acct())!;
+    await run(
+      `localStorage.removeItem('VaskorPreferredView');
+       sessionStorage.setItem('VaskorActiveAccount', arguments[0]);
+       location.href = arguments[1];`,
+      consoleAccount(service, 'alice').id,
+      `${page}/index.html`,
+    );
+    await until(
+      'the honest model in the list',
+      `return !!document.getElementById('info-pane') &&
+              [...document.querySelectorAll('#model-list li')]
+                .some((li) => li.dataset.chid === arguments[0]);`,
+      true,
+      [honest.chid],
+    );
+    await program.screenshot('hostile-service-classic-list.png');
+    const listed = await run<string[]>(
+      `return [...document.querySelectorAll('#model-list li')].map((li) => li.dataset.chid);`,
+    );
+    expect(listed).toContain(honest.chid);
+    expect(listed.filter((chid) => chid.includes('target'))).toEqual([]);
+    // Every model is in the list, the filtered-out ones hidden: the hostile
+    // one is not merely filtered out.
+    const counted = await run<string>(
+      `return [...document.querySelectorAll('body *')]
+         .map((e) => e.childElementCount === 0 ? e.textContent : '')
+         .find((t) => /^\\d+\\/\\d+$/.test(t));`,
+    );
+    expect(counted.split('/')[1]).toBe(String(listed.length));
+    expect(await run('return document.body.innerText.includes("tmp/target");')).toBe(false);
   });
 });
