@@ -194,6 +194,17 @@ describe('projects in Chromium against the fake service', () => {
     await page.getByRole('button', { name: 'Merge into…' }).click();
     const dialog = page.getByRole('alertdialog', { name: 'Merge project' });
     expect(await dialog.getByRole('button', { name: 'Merge' }).isDisabled()).toBe(true);
+    // The open project list leaves the dialog's own buttons uncovered.
+    await dialog.getByRole('listbox').waitFor();
+    for (const name of ['Cancel', 'Merge']) {
+      const button = dialog.getByRole('button', { name, exact: true });
+      const box = (await button.boundingBox())!;
+      const onTop = await page.evaluate(
+        ([x, y]) => document.elementFromPoint(x, y)?.closest('button')?.textContent ?? null,
+        [box.x + box.width / 2, box.y + box.height / 2],
+      );
+      expect(onTop, name).toBe(name);
+    }
     await dialog.getByPlaceholder('Search for a project…').fill('TUN-7');
     await dialog.getByRole('option', { name: 'Tunnel ventilation (TUN-7)' }).click();
     await page.screenshot({ path: join(artifacts, 'project-merge-chromium.png') });

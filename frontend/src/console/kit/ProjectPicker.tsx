@@ -17,6 +17,9 @@ export interface ProjectPickerProps {
   emptyPlaceholder?: string;
   disabled?: boolean;
   autoFocus?: boolean;
+  // The open list takes its place below the field instead of lying over
+  // what follows (in a dialog, its own buttons).
+  inline?: boolean;
 }
 
 function labelOf(project: PickableProject): string {
@@ -39,6 +42,7 @@ export function ProjectPicker({
   emptyPlaceholder = 'No projects to choose from',
   disabled = false,
   autoFocus = false,
+  inline = false,
 }: ProjectPickerProps) {
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');
@@ -117,11 +121,9 @@ export function ProjectPicker({
           id={listId}
           role="listbox"
           style={{
-            position: 'absolute',
-            top: 'calc(100% + 4px)',
-            left: 0,
-            right: 0,
-            zIndex: 20,
+            ...(inline
+              ? { position: 'static', marginTop: 4 }
+              : { position: 'absolute', top: 'calc(100% + 4px)', left: 0, right: 0, zIndex: 20 }),
             maxHeight: 200,
             overflowY: 'auto',
             listStyle: 'none',

@@ -278,6 +278,7 @@ function MergeDialog({
         placeholder="Search for a project…"
         disabled={merging}
         autoFocus
+        inline
       />
       {error !== undefined && (
         <p role="alert" style={errorStyle}>
