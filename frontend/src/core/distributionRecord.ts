@@ -19,6 +19,9 @@ export class DistributionRecord {
   project: string | null | undefined;
   created: Date;
   models: unknown;
+  // Whether the service gave a creation date; without one `created` is the
+  // moment the record was built, which lists must not order by.
+  dated: boolean;
 
   constructor(accountId: string, wire: DistributionWire) {
     this.accountId = accountId;
@@ -27,7 +30,8 @@ export class DistributionRecord {
     this.org_id = wire.org_id;
     this.project = wire.project;
     const date = wire.creation_date;
-    this.created = date === undefined || date === null || date === '' ? new Date() : new Date(date);
+    this.dated = !(date === undefined || date === null || date === '');
+    this.created = this.dated ? new Date(date as string) : new Date();
     this.models = wire.models;
   }
 

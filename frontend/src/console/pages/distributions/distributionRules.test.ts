@@ -54,6 +54,14 @@ describe('distributionsPage', () => {
     },
   );
 
+  it('puts the ones without a creation date last, in the order listed', () => {
+    const undated = ['u1', 'u2'].map(
+      (key) => new DistributionRecord('12345678', { key, name: key, creation_date: null }),
+    );
+    const all = [undated[0], ...distributions(2), undated[1]];
+    expect(distributionsPage(all, 0).shown.map((d) => d.id)).toEqual(['d1', 'd0', 'u1', 'u2']);
+  });
+
   it('puts the newest first', () => {
     expect(distributionsPage(distributions(3), 0).shown.map((d) => d.id)).toEqual([
       'd2',

@@ -24,7 +24,12 @@ export interface DistributionsPage {
 }
 
 export function distributionsPage(all: DistributionRecord[], page: number): DistributionsPage {
-  const sorted = [...all].sort((a, b) => b.created.getTime() - a.created.getTime());
+  // Newest first; the ones without a date last, in the order listed.
+  const sorted = [...all].sort(
+    (a, b) =>
+      Number(b.dated) - Number(a.dated) ||
+      (a.dated && b.dated ? b.created.getTime() - a.created.getTime() : 0),
+  );
   const pageCount = Math.max(1, Math.ceil(sorted.length / distributionsPerPage));
   const shownPage = Math.min(page, pageCount - 1);
   const start = shownPage * distributionsPerPage;
