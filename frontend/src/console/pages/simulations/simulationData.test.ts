@@ -165,6 +165,21 @@ describe('progressSeries', () => {
     expect(usageSeries({ values: [] })).toBeUndefined();
     expect(usageSeries(null)).toBeUndefined();
   });
+
+  it.each([
+    // largest value, values as drawn, unit
+    [[512, 1000], [512, 1000], 'B'],
+    [[1024, 2048], [1, 2], 'KiB'],
+    [[6_935_245_321, 3 * 1024 ** 3], [6_935_245_321 / 1024 ** 3, 3], 'GiB'],
+    [[0, 5 * 1024 ** 2], [0, 5], 'MiB'],
+  ])('draws a log in bytes %j in the largest unit its values reach', (bytes, drawn, unit) => {
+    const at = (i: number) => new Date(Date.UTC(2026, 0, 1, 10, i));
+    const log = { y_units: 'B', values: bytes.map((y, i) => ({ x: at(i), y })) };
+    expect(usageSeries(log)).toEqual({
+      values: drawn.map((y, i) => ({ x: at(i), y })),
+      yUnit: unit,
+    });
+  });
 });
 
 describe('BoundedCache', () => {

@@ -3,6 +3,7 @@
 // progress series.
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
+import { byteUnits } from '../../kit/formatBytes';
 
 export type SimulationScope =
   | { kind: 'project'; projectId: string }
@@ -186,7 +187,22 @@ export function usageSeries(log: unknown): UsageSeries | undefined {
   if (values.length === 0) return undefined;
   const series: UsageSeries = { values };
   if (typeof wire.y_units === 'string' && wire.y_units !== '') series.yUnit = wire.y_units;
-  return series;
+  return series.yUnit === 'B' ? inLargestByteUnit(series) : series;
+}
+
+// Memory and disk logs come in bytes: drawn as they come, a chart's labels
+// run to ten digits. The series is scaled into the largest binary unit that
+// its largest value reaches, so its labels read "6.5 GiB".
+function inLargestByteUnit(series: UsageSeries): UsageSeries {
+  const largest = Math.max(...series.values.map((p) => Math.abs(p.y)));
+  let index = 0;
+  while (largest >= 1024 ** (index + 1) && index < byteUnits.length - 1) index += 1;
+  if (index === 0) return series;
+  const divisor = 1024 ** index;
+  return {
+    values: series.values.map((p) => ({ x: p.x, y: p.y / divisor })),
+    yUnit: byteUnits[index],
+  };
 }
 
 // A key-value cache that keeps the `limit` keys written last.
