@@ -198,7 +198,7 @@ describe.runIf(e2eProgram)('the console in the program under Xvfb', () => {
          .find((a) => (a.getAttribute('aria-label') ?? a.textContent) === arguments[0]).click();`,
       label,
     );
-    await until('the page', `return location.hash;`, `#${path}`);
+    await until('the page', `return location.hash.startsWith(arguments[0]);`, true, [`#${path}`]);
   };
 
   it('opens the dashboard and billing pages from the sidebar, with the service figures', async () => {

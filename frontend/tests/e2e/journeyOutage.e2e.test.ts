@@ -63,7 +63,11 @@ describe.runIf(e2eProgram)('journey: the service goes away and comes back', () =
   const seen: SeenRequest[] = [];
 
   beforeAll(async () => {
+    // The service's clock stands still: a running run's update time moves
+    // with the clock, and the cache is compared with the service's listing.
+    const at = Date.now();
     journey = await startJourney('journey-outage', {
+      clock: () => at,
       onRequest: (req, url) =>
         seen.push({
           path: `${url.pathname}${url.search}`,

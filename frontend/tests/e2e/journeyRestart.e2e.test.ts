@@ -295,7 +295,7 @@ describe.runIf(e2eProgram)('journey: the program started again', () => {
     expect(transaction.label).toBe(transaction.id.slice('transaction-'.length));
     expect(transaction.succeeded).toBe(true);
     expect(transaction.text).toContain('Download complete.');
-    expect(transaction.text).toContain('Downloading from Storage to Local...');
+    expect(transaction.text).not.toContain('Downloading from Storage to Local...');
     await program.screenshot('journey-3-classic-download.png');
     const files = await readdir(classicDir);
     for (const suffix of ['.fds', '.out', '.smv'])

@@ -319,7 +319,8 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
     expect(answer).toMatchObject({
       status: 'succeeded',
       runId: run.run_id,
-      notes: 'Downloading from Storage to Local...',
+      // what was under way is no longer said once it is over
+      notes: '',
       // the folder record is left as it was
       localDir: dir,
     });
