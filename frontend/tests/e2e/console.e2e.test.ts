@@ -100,10 +100,9 @@ describe('the console page in Chromium against the fake service', () => {
     };
     await expect.poll(missing, { timeout: 20_000 }).toEqual([]);
     const bar = await statusBar(page);
-    // the age of the newest cached run update, give or take the minute that passed
-    const age = /Last sync: (\d+) min ago/.exec(bar);
-    expect(Number(age?.[1])).toBeGreaterThanOrEqual(expected.syncAgeMinutes);
-    expect(Number(age?.[1])).toBeLessThanOrEqual(expected.syncAgeMinutes + 1);
+    // the run sync that filled the cache has just succeeded, however old the
+    // newest run update is
+    expect(bar).toMatch(/Last sync: (just now|1 min ago)/);
     // the sidebar with the user and the organisation, and the open project tab
     const sidebar = page.getByRole('complementary', { name: 'Sidebar' });
     await expect.poll(() => sidebar.textContent()).toContain('Harrow & Brandt Fire Engineering');

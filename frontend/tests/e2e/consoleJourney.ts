@@ -47,22 +47,18 @@ export async function data<T>(
 }
 
 interface RunRow {
-  open_time?: string | null;
-  update_time?: string | null;
   close_time?: string | null;
   run_params: { core_count?: number; mem_gb?: number };
 }
 
-// The status bar's texts for the service's current runs and bills, and the
-// whole minutes since the newest run update (the last sync's age).
+// The status bar's texts for the service's current runs and bills.
 export async function expectedStatusTexts(
   service: RunningFakeService,
   token: string,
-): Promise<{ figures: string[]; syncAgeMinutes: number }> {
+): Promise<{ figures: string[] }> {
   const acct = service.state.org.account_id;
   let cores = 0;
   let memory = 0;
-  let newest = 0;
   let next: string | undefined = `/orgs/${acct}/runs?limit=100`;
   while (next !== undefined) {
     const response = await fetch(`${service.origin}/v5${next}`, {
@@ -70,7 +66,6 @@ export async function expectedStatusTexts(
     });
     const page = (await response.json()) as { data: RunRow[]; links?: { next?: string } };
     for (const run of page.data) {
-      newest = Math.max(newest, Date.parse(run.update_time ?? run.open_time ?? '') || 0);
       if (run.close_time) continue;
       cores += run.run_params.core_count ?? 0;
       memory += run.run_params.mem_gb ?? 0;
@@ -94,7 +89,6 @@ export async function expectedStatusTexts(
       `${money(...rate.instant.per_hour)}/hr`,
       `${money(...outstanding)} outstanding`,
     ],
-    syncAgeMinutes: Math.floor((Date.now() - newest) / 60000),
   };
 }
 
