@@ -107,6 +107,12 @@ export class ApiClient {
 
   async accountId(): Promise<string> {
     if (this.#accountId !== undefined) return this.#accountId;
+    return (await this.signedInUser()).accountId;
+  }
+
+  // The /me answer together with the account id it names, which the client
+  // keeps from then on.
+  async signedInUser(): Promise<{ me: Record<string, unknown>; accountId: string }> {
     const response = await this.request('/me');
     if (!response.ok) throw await this.processError(response);
     const data = ((await response.json()) as { data?: Record<string, unknown> }).data;
@@ -120,7 +126,7 @@ export class ApiClient {
       throw new Error('no account id');
     }
     this.#accountId = id;
-    return id;
+    return { me: data ?? {}, accountId: id };
   }
 
   private async getData<T = unknown>(path: string): Promise<T> {

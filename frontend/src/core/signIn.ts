@@ -38,14 +38,39 @@ export async function invokeSignIn(
   };
 }
 
+function text(value: unknown): string | undefined {
+  return typeof value === 'string' && value !== '' ? value : undefined;
+}
+
+// Who the account is, as the account chooser and the information pane show
+// it: kept with the sign-in so that it can still be shown once the service
+// refuses the sign-in's token.
+export function accountDescription(
+  me: Record<string, unknown>,
+): Record<string, unknown> | undefined {
+  const description: Record<string, unknown> = {};
+  const name = text(me.name);
+  const email = text(me.email);
+  const orgName = text((me.org as { name?: unknown } | undefined)?.name);
+  if (name !== undefined) description.name = name;
+  if (email !== undefined) description.email = email;
+  if (orgName !== undefined) description.org = { name: orgName };
+  return Object.keys(description).length > 0 ? description : undefined;
+}
+
 // The shell's answer carries only the token; the account it belongs to is
 // asked of the service so that each account gets its own identifier and
-// database. When the service cannot tell, the credential stays without one.
-async function withAccountId(credential: VaskorCredential): Promise<VaskorCredential> {
+// database, and who it is is kept with it. When the service cannot tell, the
+// credential stays without either.
+async function withAccount(credential: VaskorCredential): Promise<VaskorCredential> {
   if (credential.account_id !== undefined) return credential;
   try {
     const client = new ApiClient(new BearerTokenProvider(credential.token));
-    return { ...credential, account_id: await client.accountId() };
+    const { me, accountId } = await client.signedInUser();
+    const userOrgInfo = accountDescription(me);
+    return userOrgInfo === undefined
+      ? { ...credential, account_id: accountId }
+      : { ...credential, account_id: accountId, userOrgInfo };
   } catch (error) {
     console.warn('could not find the account of the new sign-in', error);
     return credential;
@@ -61,7 +86,7 @@ export async function signInWith(
   try {
     const result = await invokeSignIn(command);
     if (!result.success) return result;
-    return { success: true, data: new CredentialSet(await withAccountId(result.data)) };
+    return { success: true, data: new CredentialSet(await withAccount(result.data)) };
   } finally {
     unlisten();
   }

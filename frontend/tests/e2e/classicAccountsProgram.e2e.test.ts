@@ -1,9 +1,10 @@
 // The classic interface's accounts and a stop, in the real program under
 // Xvfb, driven with real X input (xdotool) against the fake service and its
-// stand-in of the Microsoft identity platform: two saved accounts in the
-// chooser, the chooser closed with nothing open and opened again, an expired
-// sign-in replaced through the Microsoft sign-in without losing the other
-// account, and a stop that shows its outcome. Screenshots go to
+// stand-in of the Microsoft identity platform: a saved account and one added
+// through the password sign-in in the browser, which the chooser still names
+// once its sign-in has expired, the chooser closed with nothing open and
+// opened again, the expired sign-in replaced through the Microsoft sign-in
+// without losing the other account, and a stop that shows its outcome. Screenshots go to
 // test-artifacts/classic-accounts-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT with its Microsoft sign-in host
@@ -62,6 +63,11 @@ describe.runIf(e2eProgram)('classic accounts and a stop in the program under Xvf
     (service.state.users as unknown as ServiceUser[]).find((u) => u.username === username)!;
   const idOf = (username: string) => `vaskor.${user(username).account_id}.${user(username).id}`;
 
+  const organisation = 'Harrow & Brandt Fire Engineering';
+  // The account rows of the chooser: the element id and the two lines.
+  const chooserRows = `return [...document.querySelectorAll('#account-list .cred-selection-button')]
+     .map((row) => [row.id, ...[...row.children].map((line) => line.textContent)]);`;
+  const savedIds = `return Object.keys(JSON.parse(localStorage.getItem('VaskorCredentials'))).sort();`;
   const dialogTitles = `return [...document.querySelectorAll('[role="dialog"] h2')].map((h) => h.textContent);`;
   const byText = `return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent === arguments[1]);`;
 
@@ -124,30 +130,52 @@ describe.runIf(e2eProgram)('classic accounts and a stop in the program under Xvf
       `return document.body.innerText.includes('Select an account:');`,
       true,
     );
-    // Two saved accounts, alice's sign-in expired a minute ago.
+    // alice signs in with her password in the browser; bob is saved already.
     const alice = user('alice');
+    await run(
+      `localStorage.setItem('VaskorCredentials', arguments[0]); location.reload();`,
+      JSON.stringify({
+        [idOf('bob')]: {
+          type: 'vaskor',
+          account_id: user('bob').account_id,
+          token: service.issueToken(user('bob') as never),
+        },
+      }),
+    );
+    await until('the chooser of bob', chooserRows, [
+      [`cred-selection-button-${idOf('bob')}`, 'Bob Brandt', organisation],
+    ]);
+    await click(byText, '[role="dialog"] button', 'Add another Account');
+    await until('the sign-in dialog', dialogTitles, ['Select an account:', 'Add another account']);
+    await click(byText, '[role="dialog"] button', 'Sign in with username and password');
+    const passwordSignIn = await browser.inBrowser(`${service.origin}/login?`, async (p) => {
+      await p.fill('#account_id', alice.account_id);
+      await p.fill('#username', 'alice');
+      await p.fill('#password', 'vaskor-demo');
+      await p.click('button[type=submit]');
+    });
+    expect(passwordSignIn.answer).toContain('Sign-in received');
+    await until('alice saved', savedIds, [idOf('alice'), idOf('bob')].sort());
+
+    // Her sign-in expires a minute ago; the next start still shows who she is.
     const expired = service.tokens.sign(
       { sub: alice.id, account_id: alice.account_id, username: 'alice' },
       -60,
     );
-    const credentials = {
-      [idOf('alice')]: { type: 'vaskor', account_id: alice.account_id, token: expired },
-      [idOf('bob')]: {
-        type: 'vaskor',
-        account_id: user('bob').account_id,
-        token: service.issueToken(user('bob') as never),
-      },
-    };
     await run(
-      `localStorage.setItem('VaskorCredentials', arguments[0]); location.reload();`,
-      JSON.stringify(credentials),
+      `const saved = JSON.parse(localStorage.getItem('VaskorCredentials'));
+       saved[arguments[0]].token = arguments[1];
+       localStorage.setItem('VaskorCredentials', JSON.stringify(saved));
+       location.reload();`,
+      idOf('alice'),
+      expired,
     );
     await until('the chooser of two accounts', dialogTitles, ['Select an account:']);
-    await until(
-      'both rows',
-      `return [...document.querySelectorAll('#account-list .cred-selection-button')].map((r) => r.id);`,
-      [`cred-selection-button-${idOf('alice')}`, `cred-selection-button-${idOf('bob')}`],
-    );
+    // The service refuses alice's token: her row shows what was saved with it.
+    await until('both rows', chooserRows, [
+      [`cred-selection-button-${idOf('bob')}`, 'Bob Brandt', organisation],
+      [`cred-selection-button-${idOf('alice')}`, 'Alice Harrow', organisation],
+    ]);
     await program.screenshot('classic-accounts-1-two-accounts.png');
 
     // Escape closes the chooser with nothing open; "Switch User" opens it again.
@@ -193,7 +221,7 @@ describe.runIf(e2eProgram)('classic accounts and a stop in the program under Xvf
       false,
     );
     await program.screenshot('classic-accounts-5-replaced.png');
-  });
+  }, 240_000);
 
   it('shows the outcome of a stop and follows the run', async () => {
     const running = (service.state.runs as unknown as ServiceRun[]).find(

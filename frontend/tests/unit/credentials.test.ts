@@ -9,7 +9,7 @@ import {
 } from '../../src/core/credentials';
 import { legacyMicrosoftAccountsKey } from '../../src/core/legacyMicrosoftAccounts';
 import { setShellBridge } from '../../src/core/shell';
-import { signInWithMicrosoft, signInWithPassword } from '../../src/core/signIn';
+import { accountDescription, signInWithMicrosoft, signInWithPassword } from '../../src/core/signIn';
 import {
   BearerTokenProvider,
   KeyPairTokenProvider,
@@ -311,6 +311,17 @@ describe('browser sign-ins', () => {
     expect(result.data.id).toBe('vaskor.40718825.user-1');
     expect(requests[0].headers.get('Authorization')).toBe(`Bearer ${withSubject}`);
     expect(shell.listenerCount('vk-login-progress')).toBe(0);
+  });
+
+  it.each([
+    [
+      { name: 'Ada', email: 'a@x', username: 'ada', role: 'admin', org: { name: 'O', id: 9 } },
+      { name: 'Ada', email: 'a@x', org: { name: 'O' } },
+    ],
+    [{ email: 'a@x', name: '', org: {} }, { email: 'a@x' }],
+    [{ name: 7, org: null, account_id: 'A' }, undefined],
+  ])('describes the /me answer %j as %j', (me, description) => {
+    expect(accountDescription(me)).toEqual(description);
   });
 
   it('keeps the credential without an account when the service cannot tell', async () => {

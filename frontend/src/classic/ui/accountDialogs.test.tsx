@@ -120,6 +120,51 @@ describe('AccountChooser', () => {
   });
 });
 
+describe('an account whose sign-in expired', () => {
+  it('is shown in the chooser as who signed in, not as an unknown user', async () => {
+    const token = unsignedJwt({ sub: 'alice' });
+    let expired = false;
+    let refused = 0;
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async (input: RequestInfo | URL) => {
+        if (!String(input).endsWith('/me')) return new Response('down', { status: 503 });
+        if (expired) {
+          refused += 1;
+          return Response.json({ code: 'TokenExpired' }, { status: 401 });
+        }
+        return Response.json({
+          data: {
+            account_id: '40718825',
+            name: 'Alice Archer',
+            email: 'alice@example.com',
+            org: { name: 'Harrow & Brandt' },
+          },
+        });
+      }),
+    );
+    shell.on('vk_password_login', () => ({ success: true, data: { type: 'vaskor', token } }));
+    render(<AccountChooser open setOpen={() => {}} notice={undefined} onSelect={() => {}} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in with username and password' }));
+    await waitFor(() =>
+      expect(document.querySelectorAll('.cred-selection-button')).toHaveLength(1),
+    );
+    cleanup();
+
+    // The next start: the service refuses the saved token.
+    expired = true;
+    render(<AccountChooser open setOpen={() => {}} notice={undefined} onSelect={() => {}} />);
+    await waitFor(() => expect(refused).toBe(1));
+    const row = document.getElementById('cred-selection-button-vaskor.40718825.alice')!;
+    await waitFor(() =>
+      expect([...row.children].map((line) => line.textContent)).toEqual([
+        'Alice Archer',
+        'Harrow & Brandt',
+      ]),
+    );
+  });
+});
+
 describe('AddAccountDialog', () => {
   function renderAdd() {
     const onNew = vi.fn();
