@@ -6,22 +6,13 @@
 // test-artifacts/.
 // Runs when VASKOR_E2E_PROGRAM names such a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
-import { chmod, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
 import { consoleAccount, type ConsoleAccount } from './consoleJourney';
-import {
-  e2eProgram,
-  e2eServicePort,
-  programOrigin as page,
-  startProgramSession,
-  type ProgramSession,
-} from './programSession';
+import { startJourney, type Journey } from './journeySteps';
+import { e2eProgram, programOrigin as page, type ProgramSession } from './programSession';
+import { installNotingBrowser, type NotingBrowser } from './systemBrowser';
 
 interface Invoice {
   number: string;
@@ -29,46 +20,27 @@ interface Invoice {
 }
 
 describe.runIf(e2eProgram)('the billing links in the program under Xvfb', () => {
-  let service: RunningFakeService;
+  let journey: Journey;
+  let service: Journey['service'];
   let program: ProgramSession;
   let alice: ConsoleAccount;
-  let bin: string;
-  const opened = () => join(bin, 'opened');
+  let browser: NotingBrowser;
 
   const run = <T>(script: string, ...args: unknown[]) => program.run<T>(script, ...args);
   const until = <T>(what: string, script: string, expected: T, args: unknown[] = []) =>
     program.untilEqual(what, script, expected, args, 30_000);
-
-  // What the desktop has been given so far, one line each.
-  const openedLines = async () =>
-    (await readFile(opened(), 'utf8').catch(() => '')).split('\n').filter(Boolean);
-  const nextOpened = async (count: number) => {
-    for (let i = 0; i < 150; i++) {
-      const lines = await openedLines();
-      if (lines.length >= count) return lines[count - 1]!;
-      await new Promise((r) => setTimeout(r, 200));
-    }
-    throw new Error(`nothing opened; log: ${program.log.join('').slice(-1500)}`);
-  };
+  const nextOpened = (count: number) => browser.nth(count, () => program.log.join(''));
 
   beforeAll(async () => {
-    service = await startFakeService({ port: e2eServicePort });
-    alice = consoleAccount(service, 'alice');
-    bin = await mkdtemp(join(tmpdir(), 'vaskor-e2e-billing-bin-'));
-    await writeFile(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> "${opened()}"\n`);
-    await chmod(join(bin, 'xdg-open'), 0o755);
-    program = await startProgramSession({
-      name: 'billing-program',
-      env: { PATH: `${bin}:${process.env.PATH}` },
+    journey = await startJourney('billing-program', {}, async (work) => {
+      browser = await installNotingBrowser(work);
+      return { PATH: browser.path };
     });
-    await until('the first page', 'return document.readyState', 'complete');
+    ({ service, program } = journey);
+    alice = consoleAccount(service, 'alice');
   });
 
-  afterAll(async () => {
-    await program?.close();
-    await service?.close();
-    if (bin) await rm(bin, { recursive: true, force: true });
-  });
+  afterAll(() => journey?.close());
 
   it('opens the provider pages and the invoice PDF outside the program for the signed-in user', async () => {
     // The hand-over is written once the first page has taken its own (its
@@ -140,7 +112,7 @@ describe.runIf(e2eProgram)('the billing links in the program under Xvfb', () => 
       await run<string[]>(`return [...document.querySelectorAll('[role="alert"]')]
       .map((a) => a.textContent);`),
     ).toEqual([]);
-    expect((await openedLines()).filter((line) => line.includes(alice.token))).toEqual([]);
+    expect((await browser.opened()).filter((line) => line.includes(alice.token))).toEqual([]);
     await program.screenshot('billing-program-links-opened.png');
   });
 });

@@ -71,28 +71,7 @@ describe.runIf(e2eProgram)('classic accounts and a stop in the program under Xvf
   const dialogTitles = `return [...document.querySelectorAll('[role="dialog"] h2')].map((h) => h.textContent);`;
   const byText = `return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent === arguments[1]);`;
 
-  // A real click of the X server in the middle of the element that `find`
-  // answers: the web view fills the window, so page coordinates are the
-  // window's.
-  async function click(find: string, ...args: unknown[]) {
-    const [x, y] = await run<[number, number]>(
-      `const element = (function () { ${find} }).apply(null, arguments);
-       element.scrollIntoView({ block: 'center' });
-       const box = element.getBoundingClientRect();
-       return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];`,
-      ...args,
-    );
-    const window = await program.xdotool('search', '--onlyvisible', '--name', '^Vaskor Client');
-    const geometry = await program.xdotool('getwindowgeometry', '--shell', window.split('\n')[0]!);
-    const origin = Object.fromEntries(geometry.split('\n').map((line) => line.split('=')));
-    await program.xdotool(
-      'mousemove',
-      String(x + Number(origin.X)),
-      String(y + Number(origin.Y)),
-      'click',
-      '1',
-    );
-  }
+  const click = (find: string, ...args: unknown[]) => program.xClick(find, ...args);
 
   // The text of the page's open alert once one that `wanted` accepts shows.
   async function alertShown(wanted: (text: string) => boolean): Promise<string> {

@@ -28,6 +28,8 @@ declare module '*/fake-service/src/service.mjs' {
     id: string;
     username: string;
     name: string;
+    email: string;
+    password: string;
     account_id: string;
   }
 

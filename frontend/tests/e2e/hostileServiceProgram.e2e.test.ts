@@ -21,25 +21,16 @@
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
 import { execFile } from 'node:child_process';
-import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { chmod, mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { AWAY_PATH, HOSTILE_CHID } from '../../../testing/fake-service/src/hostile.mjs';
-import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
 import { consoleAccount } from './consoleJourney';
 import { downloadBoxScript } from './downloadBoxScript';
-import {
-  e2eProgram,
-  e2eServicePort,
-  programOrigin as page,
-  startProgramSession,
-  type ProgramSession,
-} from './programSession';
+import { openConsole, startJourney, type Journey } from './journeySteps';
+import { e2eProgram, programOrigin as page, type ProgramSession } from './programSession';
+import { installNotingBrowser, type NotingBrowser } from './systemBrowser';
 
 interface Outcome {
   ok: boolean;
@@ -47,9 +38,11 @@ interface Outcome {
 }
 
 describe.runIf(e2eProgram)('the program against a hostile service', () => {
-  let service: RunningFakeService;
+  let journey: Journey;
+  let service: Journey['service'];
   let program: ProgramSession;
   let work: string;
+  let browser: NotingBrowser;
   let script: string;
 
   const run = <T>(code: string, ...args: unknown[]) => program.run<T>(code, ...args);
@@ -64,52 +57,27 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
          (value) => done({ ok: false, value }));`,
       [cmd, args],
     );
-  const opened = async () =>
-    (await readFile(join(work, 'opened'), 'utf8').catch(() => '')).split('\n').filter(Boolean);
+  const opened = () => browser.opened();
   const acct = () => service.state.org.account_id;
 
   beforeAll(async () => {
-    service = await startFakeService({ port: e2eServicePort, hostile: true });
-    script = await downloadBoxScript(service.origin);
-    work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-hostile-'));
-    const bin = join(work, 'bin');
-    await mkdir(bin);
-    // The system browser: notes every address the program hands it.
-    await writeFile(
-      join(bin, 'xdg-open'),
-      `#!/bin/sh\nprintf '%s\\n' "$1" >> "${join(work, 'opened')}"\n`,
-    );
-    await chmod(join(bin, 'xdg-open'), 0o755);
-    // Smokeview: notes its folder and arguments.
-    await writeFile(
-      join(bin, 'smokeview'),
-      `#!/bin/sh\nprintf '%s\\n' "$PWD" "$@" >> "${join(work, 'smokeview-args')}"\n`,
-    );
-    await chmod(join(bin, 'smokeview'), 0o755);
-    program = await startProgramSession({
-      name: 'hostile',
-      env: { PATH: `${bin}:${process.env.PATH}`, SMOKEVIEW_PATH: join(bin, 'smokeview') },
+    journey = await startJourney('hostile', { hostile: true }, async (scratch) => {
+      browser = await installNotingBrowser(scratch);
+      // Smokeview: notes its folder and arguments.
+      const smokeview = join(scratch, 'smokeview');
+      await writeFile(
+        smokeview,
+        `#!/bin/sh\nprintf '%s\\n' "$PWD" "$@" >> "${join(scratch, 'smokeview-args')}"\n`,
+      );
+      await chmod(smokeview, 0o755);
+      return { PATH: browser.path, SMOKEVIEW_PATH: smokeview };
     });
-    await until('the first page', 'return document.readyState', 'complete');
-    await run(
-      `for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);
-       window.staleTestPage = true;
-       location.reload();`,
-      consoleAccount(service, 'alice').storage,
-    );
-    await until(
-      'the console',
-      `return !window.staleTestPage && location.href.startsWith('${page}/console.html#/') &&
-              !!document.querySelector('footer.status-bar');`,
-      true,
-    );
+    ({ service, program, work } = journey);
+    script = await downloadBoxScript(service.origin);
+    await openConsole(program, service, 'alice');
   });
 
-  afterAll(async () => {
-    await program?.close();
-    await service?.close();
-    if (work) await rm(work, { recursive: true, force: true });
-  });
+  afterAll(() => journey?.close());
 
   it('never turns a CHID into a shortened path, a file read or a Smokeview option', async () => {
     const models = join(work, 'models');

@@ -58,6 +58,9 @@ export interface ProgramSession {
   // Real X input on the program's display (what WebDriver cannot do: a
   // right-click that a native menu answers); answers xdotool's output.
   xdotool(...args: string[]): Promise<string>;
+  // A real click of the X server in the middle of the element that the
+  // function body `find` answers (called with `args`), scrolled into view.
+  xClick(find: string, ...args: unknown[]): Promise<void>;
   // Writes the whole screen, native menus and dialogs included, to
   // test-artifacts/<name>.
   screenshotScreen(name: string): Promise<void>;
@@ -168,6 +171,26 @@ export async function startProgramSession(options: ProgramSessionOptions): Promi
   const onDisplay = { env: { ...process.env, DISPLAY: xvfb.display } };
   const xdotool = async (...args: string[]) =>
     (await runFile('xdotool', args, onDisplay)).stdout.trim();
+  // The web view fills the window, so page coordinates are the window's.
+  const xClick = async (find: string, ...args: unknown[]) => {
+    const [x, y] = await run<[number, number]>(
+      `const element = (function () { ${find} }).apply(null, arguments);
+       element.scrollIntoView({ block: 'center' });
+       const box = element.getBoundingClientRect();
+       return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];`,
+      ...args,
+    );
+    const window = await xdotool('search', '--onlyvisible', '--name', '^Vaskor Client');
+    const geometry = await xdotool('getwindowgeometry', '--shell', window.split('\n')[0]!);
+    const origin = Object.fromEntries(geometry.split('\n').map((line) => line.split('=')));
+    await xdotool(
+      'mousemove',
+      String(x + Number(origin.X)),
+      String(y + Number(origin.Y)),
+      'click',
+      '1',
+    );
+  };
   const screenshotScreen = async (name: string) => {
     await runFile('import', ['-window', 'root', join(artifacts, name)], onDisplay);
   };
@@ -185,6 +208,7 @@ export async function startProgramSession(options: ProgramSessionOptions): Promi
     untilEqual,
     screenshot,
     xdotool,
+    xClick,
     screenshotScreen,
     restart: async () => {
       await driver.stop();

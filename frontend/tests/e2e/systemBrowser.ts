@@ -1,7 +1,8 @@
 // The program's system browser under test: its xdg-open is a stand-in that
 // starts headless Chromium on the URL with a DevTools port, through which a
 // test acts as the user on the page, so that a browser sign-in really posts
-// back to the program's loopback listener.
+// back to the program's loopback listener; or one that only notes what the
+// program hands it.
 import { chmod, mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { chromium, type Page } from 'playwright-core';
@@ -103,6 +104,39 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
           }
         }
       }
+    },
+  };
+}
+
+export interface NotingBrowser {
+  // A PATH for the program that finds the stand-in first.
+  path: string;
+  // What the program has handed the browser so far, one entry each.
+  opened(): Promise<string[]>;
+  // Waits until the browser has been handed `count` entries; answers the last.
+  nth(count: number, programLog: () => string): Promise<string>;
+}
+
+// A system browser that only notes each address (or file) the program hands
+// it, in a file of `work`.
+export async function installNotingBrowser(work: string): Promise<NotingBrowser> {
+  const bin = join(work, 'noting-bin');
+  const notes = join(work, 'opened');
+  await mkdir(bin);
+  await writeFile(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> "${notes}"\n`);
+  await chmod(join(bin, 'xdg-open'), 0o755);
+  const opened = async () =>
+    (await readFile(notes, 'utf8').catch(() => '')).split('\n').filter(Boolean);
+  return {
+    path: `${bin}:${process.env.PATH}`,
+    opened,
+    async nth(count, programLog) {
+      for (let i = 0; i < 150; i++) {
+        const lines = await opened();
+        if (lines.length >= count) return lines[count - 1]!;
+        await new Promise((r) => setTimeout(r, 200));
+      }
+      throw new Error(`nothing more opened; log: ${programLog().slice(-1500)}`);
     },
   };
 }
