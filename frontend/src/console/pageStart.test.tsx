@@ -1,4 +1,4 @@
-import { act } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell } from '../../tests/support/fakeShell';
 import { ACTIVE_ACCOUNT_KEY, PREFERRED_VIEW_KEY, pageNavigation } from '../core/interfaceSwitch';
@@ -216,5 +216,71 @@ describe('mountConsole', () => {
     expect(media.listeners.size).toBe(0);
     act(() => unmount());
     expect(document.documentElement.getAttribute('data-theme')).toBe('light');
+  });
+
+  it('asks with the session cookie once a web sign-in replaced the stored token, in this window only', async () => {
+    // a wide light window
+    vi.stubGlobal('matchMedia', () => ({
+      matches: false,
+      addEventListener: () => {},
+      removeEventListener: () => {},
+    }));
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    // The service takes no token any more, only the session cookie.
+    const sent: (string | null)[] = [];
+    vi.stubGlobal('fetch', (url: URL | string, init: RequestInit = {}) => {
+      const path = new URL(String(url)).pathname;
+      if (path === '/v5/login') return Promise.resolve(new Response('', { status: 200 }));
+      if (path !== '/v5/me') return Promise.resolve(Response.json({ errors: [] }, { status: 404 }));
+      const authorization = new Headers(init.headers).get('Authorization');
+      sent.push(authorization);
+      return Promise.resolve(
+        authorization === null
+          ? Response.json({ data: { id: 'u1', org: { account_id: '40718825' } } })
+          : Response.json({ errors: [{ code: 'TokenExpired' }] }, { status: 401 }),
+      );
+    });
+    const root = document.getElementById('root')!;
+    let unmount = () => {};
+    const mount = async (token: string) => {
+      act(() => unmount());
+      sent.length = 0;
+      window.location.hash = '#/workspace';
+      await act(async () => {
+        unmount = mountConsole(root, { ...options, token });
+      });
+    };
+
+    await mount(token);
+    await screen.findByRole('heading', { name: 'Sign in' });
+    for (const [label, value] of [
+      ['Account ID', '40718825'],
+      ['Username', 'alice'],
+      ['Password', 'secret'],
+    ]) {
+      fireEvent.change(screen.getByLabelText(label!), { target: { value } });
+    }
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    await waitFor(() => expect(sent.at(-1)).toBeNull());
+
+    // The same stored sign-in started again (a reload): the cookie alone.
+    await mount(token);
+    await waitFor(() => expect(root.textContent).not.toContain('Loading...'));
+    expect(sent.length).toBeGreaterThan(0);
+    expect(sent.filter((header) => header !== null)).toEqual([]);
+    expect(root.querySelector('h1, h2')?.textContent).not.toBe('Sign in');
+
+    // Another token, and the same one in a new window, are sent again.
+    const other = `${btoa('{"alg":"none"}')}.${btoa('{"sub":"u2"}')}.y`;
+    for (const [next, clear] of [
+      [other, false],
+      [token, true],
+    ] as const) {
+      if (clear) sessionStorage.clear();
+      await mount(next);
+      await waitFor(() => expect(sent).toContain(`Bearer ${next}`));
+    }
+    act(() => unmount());
+    window.location.hash = '';
   });
 });
