@@ -49,6 +49,7 @@ try {
     accountId: service.state.org.account_id,
   });
   const cdp = await heapSession(context, tab);
+  const perPage = await tab.evaluate(() => window.consoleSyncBench.runsPerPage);
 
   const run = async (side) => {
     const { result, peak } = await measureSide(cdp, tab, 'consoleSyncBench', side);
@@ -64,7 +65,7 @@ try {
   await run('sync');
   const { times, peaks } = await takeTurns(rounds, 'plainFetch', 'sync', run);
   console.log(
-    `runs: ${service.state.runs.length}, pages of 25, ${rounds} rounds (taking turns) after a warm-up`,
+    `runs: ${service.state.runs.length}, pages of ${perPage}, ${rounds} rounds (taking turns) after a warm-up`,
   );
   console.log(sideFigures('plain fetch + JSON', times.plainFetch, peaks.plainFetch));
   console.log(sideFigures('full sync into an empty cache', times.sync, peaks.sync));

@@ -1,9 +1,10 @@
 // The benchmark page: a full run sync into an empty cache, and the anchor,
-// the same pages fetched and parsed with plain fetch, both in this page.
+// the same pages (as many runs per page as the sync asks for) fetched and
+// parsed with plain fetch, both in this page.
 import { ApiClient } from '../../frontend/src/core/apiClient';
 import { BearerTokenProvider } from '../../frontend/src/core/tokenProviders';
 import { cachedRuns, openCache } from '../../frontend/src/console/data/cache';
-import { syncRuns } from '../../frontend/src/console/data/runSync';
+import { runsPerPage, syncRuns } from '../../frontend/src/console/data/runSync';
 
 interface Setup {
   origin: string;
@@ -36,7 +37,7 @@ async function sync(): Promise<{ ms: number; count: number }> {
 async function plainFetch(): Promise<{ ms: number; count: number }> {
   const start = performance.now();
   const runs: unknown[] = [];
-  let next: string | undefined = `/orgs/${setup.accountId}/runs`;
+  let next: string | undefined = `/orgs/${setup.accountId}/runs?limit=${runsPerPage}`;
   while (next !== undefined) {
     const response = await fetch(`${setup.origin}/v5${next}`, {
       headers: { Authorization: `Bearer ${setup.token}` },
@@ -59,5 +60,6 @@ Object.assign(window, {
     },
     sync,
     plainFetch,
+    runsPerPage,
   },
 });

@@ -23,7 +23,8 @@ beforeAll(async () => {
   // The service's clock stands still, so that a running run's update time is
   // the same in the sync's listing and in the one the cache is compared with.
   const at = Date.now();
-  service = await startFakeService({ password, clock: () => at });
+  // Three pages of runs, so that a listing can fail part-way.
+  service = await startFakeService({ password, clock: () => at, runCount: 250 });
   outDir = await buildPage(join(import.meta.dirname, 'console-sync-page'), service.origin);
   site = await serveStatic(outDir);
   browser = await launchChromium();
@@ -57,7 +58,7 @@ describe('the console run sync in Chromium', () => {
 
     expect(await page.evaluate(() => window.consoleSync.sync(false))).toBe('done');
     const expected = await listedRuns(service, token);
-    expect(expected.length).toBeGreaterThan(50);
+    expect(expected.length).toBeGreaterThan(200);
     expect(await cacheRuns(page)).toEqual(expected);
 
     for (const [kind, at] of [

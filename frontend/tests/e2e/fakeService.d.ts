@@ -80,6 +80,8 @@ declare module '*/fake-service/src/service.mjs' {
     onRequest?: (req: IncomingMessage, url: URL) => void;
     // What the service takes as the time, in milliseconds (default Date.now).
     clock?: () => number;
+    // Older finished runs are added to the seed up to this many runs in all.
+    runCount?: number;
   }): Promise<RunningFakeService>;
 }
 

@@ -51,7 +51,7 @@ describe('syncRuns', () => {
     await syncRuns(service.api, false);
     stop();
     expect(service.listings()[0].query.has('from_time')).toBe(false);
-    expect(service.listings()).toHaveLength(3);
+    expect(service.listings().map((r) => r.query.get('limit'))).toEqual(['100', '100', '100']);
     expect(await cacheView(service)).toEqual(serviceView(service));
     expect(await readRunsLastSync(service.accountId)).toBe(t0 + 6 * minute);
     expect(changes).toHaveBeenCalledTimes(1);
@@ -72,6 +72,28 @@ describe('syncRuns', () => {
     expect(renamed?.title).toBe('Renamed');
     expect(await readRunsLastSync(service.accountId)).toBe(t0 + 30 * minute);
   });
+
+  it.each([
+    ['incremental', false],
+    ['full', true],
+  ])(
+    'a %s sync into a cache with a mark takes the new mark without reading the cached runs back',
+    async (_name, full) => {
+      const service = seeded(5);
+      await syncRuns(service.api, false);
+      service.runs.delete('r4');
+      service.addRun('r1', t0 + 2 * minute + 30000, { title: 'Renamed' });
+      const methods = ['get', 'getAll', 'getAllKeys', 'openCursor', 'openKeyCursor'] as const;
+      const reads = methods.map((method) => vi.spyOn(IDBObjectStore.prototype, method));
+      await syncRuns(service.api, full);
+      const runReads = methods.filter((_method, i) =>
+        reads[i].mock.contexts.some((store) => (store as IDBObjectStore).name === 'runs'),
+      );
+      expect(runReads).toEqual([]);
+      // r4, which the service no longer lists, is still the newest cached run.
+      expect(await readRunsLastSync(service.accountId)).toBe(t0 + 4 * minute);
+    },
+  );
 
   it('full: lists every run again and keeps cached runs the service no longer lists', async () => {
     const service = seeded(4);

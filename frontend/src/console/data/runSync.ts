@@ -17,6 +17,27 @@ import { coalescerOf, type RequestCoalescer } from './requestCoalescer';
 
 const coalescers = new Map<string, RequestCoalescer>();
 
+// The most runs the service gives in one page (without a limit it gives 25):
+// a listing of many runs then takes a quarter of the requests.
+export const runsPerPage = 100;
+
+// The newest update time over the cached runs once `rows` are stored, the
+// store then holding `count` rows. The stored mark is that time for the rows
+// kept from earlier syncs, so only the rows stored now can raise it; the
+// store is read back only when there is no mark yet and it holds other rows.
+// A run listed twice is stored as its last row.
+async function newestAfterStoring(
+  accountId: string,
+  rows: RunEntryWire[],
+  count: number | undefined,
+): Promise<number | undefined> {
+  const stored = [...new Map(rows.map((row) => [row.run_id, row])).values()];
+  const newest = newestOf(stored);
+  const mark = await readRunsLastSync(accountId);
+  if (mark !== undefined) return newest === undefined ? mark : Math.max(mark, newest);
+  return count === stored.length ? newest : newestUpdateTime(accountId);
+}
+
 async function syncRunsOnce(
   api: ApiClient,
   accountId: string,
@@ -25,7 +46,11 @@ async function syncRunsOnce(
 ): Promise<void> {
   const since = full ? undefined : await readRunsLastSync(accountId);
   progress();
-  const pager = await api.runs(since === undefined ? { signal } : { updatedSince: since, signal });
+  const pager = await api.runs(
+    since === undefined
+      ? { limit: runsPerPage, signal }
+      : { updatedSince: since, limit: runsPerPage, signal },
+  );
   progress();
   const rows: RunEntryWire[] = [];
   for await (const run of pager) {
@@ -36,14 +61,7 @@ async function syncRunsOnce(
   signal.throwIfAborted();
   const count = await storeRunsAndCount(accountId, rows, { progress, signal });
   progress();
-  // When the store holds just the rows stored now (a full sync that found
-  // every cached run), their newest time is the store's; else read the store.
-  // A run listed twice is stored as its last row.
-  const stored = new Map(rows.map((row) => [row.run_id, row]));
-  const newest =
-    count !== undefined && count === stored.size
-      ? newestOf([...stored.values()])
-      : await newestUpdateTime(accountId);
+  const newest = await newestAfterStoring(accountId, rows, count);
   signal.throwIfAborted();
   if (newest !== undefined) await writeRunsLastSync(accountId, newest);
   await writeRunsSyncedAt(accountId, Date.now());

@@ -24,7 +24,8 @@ beforeAll(async () => {
   // The service's clock stands still, so that a running run's update time is
   // the same in the sync's listing and in the one the cache is compared with.
   const at = Date.now();
-  service = await startFakeService({ password: 'sync-test', clock: () => at });
+  // Three pages of runs, so that a listing can fail part-way.
+  service = await startFakeService({ password: 'sync-test', clock: () => at, runCount: 250 });
   token = await serviceToken(service, 'sync-test');
   api = new ApiClient(new BearerTokenProvider(token), { api_endpoint: `${service.origin}/v5` });
 });
@@ -42,7 +43,7 @@ describe('run sync against the service', () => {
   it('a listing cut mid-page stores nothing; the next syncs fill the cache with exactly the service runs', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const account = service.state.org.account_id;
-    expect(service.state.runs.length).toBeGreaterThan(50);
+    expect(service.state.runs.length).toBeGreaterThan(200);
 
     await spoilRunListing(service, 'cut', 2);
     await expect(syncRuns(api, false)).rejects.toBeDefined();
