@@ -1,15 +1,24 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { layOutLists } from '../../../tests/support/listLayout';
 import { Emitter } from '../model/emitter';
 import type { Model } from '../model/model';
 import type { Session } from '../model/session';
 import { attachClassicStylesheet, isShown } from './classicStylesheet';
 import { ModelPane, type ModelPaneProps } from './ModelPane';
 
+// A list 770 pixels high, entries 105 high (the CHID and three meters) and
+// 5 apart: seven entries in view.
+let restoreLayout = () => {};
+beforeEach(() => {
+  restoreLayout = layOutLists(770, 105);
+});
+
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
   vi.restoreAllMocks();
+  restoreLayout();
 });
 
 interface ModelParts {
@@ -63,6 +72,7 @@ function renderPane(session: Session, props: Partial<ModelPaneProps> = {}) {
   );
 }
 
+// The entries drawn.
 const entries = () => [...document.querySelectorAll('#model-list li')].map((li) => li.id);
 
 describe('ModelPane', () => {
@@ -176,13 +186,17 @@ describe('ModelPane with the page stylesheet', () => {
     ['boxed_hotel', { archived: true }],
     ['nothing_left', { stored: false }],
   ];
-  const shown = () => [...document.querySelectorAll('#model-list li')].filter(isShown);
-  const shownIds = () => shown().map((li) => li.id);
+  // The drawn entries, each of which must be on screen.
+  const shownIds = () => {
+    const drawn = [...document.querySelectorAll('#model-list li')];
+    expect(drawn.filter((li) => !isShown(li)).map((li) => li.id)).toEqual([]);
+    return drawn.map((li) => li.id);
+  };
 
   async function renderKinds() {
     detach = attachClassicStylesheet();
     renderPane(fakeSession(kinds, []).session);
-    await waitFor(() => expect(entries()).toHaveLength(kinds.length));
+    await waitFor(() => expect(entries()).toHaveLength(3));
   }
 
   function switchOn(label: string) {
@@ -217,5 +231,74 @@ describe('ModelPane with the page stylesheet', () => {
       getComputedStyle(document.getElementById(id)!).backgroundColor;
     expect(background('old_hotel')).toBe('rgb(211, 211, 211)');
     expect(background('hotel_corridor_7')).toBe('rgb(129, 202, 196)');
+  });
+});
+
+describe('ModelPane with thousands of models', () => {
+  const chids = Array.from({ length: 2000 }, (_, i) => `m${String(i).padStart(4, '0')}`);
+  const list = () => document.getElementById('model-list')!;
+  const places = () =>
+    [...list().querySelectorAll('li')].map((li) => [
+      li.getAttribute('aria-posinset'),
+      li.getAttribute('aria-setsize'),
+    ]);
+
+  it('draws only the entries in view and around it, each telling its place among all', async () => {
+    renderPane(fakeSession(chids, []).session);
+    await waitFor(() => expect(entries()[0]).toBe('m0000'));
+    const drawn = entries();
+    expect(drawn.length).toBeGreaterThanOrEqual(7);
+    expect(drawn.length).toBeLessThan(30);
+    expect(drawn).toEqual(chids.slice(0, drawn.length));
+    expect(places()).toEqual(drawn.map((_, i) => [String(i + 1), '2000']));
+    expect(screen.getByText('2000/2000')).toBeTruthy();
+    // the list's padding stands for the entries not drawn, below its own 8
+    expect(list().style.paddingTop).toBe('8px');
+    const below = 2000 - drawn.length;
+    expect(list().style.paddingBottom).toBe(`${below * 110 + 8}px`);
+
+    act(() => list().scrollTo({ top: 1_000_000 }));
+    await waitFor(() => expect(entries().at(-1)).toBe('m1999'));
+    expect(entries().length).toBeLessThan(30);
+    expect(places().at(-1)).toEqual(['2000', '2000']);
+    const above = Number(places()[0][0]) - 1;
+    expect(list().style.paddingTop).toBe(`${above * 110 + 8}px`);
+    expect(list().style.paddingBottom).toBe('8px');
+  });
+
+  it('searches all the models, then draws what the search and the switches let through', async () => {
+    // from m1900 on, the odd ones are only local copies
+    const kinds = chids.map((chid, i): [string, ModelParts] =>
+      i >= 1900 && i % 2 === 1 ? [chid, { stored: false, local: true }] : [chid, {}],
+    );
+    renderPane(fakeSession(kinds, []).session);
+    await waitFor(() => expect(entries()[0]).toBe('m0000'));
+    const field = document.getElementById('search') as HTMLInputElement;
+    fireEvent.change(field, { target: { value: 'm19' } });
+    fireEvent.keyUp(field, { key: '9' });
+    await waitFor(() => expect(entries()[0]).toBe('m1900'));
+    expect(screen.getByText('100/2000')).toBeTruthy();
+    expect(places()[0]).toEqual(['1', '100']);
+
+    fireEvent.click(screen.getByRole('switch', { name: 'Local' }));
+    await waitFor(() => expect(screen.getByText('50/2000')).toBeTruthy());
+    const drawn = entries();
+    expect(drawn.length).toBeGreaterThanOrEqual(7);
+    expect(drawn).toEqual(chids.filter((_, i) => i >= 1900 && i % 2 === 0).slice(0, drawn.length));
+    expect(places()[0]).toEqual(['1', '50']);
+  });
+
+  it('lists a model once it has something to show, without reading the list again', async () => {
+    const { session, mList } = fakeSession(['a', ['b', { stored: false }]], []);
+    renderPane(session);
+    await waitFor(() => expect(entries()).toEqual(['a']));
+    const b = (await mList.models()).get('b')!;
+    act(() => {
+      Object.assign(b, { hasStored: true });
+      b.updated.notify();
+    });
+    expect(entries()).toEqual(['a', 'b']);
+    expect(screen.getByText('2/2')).toBeTruthy();
+    expect(mList.models).toHaveBeenCalledTimes(2); // the pane's one reading and this test's
   });
 });

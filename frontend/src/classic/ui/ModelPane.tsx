@@ -1,13 +1,19 @@
 // The model pane: header, resynchronisation, quick search, adding a local
 // model, the background refresh and the list of models with their meters.
 import { CircularProgress, FormControlLabel, Switch, TextField } from '@mui/material';
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { progressPercent, type RunProgress } from '../../core/runProgress';
+import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import type { Model } from '../model/model';
 import type { Session } from '../model/session';
 import { ClassicButton } from './ClassicButton';
-import { ArchiveIcon } from './icons';
-import { ModelSearch, settingLabels, startSettings, type SearchSettings } from './modelSearch';
+import { ModelList } from './ModelList';
+import {
+  nextSearch,
+  searchModels,
+  settingLabels,
+  startSearch,
+  startSettings,
+  type SearchSettings,
+} from './modelSearch';
 import { useEmitter } from './useEmitter';
 
 export const refreshIntervalMs = 60000;
@@ -18,119 +24,30 @@ export function orderedModels(models: Map<string, Model>): Model[] {
   return [...models.values()].sort((a, b) => chidOrder.compare(a.chid, b.chid));
 }
 
-// Simulated times as FDS prints them: at most two decimals.
-const simTime = new Intl.NumberFormat('en', { maximumFractionDigits: 2, useGrouping: false });
-
-export function Meter({
-  progress,
-  exists,
-  phase,
-}: {
-  progress: RunProgress | undefined;
-  exists: boolean;
-  phase: 'local' | 'stored' | 'running';
-}) {
-  const percent = progress ? Math.max(0, Math.min(100, progressPercent(progress))) : 0;
-  const visible = exists || progress !== undefined;
-  return (
-    <div
-      className={`${phase}-background meter-container`}
-      style={{ visibility: visible ? 'visible' : 'hidden' }}
-    >
-      <div
-        className={`${phase}-foreground meter-foreground`}
-        style={{ width: `${Number.isFinite(percent) ? percent : 0}%`, whiteSpace: 'nowrap' }}
-      >
-        {progress
-          ? `${simTime.format(progress.sim.last_time)}/${simTime.format(progress.sim.end_time)}`
-          : ''}
-      </div>
-    </div>
-  );
-}
-
-// The entry's look is the stylesheet's, so that the search's and the
-// deprecated mark's classes can change it.
-function entryClasses(model: Model, selected: boolean): string {
-  const classes = ['side-list-item', 'model-entry'];
-  if (selected) classes.push('current-model');
-  if (model.deprecated) classes.push('deprecated');
-  return classes.join(' ');
-}
-
-function ModelEntry({
-  model,
-  selected,
-  onSelect,
-  afterRender,
-}: {
-  model: Model;
-  selected: boolean;
-  onSelect: (model: Model) => void;
-  afterRender: () => void;
-}) {
-  const version = useEmitter(model.updated);
-  useLayoutEffect(afterRender, [afterRender, version, selected]);
-  const bool = (value: boolean) => (value ? 'true' : 'false');
-  return (
-    <li
-      id={model.chid}
-      data-chid={model.chid}
-      data-haslocal={bool(model.hasLocal)}
-      data-hass3={bool(model.hasStored)}
-      data-hasec2={bool(model.hasRunning)}
-      data-deprecated={bool(model.deprecated)}
-      data-archived={bool(model.archived)}
-      className={entryClasses(model, selected)}
-      tabIndex={0}
-      onClick={() => onSelect(model)}
-      onKeyDown={(event) => {
-        if (event.key === 'Enter' || event.key === ' ') {
-          event.preventDefault();
-          onSelect(model);
-        }
-      }}
-    >
-      <div>{model.archived && <ArchiveIcon aria-label="Archived" />}</div>
-      <div>
-        <h4 className="model-label">{model.chid}</h4>
-        <Meter progress={model.local?.progress} exists={model.hasLocal} phase="local" />
-        <Meter progress={model.stored?.progress} exists={model.hasStored} phase="stored" />
-        <Meter progress={model.running?.progress} exists={model.hasRunning} phase="running" />
-      </div>
-    </li>
-  );
+// Redraws the pane whenever one of the models changes: what changed may let
+// the model through the search, or keep it out.
+function useModelsUpdated(models: Model[]): void {
+  const [, bump] = useReducer((n: number) => n + 1, 0);
+  useEffect(() => {
+    const detach = models.map((model) => model.updated.attach(() => bump()));
+    return () => {
+      for (const off of detach) off();
+    };
+  }, [models]);
 }
 
 export function SearchPanel({
-  listRef,
-  models,
-  searchRef,
+  shown,
+  total,
+  onSearch,
 }: {
-  listRef: React.RefObject<HTMLUListElement | null>;
-  models: Model[];
-  searchRef: React.RefObject<ModelSearch | undefined>;
+  shown: number;
+  total: number;
+  onSearch: (text: string, settings: SearchSettings) => void;
 }) {
   const fieldRef = useRef<HTMLInputElement>(null);
-  const statRef = useRef<HTMLSpanElement>(null);
   const [settings, setSettings] = useState<SearchSettings>(startSettings);
-
-  useLayoutEffect(() => {
-    // The list follows this panel and is attached after it on the first draw.
-    if (!fieldRef.current || !listRef.current) return;
-    let search = searchRef.current;
-    if (!search) {
-      try {
-        search = new ModelSearch(listRef.current, fieldRef.current, statRef.current);
-        searchRef.current = search;
-      } catch (error) {
-        console.error(error);
-        return;
-      }
-    }
-    search.reInit();
-    search.updateSetting(settings);
-  }, [models, settings, listRef, searchRef]);
+  const search = (next: SearchSettings) => onSearch(fieldRef.current?.value ?? '', next);
 
   return (
     <div className="search-panel">
@@ -139,7 +56,7 @@ export function SearchPanel({
         placeholder="Search"
         fullWidth
         slotProps={{ htmlInput: { id: 'search', ref: fieldRef } }}
-        onKeyUp={() => searchRef.current?.quickSearch()}
+        onKeyUp={() => search(settings)}
       />
       <div className="search-switches">
         {settingLabels.map(([key, label]) => (
@@ -150,12 +67,16 @@ export function SearchPanel({
               <Switch
                 size="small"
                 checked={settings[key]}
-                onChange={(event) => setSettings({ ...settings, [key]: event.target.checked })}
+                onChange={(event) => {
+                  const next = { ...settings, [key]: event.target.checked };
+                  setSettings(next);
+                  search(next);
+                }}
               />
             }
           />
         ))}
-        <span id="stat" ref={statRef} />
+        <span id="stat">{`${shown}/${total}`}</span>
       </div>
     </div>
   );
@@ -182,8 +103,6 @@ export function ModelPane({
   const [marker, setMarker] = useState(0);
   const [reads, setReads] = useState(0);
   const [adding, setAdding] = useState(false);
-  const listRef = useRef<HTMLUListElement>(null);
-  const searchRef = useRef<ModelSearch | undefined>(undefined);
   useEmitter(session?.mList.updated);
   const currentRef = useRef(currentModel);
   currentRef.current = currentModel;
@@ -240,18 +159,16 @@ export function ModelPane({
     return () => document.removeEventListener('contextmenu', onContextMenu);
   }, [session, onModelMenu]);
 
-  // Entries redrawn on their own lose the search's classes; the search runs
-  // again once after all of them, before the page is painted.
-  const pending = useRef(false);
-  const afterRender = useCallback(() => {
-    if (pending.current) return;
-    pending.current = true;
-    queueMicrotask(() => {
-      pending.current = false;
-      searchRef.current?.reInit();
-      searchRef.current?.quickSearch();
-    });
-  }, []);
+  // The search chooses the models before the list draws any of them, and
+  // again whenever one of them changes.
+  const [search, setSearch] = useState(startSearch);
+  const onSearch = useCallback(
+    (text: string, settings: SearchSettings) =>
+      setSearch((previous) => nextSearch(previous, text, settings)),
+    [],
+  );
+  useModelsUpdated(models);
+  const shown = searchModels(models, search);
 
   const reread = () => setReads((n) => n + 1);
 
@@ -278,7 +195,7 @@ export function ModelPane({
             ↺
           </ClassicButton>
         </div>
-        <SearchPanel listRef={listRef} models={models} searchRef={searchRef} />
+        <SearchPanel shown={shown.length} total={models.length} onSearch={onSearch} />
         <ClassicButton
           disabled={!session || adding}
           onClick={() => {
@@ -309,17 +226,7 @@ export function ModelPane({
           </div>
         )}
       </div>
-      <ul id="model-list" className="model-list side-list" ref={listRef}>
-        {models.map((model) => (
-          <ModelEntry
-            key={model.chid}
-            model={model}
-            selected={currentModel?.chid === model.chid}
-            onSelect={onSelectModel}
-            afterRender={afterRender}
-          />
-        ))}
-      </ul>
+      <ModelList models={shown} currentChid={currentModel?.chid} onSelect={onSelectModel} />
     </div>
   );
 }

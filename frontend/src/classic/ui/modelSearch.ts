@@ -1,5 +1,7 @@
-// The quick search over the rendered model list: it hides the entries whose
-// CHID does not match or whose kind is switched off.
+// The quick search over the models: it lets through the models whose CHID
+// matches the typed text and whose kinds the switches let through, before
+// the list draws any of them.
+import type { Model } from '../model/model';
 
 export interface SearchSettings {
   incLocal: boolean;
@@ -28,83 +30,58 @@ export const settingLabels: [keyof SearchSettings, string][] = [
   ['incRegExp', 'Use Regex'],
 ];
 
-export interface SearchEntry {
-  element: HTMLElement;
-  chid: string;
-  hasLocal: boolean;
-  hasS3: boolean;
-  hasEC2: boolean;
-  isArchived: boolean;
-  isDeprecated: boolean;
+// What the search reads of a model.
+export type SearchedModel = Pick<
+  Model,
+  'chid' | 'hasLocal' | 'hasStored' | 'hasRunning' | 'deprecated' | 'archived'
+>;
+
+// A search as it was last applied: the text, taken as typed, and the
+// switches' settings.
+export interface ModelSearch {
+  text: string;
+  pattern: RegExp;
+  settings: SearchSettings;
 }
 
-function flag(element: HTMLElement, name: string): boolean {
-  return element.getAttribute(`data-${name}`)?.toLowerCase() === 'true';
-}
+export const startSearch: ModelSearch = { text: '', pattern: /(?:)/i, settings: startSettings };
 
 export function escapeRegExp(text: string): string {
   return text.replace(/[-[\]/{}()*+?.\\^$|]/g, '\\$&');
 }
 
-export class ModelSearch {
-  readonly list: HTMLElement;
-  readonly field: HTMLInputElement;
-  readonly stat: HTMLElement | null;
-  settings: SearchSettings = { ...startSettings };
-  entries: SearchEntry[] = [];
-
-  constructor(list: HTMLElement | null, field: HTMLInputElement, stat: HTMLElement | null) {
-    if (!list) throw new Error('search initialisation failed (no model_list)');
-    this.list = list;
-    this.field = field;
-    this.stat = stat;
-    this.reInit();
-    this.#showStat(this.entries.length);
+// The search for the field's text and the switches' settings, or `previous`
+// when it would not change, or when the text is not a valid expression
+// (reported on the console): such a text leaves the list as it was.
+export function nextSearch(
+  previous: ModelSearch,
+  text: string,
+  settings: SearchSettings,
+): ModelSearch {
+  if (text === previous.text && sameSettings(settings, previous.settings)) return previous;
+  try {
+    const pattern = new RegExp(settings.incRegExp ? text : escapeRegExp(text), 'i');
+    return { text, pattern, settings: { ...settings } };
+  } catch (error) {
+    console.warn('not a valid search expression', error);
+    return previous;
   }
+}
 
-  reInit(): void {
-    this.entries = [...this.list.querySelectorAll('li')].map((element) => ({
-      element,
-      chid: element.id,
-      hasLocal: flag(element, 'haslocal'),
-      hasS3: flag(element, 'hass3'),
-      hasEC2: flag(element, 'hasec2'),
-      isArchived: flag(element, 'archived'),
-      isDeprecated: flag(element, 'deprecated'),
-    }));
-  }
+function sameSettings(a: SearchSettings, b: SearchSettings): boolean {
+  return settingLabels.every(([key]) => a[key] === b[key]);
+}
 
-  updateSetting(settings: SearchSettings): void {
-    this.settings = { ...settings };
-    this.quickSearch();
-  }
+function passes(model: SearchedModel, s: SearchSettings): boolean {
+  const kind =
+    (model.hasLocal && s.incLocal) ||
+    (model.hasStored && s.incS3) ||
+    (model.hasRunning && s.incEC2);
+  return kind && (s.incDeprecated || !model.deprecated) && (s.incArchived || !model.archived);
+}
 
-  #passes(entry: SearchEntry): boolean {
-    const s = this.settings;
-    const kind =
-      (entry.hasLocal && s.incLocal) || (entry.hasS3 && s.incS3) || (entry.hasEC2 && s.incEC2);
-    return kind && (s.incDeprecated || !entry.isDeprecated) && (s.incArchived || !entry.isArchived);
-  }
-
-  quickSearch(): void {
-    const text = this.field.value;
-    let pattern: RegExp;
-    try {
-      pattern = new RegExp(this.settings.incRegExp ? text : escapeRegExp(text), 'i');
-    } catch (error) {
-      console.warn('not a valid search expression', error);
-      return;
-    }
-    let shown = 0;
-    for (const entry of this.entries) {
-      const show = pattern.test(entry.chid) && this.#passes(entry);
-      entry.element.classList.toggle('hide-model-entry', !show);
-      if (show) shown += 1;
-    }
-    this.#showStat(shown);
-  }
-
-  #showStat(shown: number): void {
-    if (this.stat) this.stat.textContent = `${shown}/${this.entries.length}`;
-  }
+// The models the search lets through, in their order.
+export function searchModels<M extends SearchedModel>(models: M[], search: ModelSearch): M[] {
+  const { pattern, settings } = search;
+  return models.filter((model) => pattern.test(model.chid) && passes(model, settings));
 }

@@ -6,7 +6,7 @@ import type { Model } from '../model/model';
 import type { Session } from '../model/session';
 import { SubmissionTransaction, TransactionList, type Transaction } from '../model/transactions';
 import { applyDownloadEvent } from './downloadEvents';
-import { Meter } from './ModelPane';
+import { Meter } from './ModelList';
 import { RepPanes, type RepKind } from './RepPanes';
 import { RunDialog } from './RunDialog';
 import { TransactionPane, transactionClasses } from './TransactionPane';

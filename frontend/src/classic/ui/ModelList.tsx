@@ -1,0 +1,161 @@
+// The list of models with their meters. Only the entries in view (and a few
+// around them) are drawn, so a list of thousands of models costs what one
+// screen of them does; the search has chosen the models before.
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { useRef } from 'react';
+import { progressPercent, type RunProgress } from '../../core/runProgress';
+import type { Model } from '../model/model';
+import { ArchiveIcon } from './icons';
+
+// Simulated times as FDS prints them: at most two decimals.
+const simTime = new Intl.NumberFormat('en', { maximumFractionDigits: 2, useGrouping: false });
+
+export function Meter({
+  progress,
+  exists,
+  phase,
+}: {
+  progress: RunProgress | undefined;
+  exists: boolean;
+  phase: 'local' | 'stored' | 'running';
+}) {
+  const percent = progress ? Math.max(0, Math.min(100, progressPercent(progress))) : 0;
+  const visible = exists || progress !== undefined;
+  return (
+    <div
+      className={`${phase}-background meter-container`}
+      style={{ visibility: visible ? 'visible' : 'hidden' }}
+    >
+      <div
+        className={`${phase}-foreground meter-foreground`}
+        style={{ width: `${Number.isFinite(percent) ? percent : 0}%`, whiteSpace: 'nowrap' }}
+      >
+        {progress
+          ? `${simTime.format(progress.sim.last_time)}/${simTime.format(progress.sim.end_time)}`
+          : ''}
+      </div>
+    </div>
+  );
+}
+
+// The entry's look is the stylesheet's, so that the current and the
+// deprecated mark's classes can change it.
+function entryClasses(model: Model, selected: boolean): string {
+  const classes = ['side-list-item', 'model-entry'];
+  if (selected) classes.push('current-model');
+  if (model.deprecated) classes.push('deprecated');
+  return classes.join(' ');
+}
+
+function ModelEntry({
+  model,
+  index,
+  count,
+  measure,
+  selected,
+  onSelect,
+}: {
+  model: Model;
+  // The entry's place in the whole list.
+  index: number;
+  count: number;
+  measure: (entry: HTMLElement | null) => void;
+  selected: boolean;
+  onSelect: (model: Model) => void;
+}) {
+  const bool = (value: boolean) => (value ? 'true' : 'false');
+  return (
+    <li
+      ref={measure}
+      data-index={index}
+      aria-setsize={count}
+      aria-posinset={index + 1}
+      id={model.chid}
+      data-chid={model.chid}
+      data-haslocal={bool(model.hasLocal)}
+      data-hass3={bool(model.hasStored)}
+      data-hasec2={bool(model.hasRunning)}
+      data-deprecated={bool(model.deprecated)}
+      data-archived={bool(model.archived)}
+      className={entryClasses(model, selected)}
+      tabIndex={0}
+      onClick={() => onSelect(model)}
+      onKeyDown={(event) => {
+        if (event.key === 'Enter' || event.key === ' ') {
+          event.preventDefault();
+          onSelect(model);
+        }
+      }}
+    >
+      <div>{model.archived && <ArchiveIcon aria-label="Archived" />}</div>
+      <div>
+        <h4 className="model-label">{model.chid}</h4>
+        <Meter progress={model.local?.progress} exists={model.hasLocal} phase="local" />
+        <Meter progress={model.stored?.progress} exists={model.hasStored} phase="stored" />
+        <Meter progress={model.running?.progress} exists={model.hasRunning} phase="running" />
+      </div>
+    </li>
+  );
+}
+
+// The list's own spacing (the stylesheet's `side-list` padding) and the
+// entries' margins, which collapse between two entries into one.
+const listPadding = 8;
+const entryMargin = 5;
+// An entry's height before it is measured: the CHID and three meters.
+const estimatedEntryHeight = 105;
+const entriesBeyondView = 6;
+
+export function ModelList({
+  models,
+  currentChid,
+  onSelect,
+}: {
+  models: Model[];
+  currentChid: string | undefined;
+  onSelect: (model: Model) => void;
+}) {
+  const listRef = useRef<HTMLUListElement>(null);
+  const view = useVirtualizer({
+    count: models.length,
+    getScrollElement: () => listRef.current,
+    estimateSize: () => estimatedEntryHeight,
+    getItemKey: (index) => models[index].chid,
+    overscan: entriesBeyondView,
+    gap: entryMargin,
+    paddingStart: listPadding,
+    // The last entry's margin below it, then the list's own padding.
+    paddingEnd: 2 * entryMargin + listPadding,
+  });
+  const drawn = view.getVirtualItems();
+  // The entries stay in the flow (so that the stylesheet places them as it
+  // always has); the list's padding stands for the entries not drawn, above
+  // and below them. An entry starts at its top margin.
+  const first = drawn.at(0);
+  const last = drawn.at(-1);
+  const spacing =
+    first && last
+      ? {
+          paddingTop: first.start,
+          paddingBottom: view.getTotalSize() - last.end - 2 * entryMargin,
+        }
+      : undefined;
+  return (
+    <ul id="model-list" className="model-list side-list" ref={listRef} style={spacing}>
+      {drawn.map(({ index }) => {
+        const model = models[index];
+        return (
+          <ModelEntry
+            key={model.chid}
+            model={model}
+            index={index}
+            count={models.length}
+            measure={view.measureElement}
+            selected={currentChid === model.chid}
+            onSelect={onSelect}
+          />
+        );
+      })}
+    </ul>
+  );
+}
