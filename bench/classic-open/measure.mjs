@@ -1,7 +1,8 @@
 // Classic page opening benchmark: an account whose database holds 10,000
 // cached runs of 2,000 CHIDs; the classic page is opened on it and timed from
-// navigation to its model list drawn; the anchor is one getAll of the runs
-// store in the same page. Prints the medians and the ratio last.
+// navigation to its model list drawn (its first entries, which know the
+// whole count); the anchor is one getAll of the runs store in the same page.
+// Prints the medians, the entries drawn and the ratio last.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -19,15 +20,24 @@ const runCount = Number(process.env.CLASSIC_OPEN_RUNS ?? 10000);
 const chidCount = Number(process.env.CLASSIC_OPEN_CHIDS ?? 2000);
 const rounds = Number(process.env.CLASSIC_OPEN_ROUNDS ?? 7);
 
-// Before the page's scripts (after the shell's stand-in): the time at which
-// the model list first holds `__expectedModels` entries.
+// Before the page's scripts (after the shell's stand-in): the time of the
+// first frame in which the model list counts `benchExpectedModels` models in
+// all ("<shown>/<all>" beside the search) and draws its first entries, which
+// know the shown count (aria-setsize); the list draws only the entries in
+// view, so the count of drawn entries is kept too.
 function pageStart() {
   const w = window;
   const expected = Number(sessionStorage.getItem('benchExpectedModels') ?? 0);
   const watch = () => {
-    const drawn = document.querySelectorAll('#model-list li').length;
-    if (expected > 0 && drawn >= expected) w.__drawnAt = performance.now();
-    else requestAnimationFrame(watch);
+    const [shown, all] = (document.getElementById('stat')?.textContent ?? '')
+      .split('/')
+      .map(Number);
+    const entries = document.querySelectorAll('#model-list li');
+    const setSize = Number(entries[0]?.getAttribute('aria-setsize'));
+    if (expected > 0 && all >= expected && entries.length > 0 && setSize === shown) {
+      w.__drawnAt = performance.now();
+      w.__drawn = { entries: entries.length, shown };
+    } else requestAnimationFrame(watch);
   };
   requestAnimationFrame(watch);
 }
@@ -83,12 +93,18 @@ try {
     [dbName, runCount, chidCount],
   );
 
+  let lastDrawn = { entries: 0, shown: 0 };
   const timeOpen = async () => {
     await open(seeded.models);
     await tab.waitForFunction(() => window.__drawnAt !== undefined, null, {
       timeout: 600000,
     });
-    return tab.evaluate(() => window.__drawnAt);
+    const { at, drawn } = await tab.evaluate(() => ({
+      at: window.__drawnAt,
+      drawn: window.__drawn,
+    }));
+    lastDrawn = drawn;
+    return at;
   };
   const timeGetAll = () => timeRunsGetAll(tab, dbName);
 
@@ -112,6 +128,9 @@ try {
   );
   console.log(
     `navigation to the model list drawn: median ${median(times.open).toFixed(0)} ms (${fmt(times.open)})`,
+  );
+  console.log(
+    `model list: ${lastDrawn.entries} entries drawn of ${lastDrawn.shown} shown (${seeded.models} in all)`,
   );
   console.log(`ratio open/getAll: ${(median(times.open) / median(times.getAll)).toFixed(2)}`);
 } finally {

@@ -226,9 +226,15 @@ describe('classic interface', () => {
     await page.locator('#search').fill(target);
     await page.locator('#search').press('End');
     await expect.poll(() => shownEntries(page)).toEqual(all.filter((c) => c.includes(target)));
+    // the count is of the account's models, drawn or not
+    const models = new Set(
+      (service.state.runs as unknown as { chid: string; account_id: string }[])
+        .filter((run) => run.account_id === userNamed('alice').account_id)
+        .map((run) => run.chid),
+    );
     await expect
       .poll(() => page.locator('#stat').textContent())
-      .toMatch(new RegExp(`^\\d+/${await page.locator('#model-list li').count()}$`));
+      .toBe(`${all.filter((c) => c.includes(target)).length}/${models.size}`);
     // regex characters, unbalanced, leave the list as it was
     await page.locator('#search').fill('(');
     await page.locator('#search').press('End');
