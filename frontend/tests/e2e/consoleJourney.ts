@@ -48,10 +48,12 @@ export async function data<T>(
 
 interface RunRow {
   close_time?: string | null;
+  running?: { present?: boolean };
   run_params: { core_count?: number; mem_gb?: number };
 }
 
-// The status bar's texts for the service's current runs and bills.
+// The status bar's texts for the service's current runs and bills: the cores
+// and memory of the runs that hold a machine.
 export async function expectedStatusTexts(
   service: RunningFakeService,
   token: string,
@@ -66,7 +68,8 @@ export async function expectedStatusTexts(
     });
     const page = (await response.json()) as { data: RunRow[]; links?: { next?: string } };
     for (const run of page.data) {
-      if (run.close_time) continue;
+      // a closed run has given its machine back; a queued one has none yet
+      if (run.close_time || run.running?.present !== true) continue;
       cores += run.run_params.core_count ?? 0;
       memory += run.run_params.mem_gb ?? 0;
     }

@@ -71,13 +71,14 @@ export interface ConsoleSite {
   close(): Promise<void>;
 }
 
-// Starts the fake service and serves the test pages of `folder` built
-// against it to Chromium, with the `shell` scripts run first in every page,
-// in their order.
+// Starts the fake service (on the service clock given with the folder, else
+// the real time) and serves the test pages of `folder` built against it to
+// Chromium, with the `shell` scripts run first in every page, in their order.
 export async function startConsoleSite(
-  folder: string,
+  pages: string | { folder: string; clock: () => number },
   ...shell: (() => void)[]
 ): Promise<ConsoleSite> {
+  const { folder, clock } = typeof pages === 'string' ? { folder: pages, clock: undefined } : pages;
   let service: RunningFakeService | undefined;
   let outDir: string | undefined;
   let site: StaticSite | undefined;
@@ -89,7 +90,7 @@ export async function startConsoleSite(
     if (outDir) await rm(outDir, { recursive: true, force: true });
   };
   try {
-    service = await startFakeService({});
+    service = await startFakeService(clock === undefined ? {} : { clock });
     const alice = consoleAccount(service, 'alice');
     outDir = await buildTestPages(folder, service.origin);
     site = await serveStatic(outDir);

@@ -9,6 +9,7 @@ import { BearerTokenProvider } from '../../core/tokenProviders';
 import {
   classicSession,
   expiredToken,
+  runIn,
   startClassicService,
   type ClassicService,
 } from '../../../tests/support/classicSession';
@@ -131,13 +132,15 @@ describe('usage under "<dbKey>.load"', () => {
     expect(error).toHaveBeenCalled();
   });
 
-  it('counts the cores of the open cached runs', async () => {
+  it('counts the cores of the cached runs that hold a machine, as the service does', async () => {
     vi.spyOn(console, 'log').mockImplementation(() => {});
     const { session } = await classicSession(service);
     await session.mList.syncDbRemote();
-    const open = service.state.runs.filter((r) => !r.close_ms);
-    const expected = open.reduce((sum, r) => sum + r.cores, 0);
-    expect(open.length).toBeGreaterThan(1);
+    // a queued run is open but waits for its machine
+    expect(runIn(service, 'queued').close_ms).toBeUndefined();
+    const load = await session.apiClient.load<{ used_cores: number }>();
+    const expected = load.used_cores;
+    expect(expected).toBeGreaterThan(0);
     expect(await session.updateCurrentUsage()).toEqual({
       used_cores: expected,
       reserved_cores: 0,

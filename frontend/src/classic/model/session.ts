@@ -9,6 +9,7 @@ import { tokenProviderFor, type CredentialSet } from '../../core/credentials';
 import type { CredentialStore } from '../../core/credentialStore';
 import { desktopAdapter, type DesktopAdapter } from '../../core/desktopAdapter';
 import { requestResult, transactionDone } from '../../core/idbPromises';
+import { resourcesInUse } from '../../core/resourcesInUse';
 import { invokePlugin } from '../../core/shell';
 import { Emitter } from './emitter';
 import { ModelList } from './modelList';
@@ -183,11 +184,8 @@ export class Session {
   }
 
   async updateCurrentUsage(): Promise<Usage> {
-    let used = 0;
-    for (const run of (await this.mList.runs()).values()) {
-      if (run.isOpen) used += run.runParams?.core_count ?? 0;
-    }
-    const usage = { used_cores: used, reserved_cores: 0 };
+    const { cores } = resourcesInUse((await this.mList.runs()).values());
+    const usage = { used_cores: cores, reserved_cores: 0 };
     this.usage = usage;
     return usage;
   }

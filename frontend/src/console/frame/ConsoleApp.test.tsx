@@ -294,12 +294,23 @@ describe('tabs', () => {
 });
 
 describe('status bar', () => {
-  it('shows the resources of live runs, the spend rate and the outstanding bill', async () => {
+  it('shows the resources of the runs that hold a machine, the spend rate and the outstanding bill', async () => {
     const { service } = consoleService();
+    // r1 (8 cores) is still queued and r2 closed: only this one holds a machine.
+    service.addRun('r3', Date.now() - 7 * 60000, {
+      running: { present: true },
+      run_params: {
+        instance_type: 'Cores4',
+        model: 'fds',
+        fds_version: '6.9.1',
+        core_count: 4,
+        mem_gb: 6,
+      },
+    });
     renderConsole('/dashboard', service);
     const bar = await screen.findByRole('contentinfo');
-    await waitFor(() => expect(bar.textContent).toContain('8 cores'));
-    expect(bar.textContent).toContain('32 GiB RAM');
+    await waitFor(() => expect(bar.textContent).toContain('4 cores'));
+    expect(bar.textContent).toContain('6 GiB RAM');
     expect(bar.textContent).toContain('GBP\u00a018.40/hr');
     expect(bar.textContent).toContain('GBP\u00a042.00 outstanding');
     // The newest run changed 5 minutes ago; the sync that read it ran just now.

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { matchPath, useLocation, useNavigate } from 'react-router';
 import type { CurrencyTotal } from '../../core/apiClient';
+import { resourcesInUse } from '../../core/resourcesInUse';
 import { useAuth } from '../data/AuthProvider';
 import { useProjects } from '../data/useProjects';
 import { createWorkspace, useWorkspaces } from '../data/workspaces';
@@ -93,16 +94,7 @@ export function ConsoleApp() {
   const { tabs, loaded: tabsLoaded, setTabs } = useWorkspaceTabs(api, userId);
   const billing = useBilling(userId);
 
-  const resources = useMemo(() => {
-    let cores = 0;
-    let memory = 0;
-    for (const run of runs) {
-      if (run.closeTime !== undefined) continue;
-      cores += run.runParams?.core_count ?? 0;
-      memory += run.runParams?.mem_gb ?? 0;
-    }
-    return { cores, memory };
-  }, [runs]);
+  const resources = useMemo(() => resourcesInUse(runs), [runs]);
 
   const exists = useCallback(
     (tab: WorkspaceTab) =>

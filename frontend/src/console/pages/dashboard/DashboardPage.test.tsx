@@ -121,7 +121,11 @@ describe('DashboardPage', () => {
           wall: { start_time: '2026-06-10T10:00:00Z', last_time: '2026-06-10T11:00:00Z' },
         },
       }),
-      runOf('r2', 'alpha', { project_number: '999', run_params: undefined }),
+      // still queued: it holds no machine yet
+      runOf('r2', 'alpha', {
+        project_number: '999',
+        run_params: { instance_type: 'Cores16', core_count: 16, mem_gb: 64 },
+      }),
       runOf('r3', 'done', closedAgo(2 * day)),
       runOf('r4', 'old', closedAgo(8 * day)),
     ];
@@ -182,7 +186,9 @@ describe('DashboardPage', () => {
 
   it('rounds the memory in use as the other figures are', async () => {
     const small = { instance_type: 'Cores1', core_count: 1, mem_gb: 0.6 };
-    state.runs = ['r1', 'r2', 'r3'].map((id) => runOf(id, id, { run_params: small }));
+    state.runs = ['r1', 'r2', 'r3'].map((id) =>
+      runOf(id, id, { run_params: small, running: { present: true } }),
+    );
     show();
     await waitFor(() => expect(figure('Cores in use')).toBe('3'));
     expect(figure('Memory in use')).toBe('1.8 GiB');

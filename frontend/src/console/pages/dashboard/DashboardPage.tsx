@@ -5,6 +5,7 @@ import { useEffect, useState, type CSSProperties, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import type { CurrencyTotal } from '../../../core/apiClient';
 import type { ProjectRecord } from '../../../core/projectRecord';
+import { resourcesInUse } from '../../../core/resourcesInUse';
 import type { RunRecord } from '../../../core/runRecord';
 import { useAuth } from '../../data/AuthProvider';
 import { useCachedRuns } from '../../data/useCachedRuns';
@@ -17,14 +18,7 @@ import { radius } from '../../kit/radius';
 import { StatusBadge } from '../../kit/StatusBadge';
 import { Table, type TableColumn, type TableEntry } from '../../kit/Table';
 import { BudgetsPanel } from './BudgetsPanel';
-import {
-  coresInUse,
-  memoryInUse,
-  projectOf,
-  recentlyCompleted,
-  runningProgress,
-  runningRuns,
-} from './dashboardFigures';
+import { projectOf, recentlyCompleted, runningProgress, runningRuns } from './dashboardFigures';
 import { ProjectNameLabel } from './ProjectNameLabel';
 import { PulsePlaceholder } from './PulsePlaceholder';
 
@@ -246,6 +240,7 @@ export function DashboardPage() {
   const outstanding = useFigure<CurrencyTotal>(() => api.outstandingTotal());
 
   const running = runs === undefined ? undefined : runningRuns(runs);
+  const inUse = runs === undefined ? undefined : resourcesInUse(runs);
   const completed = runs === undefined ? undefined : recentlyCompleted(runs, openedAt);
   const small = <PulsePlaceholder width={56} height={30} />;
 
@@ -260,9 +255,9 @@ export function DashboardPage() {
         style={{ padding: '20px 32px 32px', display: 'flex', flexDirection: 'column', gap: 20 }}
       >
         <div className="dash-tiles" style={{ display: 'flex', gap: 16 }}>
-          <Tile label="Cores in use">{running === undefined ? small : coresInUse(running)}</Tile>
+          <Tile label="Cores in use">{inUse === undefined ? small : inUse.cores}</Tile>
           <Tile label="Memory in use">
-            {running === undefined ? small : `${gibNumber(memoryInUse(running))} GiB`}
+            {inUse === undefined ? small : `${gibNumber(inUse.memory)} GiB`}
           </Tile>
           <Tile label="Company spend rate" wide>
             {moneyFigure(rate, rateText)}

@@ -2,14 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { ProjectRecord } from '../../../core/projectRecord';
 import { RunRecord } from '../../../core/runRecord';
 import { wireProject, wireRun } from '../../../../tests/support/fakeRunService';
-import {
-  budgetRows,
-  coresInUse,
-  memoryInUse,
-  recentlyCompleted,
-  runningProgress,
-  runningRuns,
-} from './dashboardFigures';
+import { budgetRows, recentlyCompleted, runningProgress, runningRuns } from './dashboardFigures';
 
 const day = 24 * 3600 * 1000;
 const openedAt = Date.parse('2026-06-10T12:00:00Z');
@@ -60,20 +53,15 @@ describe('runningProgress', () => {
 });
 
 describe('running runs', () => {
-  it('lists the open runs by CHID and sums their cores and memory, missing ones as 0', () => {
+  it('lists the open runs by CHID', () => {
     const runs = [
       run('1', { sim_id: { account_id: 'a', chid: 'zeta' } }),
       run('2', { sim_id: { account_id: 'a', chid: 'alpha' }, close_time: '2026-06-09T00:00:00Z' }),
-      run('3', { sim_id: { account_id: 'a', chid: 'beta' }, run_params: undefined }),
-      run('4', {
-        sim_id: { account_id: 'a', chid: 'Gamma' },
-        run_params: { core_count: 4, mem_gb: 6 },
-      }),
+      run('3', { sim_id: { account_id: 'a', chid: 'beta' } }),
+      run('4', { sim_id: { account_id: 'a', chid: 'Gamma' } }),
     ];
     const running = runningRuns(runs);
     expect(running.map((r) => r.chid)).toEqual(['beta', 'Gamma', 'zeta']);
-    expect(coresInUse(running)).toBe(8 + 4);
-    expect(memoryInUse(running)).toBe(32 + 6);
   });
 });
 

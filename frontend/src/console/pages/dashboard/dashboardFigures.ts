@@ -18,18 +18,6 @@ export function recentlyCompleted(runs: RunRecord[], openedAt: number): RunRecor
     .sort((a, b) => (b.closeTime?.getTime() ?? 0) - (a.closeTime?.getTime() ?? 0));
 }
 
-function sumOf(runs: RunRecord[], value: (run: RunRecord) => number | undefined): number {
-  return runs.reduce((sum, run) => sum + (value(run) ?? 0), 0);
-}
-
-export function coresInUse(running: RunRecord[]): number {
-  return sumOf(running, (run) => run.runParams?.core_count);
-}
-
-export function memoryInUse(running: RunRecord[]): number {
-  return sumOf(running, (run) => run.runParams?.mem_gb);
-}
-
 // Percent of the simulated time done, from the running copy's progress;
 // undefined without it.
 export function runningProgress(run: RunRecord): number | undefined {
