@@ -179,6 +179,57 @@ describe('TabStrip', () => {
     ).toBe('');
   });
 
+  // The route selects a tab before the tab list (or the project behind the
+  // tab) holds it: it is brought into view once it is drawn.
+  const workspaceTab: WorkspaceTab = { kind: 'workspace', id: 'w1' };
+  const projectTab: WorkspaceTab = { kind: 'project', id: 'p2' };
+  it.each([
+    [
+      'joins the tabs',
+      { tabs: [{ kind: 'project', id: 'p1' }] as WorkspaceTab[], projects, selected: workspaceTab },
+      { tabs: [{ kind: 'project', id: 'p1' }, workspaceTab] as WorkspaceTab[], projects },
+      'Workspace: Tenability reviews',
+    ],
+    [
+      'gets its project',
+      { tabs: [projectTab], projects: [], selected: projectTab },
+      { tabs: [projectTab], projects },
+      '10043',
+    ],
+  ])(
+    'scrolls the selected tab into view when it %s after being selected',
+    (_, before, after, title) => {
+      const scrolled: string[] = [];
+      const scrollIntoView = vi.fn(function (this: HTMLElement) {
+        scrolled.push(this.title);
+      });
+      Object.defineProperty(HTMLElement.prototype, 'scrollIntoView', {
+        configurable: true,
+        value: scrollIntoView,
+      });
+      try {
+        const strip = (props: { tabs: WorkspaceTab[]; projects: ProjectRecord[] }) => (
+          <TabStrip
+            workspaces={workspaces}
+            selected={before.selected}
+            onSelect={() => {}}
+            onOpen={() => {}}
+            onClose={() => {}}
+            onReorder={() => {}}
+            onCreateWorkspace={async () => {}}
+            {...props}
+          />
+        );
+        const { rerender } = render(strip(before));
+        expect(scrolled).toEqual([]);
+        rerender(strip(after));
+        expect(scrolled).toEqual([title]);
+      } finally {
+        delete (HTMLElement.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+      }
+    },
+  );
+
   it.each([
     [100, 130, 1280, { left: 100 }],
     [972, 1000, 1280, { left: 972 }],

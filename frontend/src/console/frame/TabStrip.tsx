@@ -274,11 +274,14 @@ export function TabStrip({
   const addButton = useRef<HTMLButtonElement>(null);
   const addPanel = useRef<HTMLDivElement>(null);
 
+  // The route may select a tab before the tab list or its project holds it:
+  // the tab is brought into view once it is drawn.
   const selectedKey = selected === undefined ? undefined : tabKey(selected);
+  const selectedDrawn = views.some((view) => sameTab(view.tab, selected));
   useEffect(() => {
-    if (selectedKey === undefined) return;
+    if (selectedKey === undefined || !selectedDrawn) return;
     selectedRef.current?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
-  }, [selectedKey]);
+  }, [selectedKey, selectedDrawn]);
 
   const closeAdd = () => {
     setAddOpen(false);
