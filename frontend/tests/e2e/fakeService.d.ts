@@ -39,7 +39,7 @@ declare module '*/fake-service/src/service.mjs' {
     state: {
       org: { account_id: string; name: string };
       runs: FakeRun[];
-      projects: { id: string; number: string }[];
+      projects: { id: string; number: string; title: string | null }[];
       users: FakeUser[];
       workspaces: {
         id: string;

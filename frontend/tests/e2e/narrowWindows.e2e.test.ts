@@ -1,6 +1,7 @@
 // Every console page in headless Chromium against the seeded fake service,
 // in a narrow window (700 px) and a wide one (1600 px): nothing scrolls
-// sideways, no pane is squeezed below 200 px, tables are labelled cards when
+// sideways, no pane is squeezed below 200 px, no line is drawn twice under a
+// panel's title, tables are labelled cards when
 // narrow and a grid under its heads when wide, and the simulations page
 // shows its list or its detail as its data-view says.
 import { join } from 'node:path';
@@ -52,6 +53,8 @@ const panes = [
 interface Layout {
   sideways: string[];
   squeezed: string[];
+  // what draws a top border right on the bottom border of its panel's title
+  doubled: string[];
   tables: {
     name: string;
     headShown: boolean;
@@ -89,6 +92,24 @@ async function layout(page: Page): Promise<Layout> {
       .flatMap((page) => [...page.querySelectorAll(paneSelector)])
       .filter((e) => shown(e) && e.getBoundingClientRect().width < 200)
       .map((e) => `${describe(e)} (${Math.round(e.getBoundingClientRect().width)}px)`);
+    const borderTop = (e: Element) => {
+      const style = getComputedStyle(e);
+      return style.borderTopStyle === 'none' ? 0 : parseFloat(style.borderTopWidth);
+    };
+    const doubled = [...document.querySelectorAll('.page section')].flatMap((section) => {
+      const title = section.firstElementChild;
+      if (title === null || getComputedStyle(title).borderBottomStyle === 'none') return [];
+      const rule = title.getBoundingClientRect().bottom;
+      return [...section.querySelectorAll('*')]
+        .filter(
+          (e) =>
+            !title.contains(e) &&
+            shown(e) &&
+            borderTop(e) > 0 &&
+            Math.abs(e.getBoundingClientRect().top - rule) < 1,
+        )
+        .map(describe);
+    });
     const tables = [...document.querySelectorAll('.table')].map((table) => {
       const head = table.querySelector(':scope > .table-head');
       const rows = [...table.querySelectorAll(':scope > .table-row')];
@@ -109,7 +130,7 @@ async function layout(page: Page): Promise<Layout> {
         }),
       };
     });
-    return { sideways, squeezed, tables };
+    return { sideways, squeezed, doubled, tables };
   }, panes);
 }
 
@@ -126,10 +147,12 @@ const shot = (page: Page, name: string) =>
   page.screenshot({ path: join(artifacts, `narrow-${name}.png`) });
 
 function expectNothingSquashed(route: string, found: Layout) {
-  expect({ route, sideways: found.sideways, squeezed: found.squeezed }).toEqual({
+  const { sideways, squeezed, doubled } = found;
+  expect({ route, sideways, squeezed, doubled }).toEqual({
     route,
     sideways: [],
     squeezed: [],
+    doubled: [],
   });
 }
 
@@ -175,6 +198,31 @@ describe('every console page', () => {
         'dash-completed': expect.any(Number),
       });
       for (const count of tables.values()) expect(count).toBeGreaterThan(0);
+      await page.close();
+    });
+  }
+});
+
+describe('a project without completed runs', () => {
+  for (const width of [narrow, wide]) {
+    it(`fits a window ${width} px wide`, async () => {
+      const number = `empty-${width}`;
+      const created = await fetch(
+        `${service.origin}/v5/orgs/${service.state.org.account_id}/projects`,
+        {
+          method: 'POST',
+          headers: { Authorization: `Bearer ${alice.token}`, 'Content-Type': 'application/json' },
+          body: JSON.stringify({ number, title: 'Nothing run yet' }),
+        },
+      );
+      expect(created.status).toBe(201);
+      const { id } = ((await created.json()) as { data: { id: string } }).data;
+      const page = await openSignedInConsole(browser, site, alice, `/projects/${id}`, {
+        width,
+        height,
+      });
+      await page.getByText('No completed runs yet').waitFor(wait);
+      expectNothingSquashed(`/projects/${number}`, await layout(page));
       await page.close();
     });
   }
@@ -286,6 +334,71 @@ describe('the simulations page', () => {
     );
     expect(content.left).toBeGreaterThanOrEqual(tree.right);
     expectNothingSquashed('simulation files', await layout(page));
+    await page.close();
+  });
+});
+
+describe('the strip of open projects and workspaces', () => {
+  it('scrolls its tabs within its own box in a narrow window, the selected one in view', async () => {
+    const { projects, workspaces } = service.state;
+    // each path opens its tab, known by its tooltip
+    const tabs = [
+      ...projects.map((p) => [`/workspace/${p.id}`, p.title ? `${p.number} ${p.title}` : p.number]),
+      ...workspaces.map((w) => [`/workspaces/${w.id}`, `Workspace: ${w.name}`]),
+    ];
+    const page = await openSignedInConsole(browser, site, alice, tabs[0][0], {
+      width: narrow,
+      height,
+    });
+    // The label against the strip's box, and the selected tab within it.
+    const seen = () =>
+      page.evaluate(() => {
+        const list = document.querySelector('[role="tablist"]')!;
+        const label = list.previousElementSibling!;
+        const strip = list.getBoundingClientRect();
+        const box = label.getBoundingClientRect();
+        const tab = list.querySelector('[aria-selected="true"]')!.getBoundingClientRect();
+        const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        return {
+          label: label.textContent,
+          labelOnTop: top !== null && label.contains(top),
+          stripAfterLabel: strip.left >= box.right,
+          stripInWindow: strip.right <= window.innerWidth,
+          // (scroll offsets are whole pixels)
+          selectedInStrip: tab.left > strip.left - 1 && tab.right < strip.right + 1,
+        };
+      });
+    const fits = {
+      label: 'Simulations',
+      labelOnTop: true,
+      stripAfterLabel: true,
+      stripInWindow: true,
+      selectedInStrip: true,
+    };
+    const selected = (title: string) =>
+      page.waitForFunction(
+        (t) =>
+          document.querySelector('[role="tab"][aria-selected="true"]')?.getAttribute('title') === t,
+        title,
+        wait,
+      );
+    for (const [path, title] of tabs) {
+      await page.evaluate((hash) => (location.hash = hash), `#${path}`);
+      await selected(title);
+      await expect
+        .poll(async () => ({ title, ...(await seen()) }), wait)
+        .toEqual({ title, ...fits });
+    }
+    expect(
+      await page
+        .getByRole('tablist', { name: 'Open projects and workspaces' })
+        .evaluate((list) => list.scrollWidth > list.clientWidth),
+    ).toBe(true);
+    await shot(page, 'tab-strip-last');
+    await page.getByRole('tab').first().click();
+    await selected(tabs[0][1]);
+    await expect.poll(seen, wait).toEqual(fits);
+    await shot(page, 'tab-strip-first');
     await page.close();
   });
 });

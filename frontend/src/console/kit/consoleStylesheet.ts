@@ -311,6 +311,11 @@ const narrow = `
   .table-head {
     display: none !important;
   }
+  /* the first row's top border parted it from the head; without the head it
+     would double the rule under the panel's title */
+  .table-head + .table-row {
+    border-top: none;
+  }
   .table-row {
     display: grid !important;
     grid-template-columns: minmax(0, 1fr) !important;

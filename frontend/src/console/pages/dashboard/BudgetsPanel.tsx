@@ -11,7 +11,9 @@ import { ProjectNameLabel } from './ProjectNameLabel';
 
 const levelSuffix = { under: '', near: ', near', over: ', over' } as const;
 
-function BudgetLine({ row }: { row: BudgetRow }) {
+// Lines after the first are parted by a rule; the panel's title rule stands
+// above the first.
+function BudgetLine({ row, first }: { row: BudgetRow; first: boolean }) {
   const { project, currency, spent, budget, percent } = row;
   const colour = budgetLevelColours[budget.level];
   const hover = hoverStyle(
@@ -19,7 +21,7 @@ function BudgetLine({ row }: { row: BudgetRow }) {
     {
       display: 'block',
       padding: '12px 20px',
-      borderTop: '1px solid var(--rule-soft)',
+      borderTop: first ? undefined : '1px solid var(--rule-soft)',
       color: 'var(--ink)',
       textDecoration: 'none',
       fontSize: 13,
@@ -88,8 +90,8 @@ export function BudgetsPanel({ projects, loaded }: { projects: ProjectRecord[]; 
             No projects have a budget. Set one on a project's page.
           </p>
         )}
-        {rows.map((row) => (
-          <BudgetLine key={row.project.id} row={row} />
+        {rows.map((row, i) => (
+          <BudgetLine key={row.project.id} row={row} first={i === 0} />
         ))}
       </div>
     </Panel>

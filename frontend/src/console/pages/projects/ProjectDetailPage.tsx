@@ -172,7 +172,7 @@ function CompletedRuns({
       }
     >
       {runs.length === 0 ? (
-        <div style={{ padding: '16px 20px', borderTop: '1px solid var(--rule-soft)' }}>
+        <div style={{ padding: '16px 20px' }}>
           <p style={{ fontSize: 14 }}>No completed runs yet</p>
           <p style={{ fontSize: 13, ...muted }}>Runs will appear here once they finish.</p>
         </div>
