@@ -93,10 +93,17 @@ describe.runIf(e2eProgram)('the console account pages in the program under Xvfb'
     ];
     await until('the details', rows, details);
 
-    // Typing into a detail changes nothing.
+    // A detail clicked and typed into changes nothing, and does not take
+    // the look of a field being edited.
     await field('Display name');
     await typeText('Mallory');
     await until('the details unchanged', rows, details);
+    expect(
+      await run(`const input = document.activeElement;
+        const style = getComputedStyle(input);
+        return [input.closest('.info-row').querySelector('label').textContent,
+                style.borderTopColor, style.backgroundColor];`),
+    ).toEqual(['Display name', 'rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)']);
     const buttons = await run<[string, boolean, string][]>(
       `return [...document.querySelectorAll('.page button')]
          .map((b) => [b.textContent, b.disabled, b.title]);`,
@@ -108,6 +115,14 @@ describe.runIf(e2eProgram)('the console account pages in the program under Xvfb'
       'An account cannot be deleted from the console.',
     ]);
     await screenshot('1-settings');
+    // A click on "Delete account" sends nothing; the pointer left on it shows
+    // the reason.
+    const sentBefore = requests.length;
+    await program().xClick(byText, 'button', 'Delete account');
+    await new Promise((r) => setTimeout(r, 2000));
+    await program().screenshotScreen('console-account-1-delete-reason.png');
+    expect(requests.slice(sentBefore).filter((r) => r.method !== 'GET')).toEqual([]);
+    expect(await run('return location.hash;')).toBe('#/settings');
 
     // The switch, turned on with a click, is the service's setting.
     const toggle = `return document.querySelector('[role="switch"]');`;

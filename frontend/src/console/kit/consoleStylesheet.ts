@@ -199,10 +199,15 @@ button, input, select, textarea {
   outline: none;
   transition: border-color 0.15s var(--ease), box-shadow 0.15s var(--ease);
 }
-.info-row-input:focus {
+/* Only a value that can be changed looks like a field being edited. */
+.info-row-input:read-write:focus {
   background: var(--paper);
   border-color: var(--teal);
   box-shadow: 0 0 0 3px color-mix(in srgb, var(--teal) 8%, transparent);
+}
+.info-row-input:read-only:focus-visible {
+  outline: 2px solid color-mix(in srgb, var(--teal) 40%, transparent);
+  outline-offset: -2px;
 }
 
 .sim-back,
