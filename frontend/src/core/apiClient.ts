@@ -4,7 +4,7 @@ import { coreCountInstanceType } from './coreCount';
 import { DistributionPager, ProjectPager, RunPager } from './pagers';
 import { ProjectRecord, type ProjectWire } from './projectRecord';
 import type { RunEntryWire } from './runRecord';
-import { processError } from './serviceErrors';
+import { isErrorDocument, processError } from './serviceErrors';
 import type { TokenProvider } from './tokenProviders';
 import {
   normaliseWorkspaceTabs,
@@ -38,15 +38,27 @@ interface DataSeries {
   [other: string]: unknown;
 }
 
+function parsedOrUndefined(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
 function asDate(x: unknown): Date {
   return new Date(x as string | number);
 }
+
+// Told the path of a request that the service answered 401.
+export type UnauthorizedListener = (path: string) => void;
 
 export class ApiClient {
   api_endpoint: URL;
   #accountId: string | undefined;
   initialized = false;
   authProvider: TokenProvider | undefined;
+  #unauthorizedListeners = new Set<UnauthorizedListener>();
 
   constructor(authProvider?: TokenProvider, options: { api_endpoint?: string } = {}) {
     this.api_endpoint = new URL(options.api_endpoint ?? apiBaseUrl);
@@ -58,6 +70,15 @@ export class ApiClient {
   forgetToken(): void {
     this.authProvider = undefined;
     this.#accountId = undefined;
+  }
+
+  // The client itself does nothing more about a 401 than answer it; a page
+  // that wants to know whether its sign-in still holds listens here.
+  onUnauthorized(listener: UnauthorizedListener): () => void {
+    this.#unauthorizedListeners.add(listener);
+    return () => {
+      this.#unauthorizedListeners.delete(listener);
+    };
   }
 
   async init(): Promise<void> {
@@ -78,12 +99,16 @@ export class ApiClient {
     }
     if (token !== undefined) headers.append('Authorization', `Bearer ${token}`);
     const url = this.url(path);
+    let response: Response;
     try {
-      return await fetch(url, { ...options, headers, credentials: 'include' });
+      response = await fetch(url, { ...options, headers, credentials: 'include' });
     } catch (failure) {
       console.warn(`Failed: apiRequest[${options.method}]: ${url}`);
       throw failure;
     }
+    if (response.status === 401)
+      for (const listener of [...this.#unauthorizedListeners]) listener(path);
+    return response;
   }
 
   processError(response: Response): Promise<Error> {
@@ -263,9 +288,17 @@ export class ApiClient {
     return this.processResponseBody(response);
   }
 
+  // The log's text, whatever the status, unless the answer is the service's
+  // failure (a 401, or an error document), which is thrown as any request's.
   async errText(runId: string, phase: string): Promise<string> {
     const query = new URLSearchParams({ phase });
-    return (await this.request(`/runs/${runId}/err?${query}`)).text();
+    const response = await this.request(`/runs/${runId}/err?${query}`);
+    if (response.ok) return response.text();
+    const failure = response.clone();
+    const text = await response.text();
+    if (response.status === 401 || isErrorDocument(parsedOrUndefined(text)))
+      throw await this.processError(failure);
+    return text;
   }
 
   memLog(runId: string): Promise<DataSeries | null> {

@@ -122,6 +122,43 @@ describe('ApiClient error answers', () => {
     expect(await client.errText('vkr-1', 'running')).toBe('no such log');
     expect(requests[0].url).toBe(`${base}/runs/vkr-1/err?phase=running`);
   });
+
+  it.each([
+    [
+      'a 401 (the sign-in is not taken)',
+      401,
+      'Unauthorized',
+      JSON.stringify({ id: 'x', code: 'NotAuthorized', status: '401', title: 't', detail: 'd' }),
+      '401: Unauthorized: [object Object]',
+    ],
+    [
+      'an error document',
+      500,
+      'Internal Server Error',
+      JSON.stringify({ errors: [{ code: 'UnknownStdError', title: 'Internal error' }] }),
+      'UnknownStdError',
+    ],
+  ])('throws the error of %s instead of answering its body as the log', async (...row) => {
+    const [, status, statusText, text, message] = row;
+    fakeFetch(() => ({ status, statusText, text }));
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    await expect(client.errText('vkr-1', 'running')).rejects.toThrow(message);
+  });
+});
+
+describe('ApiClient.onUnauthorized', () => {
+  it('tells its listeners the path of every request answered 401, until they unsubscribe', async () => {
+    fakeFetch((request) => ({ status: request.url.endsWith('/me') ? 200 : 401, body: me }));
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    const told: string[] = [];
+    const stop = client.onUnauthorized((path) => told.push(path));
+    await client.request('/me');
+    await client.request('/runs/vkr-1/events');
+    await expect(client.run('vkr-2')).rejects.toThrow('401');
+    stop();
+    await client.request('/runs/vkr-3/events');
+    expect(told).toEqual(['/runs/vkr-1/events', '/runs/vkr-2']);
+  });
 });
 
 describe('ApiClient.accountId', () => {

@@ -6,6 +6,7 @@ import { AuthProvider, useAuth, type ConsoleUser } from './AuthProvider';
 import { syncProjectsInBackground } from './projectSync';
 import { syncRunsInBackground } from './runSync';
 import { apiBase, logoutUrl } from './serviceAddresses';
+import { fakeFetch } from '../../../tests/support/fakeFetch';
 
 vi.mock('./runSync', () => ({ syncRunsInBackground: vi.fn() }));
 vi.mock('./projectSync', () => ({ syncProjectsInBackground: vi.fn() }));
@@ -158,4 +159,38 @@ describe('logout', () => {
       expect(result.current.user).toEqual(after);
     },
   );
+});
+
+describe('a sign-in the service no longer takes', () => {
+  const base = 'https://api.test.example/v5';
+
+  it.each([
+    [401, 'cleared', null],
+    [200, 'kept', user],
+  ])(
+    'requests answered 401 ask /me once; /me answering %i leaves the user %s',
+    async (meStatus, _state, after) => {
+      const requests = fakeFetch((request) =>
+        request.url.endsWith('/me') ? { status: meStatus, body: { data: user } } : { status: 401 },
+      );
+      const api = new ApiClient(undefined, { api_endpoint: base });
+      const { result } = renderAuth({ api });
+      act(() => result.current.setAuth(user));
+      await act(() =>
+        Promise.all([api.request('/runs/vkr-1/events'), api.request('/runs/vkr-1/err')]),
+      );
+      await vi.waitFor(() => expect(requests.map((r) => r.url)).toContain(`${base}/me`));
+      await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+      expect(requests.filter((r) => r.url === `${base}/me`)).toHaveLength(1);
+      expect(result.current.user).toEqual(after);
+    },
+  );
+
+  it('asks nothing while no user is signed in', async () => {
+    const requests = fakeFetch(() => ({ status: 401 }));
+    const api = new ApiClient(undefined, { api_endpoint: base });
+    renderAuth({ api });
+    await api.request('/runs/vkr-1/events');
+    expect(requests.map((r) => r.url)).toEqual([`${base}/runs/vkr-1/events`]);
+  });
 });

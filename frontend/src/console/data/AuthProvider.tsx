@@ -1,5 +1,6 @@
-// The console's signed-in user, its API client and sign-out, and the periodic
-// background sync of the user's cached runs and projects.
+// The console's signed-in user, its API client and sign-out, the periodic
+// background sync of the user's cached runs and projects, and the check that
+// the service still takes the sign-in.
 import {
   createContext,
   useCallback,
@@ -13,6 +14,7 @@ import { ApiClient } from '../../core/apiClient';
 import { syncProjectsInBackground } from './projectSync';
 import { syncRunsInBackground } from './runSync';
 import { apiBase, logoutUrl } from './serviceAddresses';
+import { useSignInCheck } from './signInCheck';
 
 export const periodicSyncMs = 60000;
 export const visibleSyncGapMs = 10000;
@@ -83,6 +85,8 @@ export function AuthProvider({
   const client = api ?? cookieClient;
   const [user, setAuth] = useState<ConsoleUser | null>(null);
   usePeriodicSync(client, user);
+  const signOut = useCallback(() => setAuth(null), []);
+  useSignInCheck(client, user !== null, signOut);
 
   const logout = useCallback(async () => {
     if (onLogout !== undefined) {

@@ -1,5 +1,7 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ApiClient } from '../../../core/apiClient';
+import { fakeFetch } from '../../../../tests/support/fakeFetch';
 import type { RunEvent } from '../../lifecycle/buildTimeline';
 import {
   pollMs,
@@ -117,6 +119,24 @@ describe('useRunActivity', () => {
       eventsKnown: true,
       logLines: ['one', 'two'],
     });
+  });
+
+  it('with the service’s client, keeps the log tail it had when the service stops taking the sign-in', async () => {
+    let signedIn = true;
+    fakeFetch((request) => {
+      if (!signedIn) {
+        const body = { id: 'e1', code: 'NotAuthorized', status: '401', title: 'Not signed in' };
+        return { status: 401, statusText: 'Unauthorized', body };
+      }
+      return request.url.includes('/err?') ? { text: 'MPI Process 0 started\n' } : { body: {} };
+    });
+    const api = new ApiClient(undefined, { api_endpoint: 'https://api.test.example/v5' });
+    const { result } = renderHook(() => useRunActivity(api, 'run-forgotten', true, 1));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(result.current.logLines).toEqual(['MPI Process 0 started']);
+    signedIn = false;
+    await act(() => vi.advanceTimersByTimeAsync(pollMs));
+    expect(result.current.logLines).toEqual(['MPI Process 0 started']);
   });
 
   it('shows a run’s cached events at once when it is chosen again', async () => {

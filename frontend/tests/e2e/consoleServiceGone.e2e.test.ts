@@ -1,0 +1,104 @@
+// The console in headless Chromium, following a running run, while the fake
+// service goes away and then comes back as a fresh start that no longer
+// takes the sign-in: the sync that fails does not pass for a success, and
+// the sign-in the service forgot leads to the sign-in page (never the
+// service's answer shown as the run's log) and back to the run once the user
+// has signed in again. Screenshots go to test-artifacts/.
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  startFakeService,
+  type RunningFakeService,
+} from '../../../testing/fake-service/src/service.mjs';
+import { artifacts, openSignedInConsole, signInOnlyShell, startConsoleSite } from './testPages';
+import type { ConsoleSite } from './testPages';
+
+let journey: ConsoleSite;
+let restarted: RunningFakeService | undefined;
+
+beforeAll(async () => {
+  journey = await startConsoleSite('console-page', signInOnlyShell);
+});
+
+afterAll(async () => {
+  await restarted?.close();
+  await journey?.close();
+});
+
+const statusBar = (page: Page) => page.locator('footer.status-bar');
+
+// Clicks "Sync now" and waits until that sync has ended.
+async function syncNow(page: Page) {
+  const button = page.getByRole('button', { name: 'Sync now' });
+  await button.click();
+  await page.waitForFunction(
+    () =>
+      !document.querySelector<HTMLButtonElement>('footer.status-bar button[aria-label="Sync now"]')
+        ?.disabled,
+  );
+}
+
+describe('the console when the service goes away', () => {
+  it('keeps the last good sync, then leads a forgotten sign-in to the sign-in page and back', async () => {
+    const { browser, site, service, alice } = journey;
+    const run = service.state.runs.find(
+      (r) => r.phase === 'running' && r.account_id === service.state.org.account_id,
+    )!;
+    const project = service.state.projects.find((p) => p.number === run.project_number)!;
+    const runPath = `/workspace/${project.id}/${run.run_id}`;
+    const page = await openSignedInConsole(browser, site, alice, runPath);
+    // The timeline's row (the stage strip above it holds one of that stage too).
+    const runStage = page.locator('[data-stage="running"][data-state="active"]').last();
+    await runStage.getByText('%', { exact: false }).first().waitFor({ timeout: 30_000 });
+    expect(await page.locator('h1.sim-title').textContent()).toBe(run.chid);
+    await expect.poll(() => statusBar(page).textContent()).toContain('Last sync: just now');
+    // Whatever the page shows from now on is watched for the raw answer of
+    // the service.
+    await page.evaluate(() => {
+      const w = window as unknown as { rawAnswerSeen: string | null };
+      w.rawAnswerSeen = null;
+      new MutationObserver(() => {
+        const text = document.body.innerText;
+        if (/"(code|errors)"\s*:/.test(text)) w.rawAnswerSeen ??= text;
+      }).observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
+
+    // Away: the sync fails, and five minutes on the bar says when the last
+    // good one was, not that one has just been made.
+    await service.outage.goAway();
+    await page.clock.setFixedTime(Date.now() + 5 * 60_000);
+    await syncNow(page);
+    await expect.poll(() => statusBar(page).textContent()).toContain('Last sync: 5 min ago');
+    await page.screenshot({ path: join(artifacts, 'console-service-away.png') });
+
+    // Back as a fresh start: every token it gave is forgotten. The run page's
+    // next poll is answered 401, and the console asks for a sign-in.
+    restarted = await startFakeService({ port: service.port });
+    await page.getByRole('heading', { name: 'Sign in' }).waitFor({ timeout: 40_000 });
+    const back = encodeURIComponent(`${service.origin}${runPath}`);
+    expect(new URL(page.url()).hash).toBe(`#/login?redirect_to=${back}`);
+    await page.screenshot({ path: join(artifacts, 'console-sign-in-forgotten.png') });
+
+    await page.getByLabel('Account ID').fill(restarted.state.org.account_id);
+    await page.getByLabel('Username').fill('alice');
+    await page.getByLabel('Password').fill('vaskor-demo');
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    // From the program's own pages the way back on the web site leads to the
+    // simulations, where the user opens the run again.
+    await page.waitForFunction(
+      () =>
+        document.querySelector('footer.status-bar')?.textContent?.includes('Last sync: just now') &&
+        location.hash.startsWith('#/workspace/'),
+      undefined,
+      { timeout: 30_000 },
+    );
+    await page.evaluate((path) => (location.hash = path), runPath);
+    await runStage.getByText('%', { exact: false }).first().waitFor({ timeout: 30_000 });
+    expect(await page.locator('h1.sim-title').textContent()).toBe(run.chid);
+    expect(await page.evaluate(() => (window as { rawAnswerSeen?: string }).rawAnswerSeen)).toBe(
+      null,
+    );
+    await page.close();
+  });
+});
