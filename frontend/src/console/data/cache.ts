@@ -95,13 +95,56 @@ export async function storeRuns(accountId: string, rows: RunEntryWire[]): Promis
   await storeRunsAndCount(accountId, rows);
 }
 
+// The runs read again one at a time, per account, each with the update time
+// of the row the cache then holds: a listing asked before such a read may
+// arrive after it, and must not put an older row of the run back (a run that
+// closed meanwhile would show as open again).
+const rereadRuns = new Map<string, Map<string, number>>();
+
+function updateMsOf(row: RunEntryWire): number | undefined {
+  const ms = Date.parse(row.update_time ?? '');
+  return Number.isNaN(ms) ? undefined : ms;
+}
+
+function olderThanReread(accountId: string, row: RunEntryWire): boolean {
+  const reread = rereadRuns.get(accountId)?.get(row.run_id);
+  const ms = updateMsOf(row);
+  return reread !== undefined && ms !== undefined && ms < reread;
+}
+
+// Stores the row of a run read on its own, unless the cache holds a newer row
+// of it (a listing asked after the read may have been stored first); answers
+// the row the cache holds then.
+export async function storeRereadRun(accountId: string, row: RunEntryWire): Promise<RunEntryWire> {
+  const db = await openCache(accountId);
+  const tx = db.transaction('runs', 'readwrite');
+  const held = (await tx.store.get(row.run_id)) as RunEntryWire | undefined;
+  const heldMs = held === undefined ? undefined : updateMsOf(held);
+  const rowMs = updateMsOf(row);
+  const kept =
+    held !== undefined && heldMs !== undefined && rowMs !== undefined && heldMs > rowMs
+      ? held
+      : row;
+  if (kept === row) await tx.store.put(row);
+  await tx.done;
+  forgetRunReads(accountId);
+  const keptMs = updateMsOf(kept);
+  if (keptMs !== undefined) {
+    let runs = rereadRuns.get(accountId);
+    if (runs === undefined) rereadRuns.set(accountId, (runs = new Map()));
+    runs.set(row.run_id, Math.max(keptMs, runs.get(row.run_id) ?? keptMs));
+  }
+  return kept;
+}
+
 // How often a long write tells that it is still getting on.
 const runsWrittenPerProgress = 1000;
 
 // Stores the rows like storeRuns and answers how many rows the store holds
-// right after them (in the same transaction); nothing for no rows. While the
-// rows are written, `progress` is called every thousand rows; an abort of
-// `signal` before the transaction ends aborts it, so nothing is stored.
+// right after them (in the same transaction); nothing for no rows. A row older
+// than the one a read of its run alone stored is left out. While the rows are
+// written, `progress` is called every thousand rows; an abort of `signal`
+// before the transaction ends aborts it, so nothing is stored.
 export async function storeRunsAndCount(
   accountId: string,
   rows: RunEntryWire[],
@@ -113,6 +156,7 @@ export async function storeRunsAndCount(
   const tx = db.transaction('runs', 'readwrite');
   const store = unwrap(tx.store);
   rows.forEach((row, i) => {
+    if (olderThanReread(accountId, row)) return;
     const put = store.put(row);
     if (control !== undefined && (i + 1) % runsWrittenPerProgress === 0)
       put.onsuccess = () => control.progress();

@@ -1,13 +1,15 @@
 // Reading one run again from the service into the cache.
 import type { ApiClient } from '../../core/apiClient';
 import { RunRecord, runEntry } from '../../core/runRecord';
-import { notifyRunsChanged, storeRuns } from './cache';
+import { notifyRunsChanged, storeRereadRun } from './cache';
 
+// Answers the run as the cache holds it then: a listing stored meanwhile may
+// hold a newer row of it.
 export async function refreshRun(api: ApiClient, runId: string): Promise<RunRecord> {
   const row = runEntry(new RunRecord(await api.run(runId)));
-  await storeRuns(await api.accountId(), [row]);
+  const kept = await storeRereadRun(await api.accountId(), row);
   notifyRunsChanged();
-  return new RunRecord(row);
+  return new RunRecord(kept);
 }
 
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));

@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { RunEntryWire } from '../../core/runRecord';
 import { FakeRunService, wireRun } from '../../../tests/support/fakeRunService';
 import { cachedRuns, onRunsChanged, readRunsLastSync, readRunsSyncedAt } from './cache';
+import { refreshRun } from './refreshRun';
 import { syncRuns, syncRunsInBackground } from './runSync';
 
 afterEach(() => {
@@ -231,6 +233,81 @@ describe('syncRuns', () => {
 
     await syncRuns(service.api, false);
     expect(await cacheView(service)).toEqual(serviceView(service));
+  });
+
+  describe('a run that closed while a listing and a read of the run crossed keeps its newer row', () => {
+    const closed = new Date(t0 + 12 * minute).toISOString();
+
+    // A service whose run "live" is under way (the newest update, so every
+    // incremental listing holds it), and whose listings and reads of "live"
+    // are answered as the service stood when they were asked, each held back
+    // until the test lets it arrive.
+    async function crossing() {
+      const service = seeded(2);
+      service.addRun('live', t0 + 10 * minute, { running: { present: true } });
+      await syncRuns(service.api, false);
+      service.requests = [];
+      const held: (() => void)[] = [];
+      service.intercept = (request) => {
+        let listed: RunEntryWire[] | RunEntryWire;
+        if (request.path === `/orgs/${service.accountId}/runs`) {
+          const from = Number(request.query.get('from_time'));
+          listed = [...service.runs.values()].filter((run) => Date.parse(run.update_time!) >= from);
+        } else if (request.path === '/runs/live') {
+          listed = service.runs.get('live')!;
+        } else return undefined;
+        const body = JSON.stringify({ data: listed });
+        return new Promise<Response>((resolve) => held.push(() => resolve(answer(200, body))));
+      };
+      // "live" closes; another run under way moves on after it, and with it
+      // the newest update time a listing holds.
+      const close = () => {
+        service.addRun('live', t0 + 12 * minute, {
+          close_time: closed,
+          running: { present: false },
+        });
+        service.addRun('other', t0 + 13 * minute, { running: { present: true } });
+      };
+      const asked = (count: number) => vi.waitFor(() => expect(held).toHaveLength(count));
+      const arrive = (index: number) => held[index]();
+      // "live" as the cache holds it, after a later sync too.
+      const cachedLive = async () => {
+        const now = (await cachedRuns(service.accountId)).find((run) => run.runId === 'live');
+        service.intercept = () => undefined;
+        await syncRuns(service.api, false);
+        const later = (await cachedRuns(service.accountId)).find((run) => run.runId === 'live');
+        return [now?.closeTime?.toISOString(), later?.closeTime?.toISOString()];
+      };
+      return { service, close, asked, arrive, cachedLive };
+    }
+
+    it('a listing asked before the run closed arrives after the run was read again', async () => {
+      const { service, close, asked, arrive, cachedLive } = await crossing();
+      const sync = syncRuns(service.api, false);
+      await asked(1);
+      close();
+      const reread = refreshRun(service.api, 'live');
+      await asked(2);
+      arrive(1);
+      await reread;
+      arrive(0);
+      await sync;
+      expect(await cachedLive()).toEqual([closed, closed]);
+    });
+
+    it('a read asked before the run closed arrives after a later listing was stored', async () => {
+      const { service, close, asked, arrive, cachedLive } = await crossing();
+      const reread = refreshRun(service.api, 'live');
+      await asked(1);
+      close();
+      const sync = syncRuns(service.api, false);
+      await asked(2);
+      arrive(1);
+      await sync;
+      arrive(0);
+      await reread;
+      expect(await cachedLive()).toEqual([closed, closed]);
+    });
   });
 
   it('calls arriving while a sync runs share one later sync, full when any asked for it', async () => {
