@@ -364,14 +364,19 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
     );
     expect(listed).toContain(honest.chid);
     expect(listed.filter((chid) => chid.includes('target'))).toEqual([]);
-    // Every model is in the list, the filtered-out ones hidden: the hostile
-    // one is not merely filtered out.
+    // The count beside the search is of every model, drawn or filtered out:
+    // the hostile one is not merely filtered out.
+    const honestChids = new Set(
+      service.state.runs
+        .filter((r) => r.chid !== HOSTILE_CHID && r.account_id === acct())
+        .map((r) => r.chid),
+    );
     const counted = await run<string>(
       `return [...document.querySelectorAll('body *')]
          .map((e) => e.childElementCount === 0 ? e.textContent : '')
          .find((t) => /^\\d+\\/\\d+$/.test(t));`,
     );
-    expect(counted.split('/')[1]).toBe(String(listed.length));
+    expect(counted.split('/')[1]).toBe(String(honestChids.size));
     expect(await run('return document.body.innerText.includes("tmp/target");')).toBe(false);
   });
 });

@@ -115,10 +115,13 @@ export function ModelList({
   currentChid: string | undefined;
   onSelect: (model: Model) => void;
 }) {
+  // The list scrolls inside a view of its own: its padding, which stands for
+  // the entries not drawn, would make the list itself as high as all of them.
+  const viewRef = useRef<HTMLDivElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
   const view = useVirtualizer({
     count: models.length,
-    getScrollElement: () => listRef.current,
+    getScrollElement: () => viewRef.current,
     estimateSize: () => estimatedEntryHeight,
     getItemKey: (index) => models[index].chid,
     overscan: entriesBeyondView,
@@ -126,6 +129,7 @@ export function ModelList({
     paddingStart: listPadding,
     // The last entry's margin below it, then the list's own padding.
     paddingEnd: 2 * entryMargin + listPadding,
+    scrollMargin: listRef.current?.offsetTop ?? 0,
   });
   const drawn = view.getVirtualItems();
   // The entries stay in the flow (so that the stylesheet places them as it
@@ -136,26 +140,29 @@ export function ModelList({
   const spacing =
     first && last
       ? {
-          paddingTop: first.start,
-          paddingBottom: view.getTotalSize() - last.end - 2 * entryMargin,
+          paddingTop: first.start - view.options.scrollMargin,
+          paddingBottom:
+            view.getTotalSize() - (last.end - view.options.scrollMargin) - 2 * entryMargin,
         }
       : undefined;
   return (
-    <ul id="model-list" className="model-list side-list" ref={listRef} style={spacing}>
-      {drawn.map(({ index }) => {
-        const model = models[index];
-        return (
-          <ModelEntry
-            key={model.chid}
-            model={model}
-            index={index}
-            count={models.length}
-            measure={view.measureElement}
-            selected={currentChid === model.chid}
-            onSelect={onSelect}
-          />
-        );
-      })}
-    </ul>
+    <div className="model-list-view" ref={viewRef}>
+      <ul id="model-list" className="model-list side-list" ref={listRef} style={spacing}>
+        {drawn.map(({ index }) => {
+          const model = models[index];
+          return (
+            <ModelEntry
+              key={model.chid}
+              model={model}
+              index={index}
+              count={models.length}
+              measure={view.measureElement}
+              selected={currentChid === model.chid}
+              onSelect={onSelect}
+            />
+          );
+        })}
+      </ul>
+    </div>
   );
 }

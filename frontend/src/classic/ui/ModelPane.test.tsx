@@ -257,7 +257,7 @@ describe('ModelPane with thousands of models', () => {
     const below = 2000 - drawn.length;
     expect(list().style.paddingBottom).toBe(`${below * 110 + 8}px`);
 
-    act(() => list().scrollTo({ top: 1_000_000 }));
+    act(() => list().parentElement!.scrollTo({ top: 1_000_000 }));
     await waitFor(() => expect(entries().at(-1)).toBe('m1999'));
     expect(entries().length).toBeLessThan(30);
     expect(places().at(-1)).toEqual(['2000', '2000']);
