@@ -74,6 +74,46 @@ export function classicRunOrSkip(
   }
 }
 
+// A run's update time in milliseconds, or none.
+export function runUpdateMs(run: RunRecord | RunEntryWire): number | undefined {
+  const ms =
+    run instanceof RunRecord ? run.updateTime?.getTime() : Date.parse(run.update_time ?? '');
+  return ms === undefined || Number.isNaN(ms) ? undefined : ms;
+}
+
+// Stores the runs, leaving a cached row in place where it is newer than the
+// run read (a listing asked later may have been stored first); answers the
+// update time of the row the cache then holds for each run, where it has one.
+export async function putNewerRunEntries(
+  db: IDBDatabase,
+  runs: Iterable<RunRecord>,
+): Promise<Map<string, number>> {
+  const kept = new Map<string, number>();
+  const transaction = db.transaction('runs', 'readwrite');
+  const done = transactionDone(transaction);
+  const store = transaction.objectStore('runs');
+  try {
+    for (const run of runs) {
+      const row = runRow(run);
+      const read = store.get(run.runId) as IDBRequest<RunEntryWire | undefined>;
+      read.onsuccess = () => {
+        const heldMs = read.result === undefined ? undefined : runUpdateMs(read.result);
+        const rowMs = runUpdateMs(run);
+        const newerHeld = heldMs !== undefined && rowMs !== undefined && heldMs > rowMs;
+        if (!newerHeld) store.put(row);
+        const ms = newerHeld ? heldMs : rowMs;
+        if (ms !== undefined) kept.set(run.runId, ms);
+      };
+    }
+  } catch (error) {
+    transaction.abort();
+    await done.catch(() => {});
+    throw error;
+  }
+  await done;
+  return kept;
+}
+
 export async function putRunEntries(db: IDBDatabase, runs: Iterable<RunRecord>): Promise<void> {
   const transaction = db.transaction('runs', 'readwrite');
   const done = transactionDone(transaction);
@@ -285,7 +325,7 @@ export class Model {
         this.addRun(run);
         added.push(run);
       }
-      await putRunEntries(session.db, added);
+      await session.mList.storeModelRuns(added);
     }
     if (this.local) {
       const refreshed = await refreshLocalProgress(session.db, session.host, this.local.row);

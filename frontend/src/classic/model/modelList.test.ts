@@ -180,3 +180,61 @@ describe('the model list', () => {
     expect(alert).toHaveBeenCalledOnce();
   });
 });
+
+describe('a run that closed while a list refresh and a model refresh crossed', () => {
+  let at = Date.now();
+  let crossing: ClassicService;
+  beforeEach(async () => {
+    crossing = await startClassicService({ clock: () => at });
+  });
+  afterEach(() => crossing.close());
+
+  // Listings whose URL matches `listing` are answered as the service stood
+  // when they were asked, and held back until the test lets them arrive.
+  function holdListings(listing: (url: string) => boolean) {
+    const held: (() => void)[] = [];
+    const fetched = globalThis.fetch;
+    vi.spyOn(globalThis, 'fetch').mockImplementation(async (input, init) => {
+      const answer = await fetched(input, init);
+      if (!listing(String(input instanceof Request ? input.url : input))) return answer;
+      return new Promise<Response>((resolve) => held.push(() => resolve(answer)));
+    });
+    return {
+      asked: (count: number) => vi.waitFor(() => expect(held).toHaveLength(count)),
+      arrive: (index: number) => held[index](),
+    };
+  }
+
+  it.each([
+    ['the list refresh arrives after the model refresh', 'list'],
+    ['the model refresh arrives after the list refresh', 'model'],
+  ])('keeps the newer row of the run when %s', async (_, late) => {
+    const { session } = await classicSession(crossing);
+    await session.mList.updateRemote();
+    const running = runIn(crossing, 'running');
+    const model = (await session.mList.models()).get(running.chid)!;
+    const { asked, arrive } = holdListings((url) => url.includes('/runs?'));
+    const stop = async () => {
+      at += 60_000;
+      const stopped = await fetch(`${crossing.origin}/v5/runs/${running.run_id}/stop`, {
+        method: 'PUT',
+        headers: { Authorization: `Bearer ${crossing.issueToken(crossing.state.users[0])}` },
+      });
+      expect(stopped.status).toBe(200);
+    };
+    // The late one is asked before the run stops, the other after.
+    const first = late === 'list' ? session.mList.updateRemote() : model.syncModel();
+    await asked(1);
+    await stop();
+    const second = late === 'list' ? model.syncModel() : session.mList.updateRemote();
+    await asked(2);
+    arrive(1);
+    await second;
+    arrive(0);
+    await first;
+    const cached = (await session.mList.runs()).get(running.run_id)!;
+    expect(cached.closeTime?.getTime()).toBe(running.close_ms);
+    const load = await session.apiClient.load<{ used_cores: number }>();
+    expect((await session.updateCurrentUsage()).used_cores).toBe(load.used_cores);
+  });
+});

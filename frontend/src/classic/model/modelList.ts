@@ -16,7 +16,9 @@ import {
   applyChidRow,
   classicRunOrSkip,
   Model,
+  putNewerRunEntries,
   putRunEntries,
+  runUpdateMs,
   type ChidRow,
   type ClassicRun,
 } from './model';
@@ -29,15 +31,15 @@ export interface SyncOptions {
 
 const batchSize = 100;
 
-function updateMs(run: ClassicRun): number | undefined {
-  const ms = run.updateTime?.getTime();
-  return ms === undefined || Number.isNaN(ms) ? undefined : ms;
-}
-
 export class ModelList {
   readonly session: Session;
   readonly updated: Emitter<ModelList>;
   lastUpdate: number | undefined = undefined;
+  // The runs read for one model, each with the update time of the row the
+  // cache then holds: a listing asked before such a read may arrive after it,
+  // and must not put an older row of the run back (a run that closed
+  // meanwhile would show as open again).
+  readAlone = new Map<string, number>();
 
   constructor(session: Session) {
     this.session = session;
@@ -58,7 +60,7 @@ export class ModelList {
       const run = classicRunOrSkip(this.session, row);
       if (!run) continue;
       runs.set(run.runId, run);
-      const ms = updateMs(run);
+      const ms = runUpdateMs(run);
       if (this.lastUpdate === undefined) this.lastUpdate = ms;
       else if (ms !== undefined && ms > this.lastUpdate) this.lastUpdate = ms;
     }
@@ -102,9 +104,25 @@ export class ModelList {
     await refreshAllLocalProgress(this.session.db, this.session.host);
   }
 
-  // One batch of runs into the database, in one transaction.
+  // One batch of runs into the database, in one transaction, but for the runs
+  // whose row a read of their model stored later.
   writeBatch(batch: ClassicRun[]): Promise<void> {
-    return putRunEntries(this.session.db, batch);
+    return putRunEntries(
+      this.session.db,
+      batch.filter((run) => {
+        const alone = this.readAlone.get(run.runId);
+        const ms = runUpdateMs(run);
+        return alone === undefined || ms === undefined || ms >= alone;
+      }),
+    );
+  }
+
+  // The runs of one model, read for it alone, into the database.
+  async storeModelRuns(runs: ClassicRun[]): Promise<void> {
+    const kept = await putNewerRunEntries(this.session.db, runs);
+    for (const [runId, ms] of kept) {
+      this.readAlone.set(runId, Math.max(ms, this.readAlone.get(runId) ?? ms));
+    }
   }
 
   async syncDbRemote(options: SyncOptions = {}): Promise<number | undefined> {
@@ -122,7 +140,7 @@ export class ModelList {
       count += 1;
       chids.add(run.chid);
       pending.set(run.runId, run);
-      const ms = updateMs(run);
+      const ms = runUpdateMs(run);
       if (ms !== undefined && (newest === undefined || ms > newest)) newest = ms;
       if (count % batchSize === 0) {
         const batch = [...pending.values()];
