@@ -8,10 +8,6 @@ import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
-import {
   asScript,
   crampedPlots,
   defaultWindow,
@@ -20,18 +16,18 @@ import {
   topBarWarningLayout,
 } from './classicLayout';
 import { consoleAccount, type ConsoleAccount } from './consoleJourney';
+import { startJourney, type Journey } from './journeySteps';
 import { darkPixels, decodePng } from './png';
 import {
   artifacts,
   e2eProgram,
-  e2eServicePort,
   programOrigin as page,
-  startProgramSession,
   type ProgramSession,
 } from './programSession';
 
 describe.runIf(e2eProgram)('the classic interface in the program under Xvfb', () => {
-  let service: RunningFakeService;
+  let journey: Journey;
+  let service: Journey['service'];
   let program: ProgramSession;
   let alice: ConsoleAccount;
 
@@ -41,16 +37,12 @@ describe.runIf(e2eProgram)('the classic interface in the program under Xvfb', ()
   const screenshot = (name: string) => program.screenshot(name);
 
   beforeAll(async () => {
-    service = await startFakeService({ port: e2eServicePort });
+    journey = await startJourney('classic-program');
+    ({ service, program } = journey);
     alice = consoleAccount(service, 'alice');
-    program = await startProgramSession({ name: 'classic-program' });
-    await until('the first page', 'return document.readyState', 'complete');
   });
 
-  afterAll(async () => {
-    await program?.close();
-    await service?.close();
-  });
+  afterAll(() => journey?.close());
 
   it('opens the handed-over account with its models, each detail tab and the charts of a running run', async () => {
     expect(await program.driver.session.url()).toBe(`${page}/index.html`);

@@ -10,26 +10,18 @@
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
-import {
   consoleAccount,
   data,
   expectedStatusTexts,
   money,
   type ConsoleAccount,
 } from './consoleJourney';
-import {
-  e2eProgram,
-  e2eServicePort,
-  programOrigin as page,
-  startProgramSession,
-  type ProgramSession,
-} from './programSession';
+import { startJourney, type Journey } from './journeySteps';
+import { e2eProgram, programOrigin as page, type ProgramSession } from './programSession';
 
 describe.runIf(e2eProgram)('the console in the program under Xvfb', () => {
-  let service: RunningFakeService;
+  let journey: Journey;
+  let service: Journey['service'];
   let program: ProgramSession;
   let alice: ConsoleAccount;
 
@@ -87,16 +79,12 @@ describe.runIf(e2eProgram)('the console in the program under Xvfb', () => {
   };
 
   beforeAll(async () => {
-    service = await startFakeService({ port: e2eServicePort });
+    journey = await startJourney('console-program');
+    ({ service, program } = journey);
     alice = consoleAccount(service, 'alice');
-    program = await startProgramSession({ name: 'console-program' });
-    await until('the first page', 'return document.readyState', 'complete');
   });
 
-  afterAll(async () => {
-    await program?.close();
-    await service?.close();
-  });
+  afterAll(() => journey?.close());
 
   it('opens the console from a stored preferred view, with the frame and the service figures', async () => {
     expect(await program.driver.session.url()).toBe(`${page}/index.html`);

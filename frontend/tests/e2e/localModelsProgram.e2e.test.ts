@@ -7,60 +7,38 @@
 // folder and arguments). Screenshots go to test-artifacts/local-models-program-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
-import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdir, readdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  startFakeService,
-  type RunningFakeService,
-} from '../../../testing/fake-service/src/service.mjs';
 import { consoleAccount, type ConsoleAccount } from './consoleJourney';
 import { downloadBoxScript } from './downloadBoxScript';
-import {
-  e2eProgram,
-  e2eServicePort,
-  programOrigin as page,
-  startProgramSession,
-  type ProgramSession,
-} from './programSession';
+import { smokeviewStandIn, startJourney, type Journey } from './journeySteps';
+import { e2eProgram, programOrigin as page, type ProgramSession } from './programSession';
 
 describe.runIf(e2eProgram)('local copies in the program under Xvfb', () => {
-  let service: RunningFakeService;
+  let journey: Journey;
+  let service: Journey['service'];
   let program: ProgramSession;
   let work: string;
   let alice: ConsoleAccount;
   let script: string;
+  let smokeview: Awaited<ReturnType<typeof smokeviewStandIn>>;
 
   const run = <T>(code: string, ...args: unknown[]) => program.run<T>(code, ...args);
   const until = <T>(what: string, code: string, expected: T, args: unknown[] = []) =>
     program.untilEqual(what, code, expected, args);
 
   beforeAll(async () => {
-    service = await startFakeService({ port: e2eServicePort });
+    journey = await startJourney('local-program', {}, async (scratch) => {
+      smokeview = await smokeviewStandIn(scratch);
+      return { SMOKEVIEW_PATH: smokeview.path };
+    });
+    ({ service, program, work } = journey);
     alice = consoleAccount(service, 'alice');
     script = await downloadBoxScript(service.origin);
-    // The Smokeview stand-in and the models live beside the program's
-    // scratch folder, since the program's environment names the stand-in.
-    work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-local-program-'));
-    const smokeview = join(work, 'smokeview');
-    await writeFile(
-      smokeview,
-      `#!/bin/sh\nprintf '%s\\n' "$PWD" "$@" > "${join(work, 'smokeview-args')}"\n`,
-    );
-    await chmod(smokeview, 0o755);
-    program = await startProgramSession({
-      name: 'local-program',
-      env: { SMOKEVIEW_PATH: smokeview },
-    });
-    await until('the first page', 'return document.readyState', 'complete');
   });
 
-  afterAll(async () => {
-    await program?.close();
-    await service?.close();
-    if (work) await rm(work, { recursive: true, force: true });
-  });
+  afterAll(() => journey?.close());
 
   it('downloads a run from its box, lists it with its progress and opens it in Smokeview', async () => {
     const target = service.state.runs.find((r) => r.snapshots.length > 0 && !r.largeFileBytes);
@@ -132,12 +110,7 @@ describe.runIf(e2eProgram)('local copies in the program under Xvfb', () => {
       `[...document.querySelectorAll('tr[data-chid="${target.chid}"] button')]
          .find((b) => b.textContent === 'Smokeview').click();`,
     );
-    let noted = '';
-    for (let i = 0; i < 100 && noted === ''; i++) {
-      noted = await readFile(join(work, 'smokeview-args'), 'utf8').catch(() => '');
-      if (noted === '') await new Promise((r) => setTimeout(r, 100));
-    }
-    expect(noted).toBe(`${dir}\n${join(dir, `${target.chid}.smv`)}\n`);
+    expect(await smokeview.started()).toBe(`${dir}\n${join(dir, `${target.chid}.smv`)}\n`);
     expect(
       await run<string>(`return document.querySelector('[role="alert"]')?.textContent ?? '';`),
     ).toBe('');
