@@ -29,6 +29,15 @@ if(VASKOR_WERROR)
   list(APPEND VASKOR_WARNINGS -Werror)
 endif()
 
+# Inline functions of the headers we share with system libraries (the C++
+# library's shared_ptr, say) stay private to our binaries. Otherwise the
+# program exports its copies and WebKit's JavaScript engine, which calls them
+# through the dynamic linker, runs ours instead of its own: in the test build
+# those carry the sanitizer's type checks, which cannot read the engine's
+# objects (it is built without run-time type information) and stop the
+# program with a false "invalid vptr".
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
 if(VASKOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
