@@ -119,6 +119,7 @@ struct GtkPlatform::Impl {
         // The header too: pages read it (fetch, WebAssembly streaming).
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_replace(headers, "Content-Type", asset.content_type.c_str());
+        soup_message_headers_replace(headers, "Content-Security-Policy", kPageFramePolicy);
         webkit_uri_scheme_response_set_http_headers(response, headers);
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
@@ -173,8 +174,10 @@ struct GtkPlatform::Impl {
         }
     }
 
-    // A top-level navigation of a window's view: its own pages load, every
-    // other address leaves the window (navigation_policy.hpp).
+    // A navigation of a window's view, top-level or of a frame in its page
+    // (WebKit does not say which): the window's own pages and a frame's own
+    // documents load, every other address leaves the window
+    // (navigation_policy.hpp).
     static gboolean decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, gpointer data) {
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
@@ -189,7 +192,7 @@ struct GtkPlatform::Impl {
                 label = name;
             }
         }
-        switch (window_navigation(origin, url)) {
+        switch (unattributed_navigation(origin, url)) {
             case Navigation::Load:
                 return FALSE;
             case Navigation::OpenOutside:

@@ -25,6 +25,16 @@ std::string scheme_of(std::string_view url) {
     return scheme;
 }
 
+// A frame's own document: about:srcdoc, or about:blank (with a query or
+// not), either with a fragment.
+bool is_frame_document(std::string_view url) {
+    if (scheme_of(url) != "about") return false;
+    std::string_view rest = url.substr(6);
+    rest = rest.substr(0, rest.find('#'));
+    if (rest == "srcdoc") return true;
+    return rest.substr(0, rest.find('?')) == "blank";
+}
+
 }  // namespace
 
 bool is_outside_address(std::string_view url) {
@@ -38,6 +48,16 @@ bool is_outside_address(std::string_view url) {
 Navigation window_navigation(std::string_view own_origin, std::string_view url) {
     if (!own_origin.empty() && origin_of(url) == own_origin) return Navigation::Load;
     return is_outside_address(url) ? Navigation::OpenOutside : Navigation::Refuse;
+}
+
+Navigation frame_navigation(std::string_view own_origin, std::string_view url) {
+    if (is_frame_document(url)) return Navigation::Load;
+    return !own_origin.empty() && origin_of(url) == own_origin ? Navigation::Load
+                                                               : Navigation::Refuse;
+}
+
+Navigation unattributed_navigation(std::string_view own_origin, std::string_view url) {
+    return is_frame_document(url) ? Navigation::Load : window_navigation(own_origin, url);
 }
 
 Navigation popup_navigation(std::string_view url) {

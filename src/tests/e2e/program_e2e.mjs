@@ -3,17 +3,11 @@
 // with VASKOR_AUTOMATION=1.
 //   node program_e2e.mjs <program> <artifacts dir>
 import { spawn, spawnSync } from 'node:child_process';
-import {
-  mkdtempSync,
-  mkdirSync,
-  writeFileSync,
-  existsSync,
-  readFileSync,
-  rmSync,
-} from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, existsSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createServer } from 'node:net';
+import { createServer as createHttpServer } from 'node:http';
 
 const [program, artifacts] = process.argv.slice(2);
 if (!program || !artifacts) {
@@ -62,10 +56,19 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 }
 
 const home = mkdtempSync(join(tmpdir(), 'vaskor-e2e-home-'));
+// The system browser: a stand-in that notes the addresses handed to it.
+const browserDir = join(home, 'bin');
+const browserLog = join(home, 'opened.txt');
+mkdirSync(browserDir);
+writeFileSync(join(browserDir, 'xdg-open'), `#!/bin/sh\necho "$1" >> '${browserLog}'\n`, {
+  mode: 0o755,
+});
+const opened = () => (existsSync(browserLog) ? readFileSync(browserLog, 'utf8') : '');
 const port = await freePort();
 const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
   env: {
     ...process.env,
+    PATH: `${browserDir}:${process.env.PATH}`,
     HOME: home,
     XDG_DATA_HOME: join(home, 'data'),
     XDG_CONFIG_HOME: join(home, 'config'),
@@ -307,6 +310,112 @@ try {
   const allHandles = await wd('GET', `${s}/window/handles`);
   check('the program still has one window', allHandles.length === 1, JSON.stringify(allHandles));
 
+  // Frames hold what their page puts there: a srcdoc frame, an empty frame
+  // and the program's own addresses load in the page. Another site loads in no
+  // frame (neither set as a frame's source nor navigated to from inside
+  // one) and is not handed to the system browser either: a frame loads
+  // without the user asking.
+  const framedRequests = [];
+  const framedSite = createHttpServer((req, res) => {
+    framedRequests.push(req.url);
+    res.setHeader('Content-Type', 'text/html');
+    res.end('<title>elsewhere</title><p>a page of another site</p>');
+  });
+  await new Promise((resolve) => framedSite.listen(0, '127.0.0.1', resolve));
+  const framedUrl = `http://127.0.0.1:${framedSite.address().port}/framed`;
+  const frames = await runAsync(
+    `const done = arguments[arguments.length - 1];
+     const elsewhere = arguments[0];
+     // A frame that never loads answers after a while instead of never.
+     const added = (frame) => new Promise((resolve) => {
+       frame.onload = () => resolve('loaded');
+       setTimeout(() => resolve('no load'), 3000);
+       document.body.appendChild(frame);
+     });
+     (async () => {
+       const out = {};
+       const written = document.createElement('iframe');
+       written.srcdoc = '<p id="written">written by the page</p>';
+       out.srcdocLoad = await added(written);
+       out.srcdoc = written.contentDocument?.getElementById('written')?.textContent ?? null;
+       // The pages run no inline script, in frames neither: the page posts
+       // through the frame's own handler.
+       written.contentWindow.webkit.messageHandlers.vaskor.postMessage(JSON.stringify({
+         id: 1, cmd: 'plugin:fs|write_text_file',
+         args: { path: 'from-frame.txt', data: 'x', options: { baseDir: 'AppLocalData' } } }));
+       const empty = document.createElement('iframe');
+       empty.src = 'about:blank';
+       out.blankLoad = await added(empty);
+       empty.contentDocument.body.textContent = 'filled by the page';
+       out.blank = empty.contentDocument.body.textContent;
+       const own = document.createElement('iframe');
+       own.src = '/e2e-no-such-page.html';
+       out.ownLoad = await added(own);
+       out.own = own.contentWindow.location.href;
+       const foreign = document.createElement('iframe');
+       foreign.src = elsewhere + '?source';
+       await added(foreign);
+       try {
+         out.foreign = foreign.contentWindow.location.href;
+       } catch (e) {
+         out.foreign = 'another site: ' + e;
+       }
+       written.contentWindow.location.href = elsewhere + '?inside';
+       await new Promise((resolve) => setTimeout(resolve, 1000));
+       try {
+         out.navigated = written.contentDocument?.getElementById('written')?.textContent ?? null;
+       } catch (e) {
+         out.navigated = 'another site: ' + e;
+       }
+       done(out);
+     })().catch((e) => done({ error: String(e) }));`,
+    [framedUrl],
+  );
+  framedSite.close();
+  check(
+    'a srcdoc frame loads in the page',
+    frames.srcdocLoad === 'loaded' && frames.srcdoc === 'written by the page',
+    JSON.stringify(frames),
+  );
+  check(
+    'an empty frame loads in the page',
+    frames.blankLoad === 'loaded' && frames.blank === 'filled by the page',
+    JSON.stringify(frames),
+  );
+  check(
+    "a frame shows the program's own addresses",
+    frames.ownLoad === 'loaded' && frames.own === 'vaskor://localhost/e2e-no-such-page.html',
+    JSON.stringify(frames),
+  );
+  check(
+    'no frame is refused its own document',
+    !/navigation to about:(srcdoc|blank)\S* refused/.test(programLog),
+    programLog.match(/.*navigation to about:.* refused.*/g)?.join('\n'),
+  );
+  check(
+    'another site loads in no frame',
+    framedRequests.length === 0 &&
+      frames.foreign === 'about:blank' &&
+      frames.navigated === 'written by the page',
+    `requests ${JSON.stringify(framedRequests)}, frames ${JSON.stringify(frames)}`,
+  );
+  check(
+    "a frame's address is not opened outside the program",
+    !opened().includes(framedUrl) && !programLog.includes(framedUrl),
+    `opened: ${opened()}`,
+  );
+  // A frame reaches the message handler but not the page API's key: its
+  // message runs nothing.
+  for (let i = 0; i < 50 && !/without the window's bridge key ignored/.test(programLog); i += 1) {
+    await sleep(100);
+  }
+  check(
+    'a frame without the bridge key runs no command',
+    /without the window's bridge key ignored/.test(programLog) &&
+      !existsSync(join(home, 'data', 'com.vaskor.client', 'from-frame.txt')),
+    'the frame message was not seen, or it wrote a file',
+  );
+
   // A FIFO is not a file the pages can read: get_file refuses it at once
   // instead of holding a worker until something writes.
   const fifoDir = mkdtempSync(join(tmpdir(), 'vaskor-e2e-fifo-'));
@@ -320,6 +429,18 @@ try {
   );
   check('get_file does not read a FIFO', !String(fifoAnswer).includes('abc'), String(fifoAnswer));
   rmSync(fifoDir, { recursive: true, force: true });
+
+  // The program runs on with nothing from the sanitizers, also once WebKit
+  // lets go of the JavaScript context of the page messages, 10 s after the
+  // last one.
+  await sleep(11000);
+  const alive = await call('plugin:app|version');
+  check('the program runs on', alive.ok && alive.value === '0.14.1', JSON.stringify(alive));
+  check(
+    'no sanitizer report',
+    !/runtime error|Sanitizer/.test(programLog),
+    programLog.match(/.*(runtime error|Sanitizer).*/g)?.join('\n'),
+  );
 } catch (error) {
   failures.push(String(error));
   console.log(`FAIL ${error}`);
