@@ -41,6 +41,8 @@ describe.runIf(e2eProgram)('the console account pages in the program under Xvfb'
     .find((e) => e.textContent.trim() === arguments[1]);`;
   const sidebarEntry = `return [...document.querySelectorAll('aside.sidebar nav[aria-label="Pages"] a')]
     .find((a) => (a.getAttribute('aria-label') ?? a.textContent) === arguments[0]);`;
+  // Whether the element that `find` answers is there.
+  const found = (find: string) => `return !!(function () { ${find} }).apply(null, arguments);`;
   const field = (label: string) =>
     program().xClick(
       `const label = [...document.querySelectorAll('label')].find((l) => l.textContent === arguments[0]);
@@ -76,9 +78,7 @@ describe.runIf(e2eProgram)('the console account pages in the program under Xvfb'
     const { service } = journey;
     const alice = service.state.users.find((u) => u.username === 'alice')!;
     await openConsole(program(), service, 'alice');
-    await until('the sidebar', `return !!(function () { ${sidebarEntry} })('Settings');`, true, [
-      'Settings',
-    ]);
+    await until('the sidebar', found(sidebarEntry), true, ['Settings']);
     await program().xClick(sidebarEntry, 'Settings');
     await until('the settings page', 'return location.hash;', '#/settings');
     const rows = `return [...document.querySelectorAll('.info-row')].map((row) => {
@@ -212,12 +212,10 @@ describe.runIf(e2eProgram)('the console account pages in the program under Xvfb'
 
     // The sign-up page leads to the browser too, with no form of its own.
     await run(`location.hash = '#/signup';`);
-    await until(
-      'the sign-up page',
-      `return !!(function () { ${byText} })('a', 'Create an account in your browser');`,
-      true,
-      ['a', 'Create an account in your browser'],
-    );
+    await until('the sign-up page', found(byText), true, [
+      'a',
+      'Create an account in your browser',
+    ]);
     expect(
       await run(`return [...document.querySelectorAll('a')].map((a) => a.textContent)
         .filter((t) => t === 'Privacy Policy' || t === 'Terms of Service');`),
