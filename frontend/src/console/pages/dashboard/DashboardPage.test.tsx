@@ -144,7 +144,9 @@ describe('DashboardPage', () => {
     expect(running.querySelector('[data-run="r1"]')?.textContent).toContain(
       'Harbour fire (FIRE 1)',
     );
-    expect(running.querySelector('[data-run="r2"]')?.textContent).toContain('999—Running');
+    // a live run without a running copy is listed too, under the badge of what it is
+    expect(running.querySelector('[data-run="r1"]')?.textContent).toMatch(/%Running$/);
+    expect(running.querySelector('[data-run="r2"]')?.textContent).toMatch(/999—Queued$/);
 
     const completed = panel('Recently completed');
     expect(within(completed).getByText('done')).toBeTruthy();

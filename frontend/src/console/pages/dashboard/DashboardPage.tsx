@@ -7,6 +7,7 @@ import type { CurrencyTotal } from '../../../core/apiClient';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import { resourcesInUse } from '../../../core/resourcesInUse';
 import type { RunRecord } from '../../../core/runRecord';
+import { runStatus } from '../../../core/runStatus';
 import { useAuth } from '../../data/AuthProvider';
 import { useCachedRuns } from '../../data/useCachedRuns';
 import { useProjects } from '../../data/useProjects';
@@ -281,7 +282,7 @@ export function DashboardPage() {
               entry={(run) =>
                 runEntry(run, projectOf(run, projects), [
                   <ProgressCell percent={runningProgress(run)} />,
-                  <StatusBadge status="running" />,
+                  <StatusBadge status={runStatus(run)} />,
                 ])
               }
             />

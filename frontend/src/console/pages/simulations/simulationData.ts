@@ -3,19 +3,18 @@
 // progress series.
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
+import { runStatus, type RunStatus } from '../../../core/runStatus';
 import { byteUnits } from '../../kit/formatBytes';
 
 export type SimulationScope =
   | { kind: 'project'; projectId: string }
   | { kind: 'workspace'; workspaceId: string; chids: ReadonlySet<string> };
 
-export type SimulationStatus = 'complete' | 'running' | 'queued';
-
 export interface SimulationItem {
   id: string;
   name: string;
   title?: string;
-  status: SimulationStatus;
+  status: RunStatus;
   deprecated: boolean;
 }
 
@@ -23,11 +22,6 @@ export function basePath(scope: SimulationScope): string {
   return scope.kind === 'project'
     ? `/workspace/${scope.projectId}`
     : `/workspaces/${scope.workspaceId}`;
-}
-
-export function runStatus(run: RunRecord): SimulationStatus {
-  if (run.closeTime !== undefined) return 'complete';
-  return run.running?.present ? 'running' : 'queued';
 }
 
 export function runsInScope(
