@@ -1,7 +1,8 @@
 // Console run sync benchmark: the fake service seeded with 10,000 runs; in
 // headless Chromium a full sync into an empty cache against the same pages
 // fetched and parsed with plain fetch in the same page, taking turns.
-// Prints the medians, the peak JS heap of each side, and the ratio last.
+// Prints the medians, the peak JS heap of each side, the longest task the page
+// ran during each side, and the ratio last.
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -51,24 +52,33 @@ try {
   const cdp = await heapSession(context, tab);
   const perPage = await tab.evaluate(() => window.consoleSyncBench.runsPerPage);
 
+  const longest = { plainFetch: [], sync: [] };
   const run = async (side) => {
     const { result, peak } = await measureSide(cdp, tab, 'consoleSyncBench', side);
     if (result.count !== service.state.runs.length)
       throw new Error(
         `${side} saw ${result.count} runs, the service has ${service.state.runs.length}`,
       );
+    longest[side].push(result.longest);
     return { ms: result.ms, peak };
   };
 
   // One warm-up of each (preflights cached, code compiled), then turns.
   await run('plainFetch');
   await run('sync');
+  longest.plainFetch.length = 0;
+  longest.sync.length = 0;
   const { times, peaks } = await takeTurns(rounds, 'plainFetch', 'sync', run);
   console.log(
     `runs: ${service.state.runs.length}, pages of ${perPage}, ${rounds} rounds (taking turns) after a warm-up`,
   );
   console.log(sideFigures('plain fetch + JSON', times.plainFetch, peaks.plainFetch));
   console.log(sideFigures('full sync into an empty cache', times.sync, peaks.sync));
+  const tasks = (side) =>
+    `${Math.round(median(longest[side]))} ms (largest ${Math.round(Math.max(...longest[side]))} ms)`;
+  console.log(
+    `longest main-thread task, median over rounds: plain fetch ${tasks('plainFetch')}, sync ${tasks('sync')}`,
+  );
   console.log(`ratio sync/fetch: ${(median(times.sync) / median(times.plainFetch)).toFixed(2)}`);
 } finally {
   await context?.close();
