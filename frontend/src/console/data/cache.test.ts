@@ -1,7 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { RunEntryWire } from '../../core/runRecord';
 import { freshAccountId, wireRun } from '../../../tests/support/fakeRunService';
+import { runsWrittenPerChunk } from './cache';
 
 afterEach(() => {
+  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
@@ -170,4 +173,40 @@ describe('cached runs', () => {
     await expect(cache.storeRunsAndCount(other, rows, abandoning)).rejects.toThrow();
     expect(await cache.cachedRuns(other)).toEqual([]);
   });
+
+  // Rows past the first chunk are put from a callback of the chunk before, in
+  // the same transaction: a row that cannot be put, in whichever chunk, leaves
+  // the store as it was and fails the write with that row's error. Timers are
+  // held: a transaction ends in the first task without a pending request, which
+  // comes before a timer's task in a browser, so the write must not wait on one.
+  it.each([
+    ['in the first chunk', 3],
+    ['in a later chunk', 2 * runsWrittenPerChunk + 3],
+    ['last', 3 * runsWrittenPerChunk],
+  ])(
+    'writes many rows in one transaction, and a row %s that cannot be put stores none',
+    async (_, bad) => {
+      vi.useFakeTimers({ toFake: ['setTimeout', 'setInterval'] });
+      const cache = await import('./cache');
+      const account = freshAccountId();
+      const rows = Array.from({ length: 3 * runsWrittenPerChunk + 1 }, (_, i) =>
+        wireRun(account, `r${String(i).padStart(5, '0')}`, 1765000000000 + i),
+      );
+      await cache.storeRuns(account, [wireRun(account, 'r00000', 1700000000000)]);
+      const keyless: Partial<RunEntryWire> = { ...rows[bad] };
+      delete keyless.run_id;
+      const failing = rows.map((row, i) => (i === bad ? (keyless as RunEntryWire) : row));
+      await expect(cache.storeRunsAndCount(account, failing)).rejects.toThrow(
+        expect.objectContaining({ name: 'DataError' }),
+      );
+      const kept = await cache.cachedRuns(account);
+      expect(kept.map((run) => [run.runId, run.updateTime?.getTime()])).toEqual([
+        ['r00000', 1700000000000],
+      ]);
+
+      expect(await cache.storeRunsAndCount(account, rows)).toBe(rows.length);
+      const stored = await cache.cachedRuns(account);
+      expect(stored.map((run) => run.runId)).toEqual(rows.map((row) => row.run_id));
+    },
+  );
 });

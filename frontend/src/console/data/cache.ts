@@ -140,11 +140,18 @@ export async function storeRereadRun(accountId: string, row: RunEntryWire): Prom
 // How often a long write tells that it is still getting on.
 const runsWrittenPerProgress = 1000;
 
+// How many rows are put at once: the next rows are put when the last of these
+// is stored, in its success event, which keeps the transaction open (it would
+// end in any task without a request pending) while the page gets to draw and
+// answer input between them.
+export const runsWrittenPerChunk = 500;
+
 // Stores the rows like storeRuns and answers how many rows the store holds
 // right after them (in the same transaction); nothing for no rows. A row older
 // than the one a read of its run alone stored is left out. While the rows are
 // written, `progress` is called every thousand rows; an abort of `signal`
-// before the transaction ends aborts it, so nothing is stored.
+// before the transaction ends aborts it, so nothing is stored. A row that
+// cannot be put aborts the transaction too, and the call fails with its error.
 export async function storeRunsAndCount(
   accountId: string,
   rows: RunEntryWire[],
@@ -155,22 +162,48 @@ export async function storeRunsAndCount(
   control?.signal.throwIfAborted();
   const tx = db.transaction('runs', 'readwrite');
   const store = unwrap(tx.store);
-  rows.forEach((row, i) => {
-    if (olderThanReread(accountId, row)) return;
-    const put = store.put(row);
-    if (control !== undefined && (i + 1) % runsWrittenPerProgress === 0)
-      put.onsuccess = () => control.progress();
-  });
-  const count = store.count();
+  let count: IDBRequest<number> | undefined;
+  let failure: { error: unknown } | undefined;
+  // Puts a chunk of rows from `start` (at least one put, unless none is left)
+  // and, after the last of them, the next chunk or the count.
+  const putChunk = (start: number): void => {
+    let last: IDBRequest | undefined;
+    let i = start;
+    for (; i < rows.length && (i - start < runsWrittenPerChunk || last === undefined); i++) {
+      if (olderThanReread(accountId, rows[i])) continue;
+      last = store.put(rows[i]);
+      if (control !== undefined && (i + 1) % runsWrittenPerProgress === 0)
+        last.onsuccess = () => control.progress();
+    }
+    if (i === rows.length) {
+      count = store.count();
+      return;
+    }
+    const next = i;
+    last?.addEventListener('success', () => {
+      if (!control?.signal.aborted) putChunkOrAbort(next);
+    });
+  };
+  const putChunkOrAbort = (start: number): void => {
+    try {
+      putChunk(start);
+    } catch (error) {
+      failure = { error };
+      tx.abort();
+    }
+  };
   const abort = () => tx.abort();
   control?.signal.addEventListener('abort', abort);
   try {
+    putChunkOrAbort(0);
     await tx.done;
+  } catch (error) {
+    throw failure === undefined ? error : failure.error;
   } finally {
     control?.signal.removeEventListener('abort', abort);
   }
   forgetRunReads(accountId);
-  return count.result;
+  return count?.result;
 }
 
 async function readMeta(accountId: string, key: string): Promise<number | undefined> {

@@ -1,7 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { RunEntryWire } from '../../core/runRecord';
 import { FakeRunService, wireRun } from '../../../tests/support/fakeRunService';
-import { cachedRuns, onRunsChanged, readRunsLastSync, readRunsSyncedAt } from './cache';
+import {
+  cachedRuns,
+  onRunsChanged,
+  readRunsLastSync,
+  readRunsSyncedAt,
+  runsWrittenPerChunk,
+} from './cache';
 import { refreshRun } from './refreshRun';
 import { syncRuns, syncRunsInBackground } from './runSync';
 
@@ -112,6 +118,33 @@ describe('syncRuns', () => {
     });
     // The mark comes from the whole cache, so it does not move back.
     expect(await readRunsLastSync(service.accountId)).toBe(t0 + 3 * minute);
+  });
+
+  it('a sync whose write fails past its first chunk leaves the cache and the mark as they were', async () => {
+    vi.useFakeTimers({ toFake: ['Date'], now: t0 + 5 * 60 * minute });
+    const service = seeded(3);
+    await syncRuns(service.api, false);
+    const before = await cacheView(service);
+    for (let i = 3; i < 2 * runsWrittenPerChunk + 10; i++) service.addRun(`r${i}`, t0 + i * minute);
+    service.pageSize = 100;
+    vi.setSystemTime(t0 + 6 * 60 * minute);
+    const put = IDBObjectStore.prototype.put;
+    let puts = 0;
+    vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (
+      this: IDBObjectStore,
+      ...args: Parameters<IDBObjectStore['put']>
+    ) {
+      if (++puts === runsWrittenPerChunk + 5) throw new Error('Disk full');
+      return put.apply(this, args);
+    });
+    await expect(syncRuns(service.api, true)).rejects.toThrow('Disk full');
+    expect(await cacheView(service)).toEqual(before);
+    expect(await readRunsLastSync(service.accountId)).toBe(t0 + 2 * minute);
+    expect(await readRunsSyncedAt(service.accountId)).toBe(t0 + 5 * 60 * minute);
+
+    vi.mocked(IDBObjectStore.prototype.put).mockRestore();
+    await syncRuns(service.api, false);
+    expect(await cacheView(service)).toEqual(serviceView(service));
   });
 
   it('a run listed twice is cached as its last row, and the mark comes from the cached rows', async () => {
