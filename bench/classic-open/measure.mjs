@@ -25,9 +25,19 @@ const rounds = Number(process.env.CLASSIC_OPEN_ROUNDS ?? 7);
 // all ("<shown>/<all>" beside the search) and draws its first entries, which
 // know the shown count (aria-setsize); the list draws only the entries in
 // view, so the count of drawn entries is kept too.
+// The page's reads of the whole runs store (getAll, cursors) are counted too,
+// with the count at that frame.
 function pageStart() {
   const w = window;
   const expected = Number(sessionStorage.getItem('benchExpectedModels') ?? 0);
+  w.__runsReads = 0;
+  for (const method of ['getAll', 'openCursor']) {
+    const original = IDBObjectStore.prototype[method];
+    IDBObjectStore.prototype[method] = function (...args) {
+      if (this.name === 'runs') w.__runsReads += 1;
+      return original.apply(this, args);
+    };
+  }
   const watch = () => {
     const [shown, all] = (document.getElementById('stat')?.textContent ?? '')
       .split('/')
@@ -36,7 +46,7 @@ function pageStart() {
     const setSize = Number(entries[0]?.getAttribute('aria-setsize'));
     if (expected > 0 && all >= expected && entries.length > 0 && setSize === shown) {
       w.__drawnAt = performance.now();
-      w.__drawn = { entries: entries.length, shown };
+      w.__drawn = { entries: entries.length, shown, reads: w.__runsReads };
     } else requestAnimationFrame(watch);
   };
   requestAnimationFrame(watch);
@@ -93,7 +103,7 @@ try {
     [dbName, runCount, chidCount],
   );
 
-  let lastDrawn = { entries: 0, shown: 0 };
+  let lastDrawn = { entries: 0, shown: 0, reads: 0 };
   const timeOpen = async () => {
     await open(seeded.models);
     await tab.waitForFunction(() => window.__drawnAt !== undefined, null, {
@@ -132,6 +142,7 @@ try {
   console.log(
     `model list: ${lastDrawn.entries} entries drawn of ${lastDrawn.shown} shown (${seeded.models} in all)`,
   );
+  console.log(`reads of the runs store until the list was drawn: ${lastDrawn.reads}`);
   console.log(`ratio open/getAll: ${(median(times.open) / median(times.getAll)).toFixed(2)}`);
 } finally {
   await site?.close();

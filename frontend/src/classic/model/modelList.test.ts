@@ -80,6 +80,64 @@ describe('the model list', () => {
     expect(service.requests[0].path).not.toContain('from_time');
   });
 
+  // The reads of the whole runs store made from here on.
+  function countRunsReads(): { count: number } {
+    const reads = { count: 0 };
+    const getAll = IDBObjectStore.prototype.getAll;
+    vi.spyOn(IDBObjectStore.prototype, 'getAll').mockImplementation(function (
+      this: IDBObjectStore,
+      ...args: Parameters<IDBObjectStore['getAll']>
+    ) {
+      if (this.name === 'runs') reads.count += 1;
+      return getAll.apply(this, args);
+    });
+    return reads;
+  }
+
+  it('reads the cached runs once for the models and the first sync bound of an opening', async () => {
+    const { session } = await classicSession(service);
+    const list = session.mList;
+    const newest = await list.syncDbRemote();
+    list.lastUpdate = undefined;
+    const reads = countRunsReads();
+    // the model pane reads the models while the session reads the runs for
+    // its first sync's bound, and again once that sync has ended
+    const [models] = await Promise.all([list.models(), list.runs()]);
+    expect(list.lastUpdate).toBe(newest);
+    await list.runs();
+    expect(reads.count).toBe(1);
+    expect([...models.values()].reduce((n, m) => n + m.runs.size, 0)).toBe(
+      service.state.runs.length,
+    );
+    // a sync that writes nothing keeps what was read
+    list.lastUpdate = newest! + 1;
+    await list.syncDbRemote();
+    await list.models();
+    expect(reads.count).toBe(1);
+  });
+
+  it('reads the cached runs again once runs were written', async () => {
+    const { session } = await classicSession(service);
+    const list = session.mList;
+    await list.syncDbRemote();
+    const reads = countRunsReads();
+    const model = (await list.models()).get(runIn(service, 'stored').chid)!;
+    const added = Object.assign(
+      Object.create(Object.getPrototypeOf(model.latestRun())),
+      model.latestRun(),
+      { runId: 'vkr-00000000000000aa' },
+    ) as ClassicRun;
+    const storing = list.storeModelRuns([added]);
+    const after = list.runs();
+    await storing;
+    expect((await after).has(added.runId)).toBe(true);
+    expect((await list.runs()).has(added.runId)).toBe(true);
+    // the sync's batches too
+    await list.syncDbRemote({ force: true });
+    expect((await list.runs()).has(added.runId)).toBe(true);
+    expect(reads.count).toBe(3);
+  });
+
   it('deprecates every run of a model, and the database mark wins after a reload', async () => {
     const { session } = await classicSession(service);
     await session.mList.syncDbRemote();

@@ -40,6 +40,10 @@ export class ModelList {
   // and must not put an older row of the run back (a run that closed
   // meanwhile would show as open again).
   readAlone = new Map<string, number>();
+  // The rows of the last read of the runs store, kept until this list next
+  // writes to it (it is the store's only writer on this page): the opening's
+  // model list and the first sync's bound then share one read.
+  #rowsRead: Promise<RunEntryWire[]> | undefined = undefined;
 
   constructor(session: Session) {
     this.session = session;
@@ -53,8 +57,7 @@ export class ModelList {
 
   async runs(): Promise<Map<string, ClassicRun>> {
     await this.session.apiClient.accountId();
-    const store = this.session.db.transaction('runs', 'readonly').objectStore('runs');
-    const rows = await requestResult(store.getAll() as IDBRequest<RunEntryWire[]>);
+    const rows = await this.#cachedRows();
     const runs = new Map<string, ClassicRun>();
     for (const row of rows) {
       const run = classicRunOrSkip(this.session, row);
@@ -65,6 +68,26 @@ export class ModelList {
       else if (ms !== undefined && ms > this.lastUpdate) this.lastUpdate = ms;
     }
     return runs;
+  }
+
+  // A read begun before a write answers what a read begun then would have:
+  // the database runs transactions on one store in the order they were made.
+  #cachedRows(): Promise<RunEntryWire[]> {
+    if (this.#rowsRead === undefined) {
+      const store = this.session.db.transaction('runs', 'readonly').objectStore('runs');
+      const read = requestResult(store.getAll() as IDBRequest<RunEntryWire[]>);
+      this.#rowsRead = read;
+      read.catch(() => {
+        if (this.#rowsRead === read) this.#rowsRead = undefined;
+      });
+    }
+    return this.#rowsRead;
+  }
+
+  // Every write to the runs store goes through here, before its transaction
+  // is made.
+  #writingRuns(): void {
+    this.#rowsRead = undefined;
   }
 
   async locals(): Promise<LocalRep[]> {
@@ -107,18 +130,18 @@ export class ModelList {
   // One batch of runs into the database, in one transaction, but for the runs
   // whose row a read of their model stored later.
   writeBatch(batch: ClassicRun[]): Promise<void> {
-    return putRunEntries(
-      this.session.db,
-      batch.filter((run) => {
-        const alone = this.readAlone.get(run.runId);
-        const ms = runUpdateMs(run);
-        return alone === undefined || ms === undefined || ms >= alone;
-      }),
-    );
+    const kept = batch.filter((run) => {
+      const alone = this.readAlone.get(run.runId);
+      const ms = runUpdateMs(run);
+      return alone === undefined || ms === undefined || ms >= alone;
+    });
+    if (kept.length > 0) this.#writingRuns();
+    return putRunEntries(this.session.db, kept);
   }
 
   // The runs of one model, read for it alone, into the database.
   async storeModelRuns(runs: ClassicRun[]): Promise<void> {
+    this.#writingRuns();
     const kept = await putNewerRunEntries(this.session.db, runs);
     for (const [runId, ms] of kept) {
       this.readAlone.set(runId, Math.max(ms, this.readAlone.get(runId) ?? ms));
