@@ -116,6 +116,30 @@ describe('the model list', () => {
     expect(reads.count).toBe(1);
   });
 
+  it('raises the first sync bound from the runs the models were built of', async () => {
+    const { session } = await classicSession(service);
+    const list = session.mList;
+    const newest = await list.syncDbRemote();
+    const skipped = () =>
+      vi.mocked(console.warn).mock.calls.filter(([text]) => String(text).startsWith('skipping'))
+        .length;
+    // a cached row that cannot be built is warned about by every build of it
+    const write = session.db.transaction('runs', 'readwrite');
+    write.objectStore('runs').put({ run_id: 'vkr-00000000000000bb', sim_id: { chid: 'bad/chid' } });
+    await new Promise((done) => (write.oncomplete = done));
+    for (const opening of [
+      () => list.raiseFromCache(),
+      () => Promise.all([list.models(), list.raiseFromCache()]),
+    ]) {
+      list.lastUpdate = undefined;
+      await list.syncDbRemote({ force: true });
+      const before = skipped();
+      await opening();
+      expect(list.lastUpdate).toBe(newest);
+      expect(skipped() - before).toBe(1);
+    }
+  });
+
   it('reads the cached runs again once runs were written', async () => {
     const { session } = await classicSession(service);
     const list = session.mList;

@@ -44,6 +44,9 @@ export class ModelList {
   // writes to it (it is the store's only writer on this page): the opening's
   // model list and the first sync's bound then share one read.
   #rowsRead: Promise<RunEntryWire[]> | undefined = undefined;
+  // The newest update time among the runs built from one read.
+  #builtNewest: { read: Promise<RunEntryWire[]>; newest: number | undefined } | undefined =
+    undefined;
 
   constructor(session: Session) {
     this.session = session;
@@ -57,17 +60,37 @@ export class ModelList {
 
   async runs(): Promise<Map<string, ClassicRun>> {
     await this.session.apiClient.accountId();
-    const rows = await this.#cachedRows();
+    const read = this.#cachedRows();
+    const rows = await read;
     const runs = new Map<string, ClassicRun>();
+    let newest: number | undefined;
     for (const row of rows) {
       const run = classicRunOrSkip(this.session, row);
       if (!run) continue;
       runs.set(run.runId, run);
       const ms = runUpdateMs(run);
-      if (this.lastUpdate === undefined) this.lastUpdate = ms;
-      else if (ms !== undefined && ms > this.lastUpdate) this.lastUpdate = ms;
+      if (ms !== undefined && (newest === undefined || ms > newest)) newest = ms;
     }
+    this.#builtNewest = { read, newest };
+    this.#raise(newest);
     return runs;
+  }
+
+  // Raises lastUpdate from the cached runs as `runs` does, without building
+  // them again when a `runs` has built the same read's rows.
+  async raiseFromCache(): Promise<void> {
+    await this.session.apiClient.accountId();
+    const read = this.#cachedRows();
+    await read;
+    const built = this.#builtNewest;
+    if (built?.read === read) this.#raise(built.newest);
+    else await this.runs();
+  }
+
+  #raise(ms: number | undefined): void {
+    if (ms !== undefined && (this.lastUpdate === undefined || ms > this.lastUpdate)) {
+      this.lastUpdate = ms;
+    }
   }
 
   // A read begun before a write answers what a read begun then would have:
@@ -88,6 +111,7 @@ export class ModelList {
   // is made.
   #writingRuns(): void {
     this.#rowsRead = undefined;
+    this.#builtNewest = undefined;
   }
 
   async locals(): Promise<LocalRep[]> {
@@ -105,12 +129,18 @@ export class ModelList {
       }
       return model;
     };
-    for (const run of (await this.runs()).values()) modelOf(run.chid).addRun(run);
-    for (const local of await this.locals()) {
+    // The three stores are read at once; what was read is applied in order.
+    const chidStore = this.session.db.transaction('chids', 'readonly').objectStore('chids');
+    const [runs, locals, chidRows] = await Promise.all([
+      this.runs(),
+      this.locals(),
+      requestResult(chidStore.getAll() as IDBRequest<ChidRow[]>),
+    ]);
+    for (const run of runs.values()) modelOf(run.chid).addRun(run);
+    for (const local of locals) {
       if (local.dir) modelOf(local.chid).local = local;
     }
-    const chidStore = this.session.db.transaction('chids', 'readonly').objectStore('chids');
-    for (const row of await requestResult(chidStore.getAll() as IDBRequest<ChidRow[]>)) {
+    for (const row of chidRows) {
       const model = models.get(row.chid);
       if (model) applyChidRow(model, row);
     }

@@ -60,7 +60,7 @@ export async function openSession(
     }
   }
   try {
-    await session.mList.runs();
+    await session.mList.raiseFromCache();
     await session.mList.syncDb();
   } catch (error) {
     if (hooks.isCurrent(session)) console.error('the first synchronisation failed', error);
