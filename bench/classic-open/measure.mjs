@@ -26,7 +26,7 @@ const rounds = Number(process.env.CLASSIC_OPEN_ROUNDS ?? 7);
 // know the shown count (aria-setsize); the list draws only the entries in
 // view, so the count of drawn entries is kept too.
 // The page's reads of the whole runs store (getAll, cursors) are counted too,
-// with the count at that frame.
+// with the count at that frame and when each was made and first answered.
 function pageStart() {
   const w = window;
   const expected = Number(sessionStorage.getItem('benchExpectedModels') ?? 0);
@@ -34,8 +34,13 @@ function pageStart() {
   for (const method of ['getAll', 'openCursor']) {
     const original = IDBObjectStore.prototype[method];
     IDBObjectStore.prototype[method] = function (...args) {
-      if (this.name === 'runs') w.__runsReads += 1;
-      return original.apply(this, args);
+      if (this.name !== 'runs') return original.apply(this, args);
+      w.__runsReads += 1;
+      const request = original.apply(this, args);
+      const read = { from: performance.now() };
+      request.addEventListener('success', () => (read.to ??= performance.now()));
+      (w.__runsReadTimes ??= []).push(read);
+      return request;
     };
   }
   const watch = () => {
@@ -46,7 +51,12 @@ function pageStart() {
     const setSize = Number(entries[0]?.getAttribute('aria-setsize'));
     if (expected > 0 && all >= expected && entries.length > 0 && setSize === shown) {
       w.__drawnAt = performance.now();
-      w.__drawn = { entries: entries.length, shown, reads: w.__runsReads };
+      w.__drawn = {
+        entries: entries.length,
+        shown,
+        reads: w.__runsReads,
+        readTimes: (w.__runsReadTimes ?? []).map(({ from, to }) => [from, to]),
+      };
     } else requestAnimationFrame(watch);
   };
   requestAnimationFrame(watch);
@@ -142,7 +152,12 @@ try {
   console.log(
     `model list: ${lastDrawn.entries} entries drawn of ${lastDrawn.shown} shown (${seeded.models} in all)`,
   );
-  console.log(`reads of the runs store until the list was drawn: ${lastDrawn.reads}`);
+  const spans = (lastDrawn.readTimes ?? [])
+    .map(([from, to]) => `${from.toFixed(0)}-${to?.toFixed(0) ?? '?'} ms`)
+    .join(', ');
+  console.log(
+    `reads of the runs store until the list was drawn: ${lastDrawn.reads} (last round: ${spans}; drawn at ${median(times.open.slice(-1)).toFixed(0)} ms)`,
+  );
   console.log(`ratio open/getAll: ${(median(times.open) / median(times.getAll)).toFixed(2)}`);
 } finally {
   await site?.close();
