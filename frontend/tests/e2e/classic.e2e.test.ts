@@ -19,6 +19,7 @@ import {
   defaultWindow,
   inputTabLayout,
   crampedPlots,
+  expiredWarningLayout,
   longInputLine,
   topBarWarningLayout,
 } from './classicLayout';
@@ -180,6 +181,9 @@ function closedStoredChid(accountId: string): string {
   if (!chid) throw new Error('no closed stored simulation');
   return chid;
 }
+
+// The window of the narrow layout checks.
+const narrowWindow = { width: 1000, height: 800 };
 
 // The tests run a little larger than the program's window.
 const testWindow = { width: 1680, height: 1050 };
@@ -416,6 +420,55 @@ describe('classic interface', () => {
       await page.close();
     } finally {
       service.state.minClientVersion = minimum;
+    }
+  });
+  it.each([
+    ['the default', defaultWindow, 'default'],
+    ['a narrow', narrowWindow, 'narrow'],
+  ])('lays out the expired sign-in warning readably in %s window', async (_, size, name) => {
+    const alice = userNamed('alice');
+    const id = `vaskor.${alice.account_id}.${alice.id}`;
+    const expired = service.tokens.sign(
+      { sub: alice.id, account_id: alice.account_id, username: 'alice' },
+      -60,
+    );
+    page = await browser.context.newPage();
+    await page.setViewportSize(size);
+    await page.goto(`${site.origin}/index.html`);
+    const saved = await page.evaluate(
+      ([account, token]) => {
+        const creds = JSON.parse(localStorage.getItem('VaskorCredentials')!) as Record<
+          string,
+          { token: string }
+        >;
+        const before = creds[account].token;
+        creds[account].token = token;
+        localStorage.setItem('VaskorCredentials', JSON.stringify(creds));
+        return before;
+      },
+      [id, expired],
+    );
+    try {
+      await page.reload();
+      await page.locator(`[id="cred-selection-button-${id}"]`).click();
+      await page.getByRole('alert').filter({ hasText: 'Your login is no longer valid' }).waitFor();
+      await page.screenshot({ path: join(artifacts, `classic-expired-${name}.png`) });
+      const layout = await page.evaluate(expiredWarningLayout);
+      expect(layout).toMatchObject({ grown: [], sideways: [], buttonShown: true });
+      expect(layout.lines).toBeLessThanOrEqual(size === defaultWindow ? 2 : 6);
+    } finally {
+      await page.evaluate(
+        ([account, token]) => {
+          const creds = JSON.parse(localStorage.getItem('VaskorCredentials')!) as Record<
+            string,
+            { token: string }
+          >;
+          creds[account].token = token;
+          localStorage.setItem('VaskorCredentials', JSON.stringify(creds));
+        },
+        [id, saved],
+      );
+      await page.close();
     }
   });
 });

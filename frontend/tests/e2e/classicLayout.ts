@@ -65,6 +65,51 @@ export function topBarWarningLayout() {
   };
 }
 
+// How the top bar lays out the expired sign-in's warning: the boxes whose
+// height grew by more than one line of the warning over their height with the
+// warning out of the bar, what scrolls sideways, the warning's lines of text
+// and whether its button lies whole in the window and gets a click at its
+// centre.
+export function expiredWarningLayout() {
+  const pane = document.getElementById('info-pane')!;
+  const alert = [...pane.querySelectorAll<HTMLElement>('[role="alert"]')].find((a) =>
+    a.textContent?.includes('Your login is no longer valid'),
+  )!;
+  const boxes = [...pane.children].filter((c) => c.getAttribute('role') !== 'alert');
+  const message = alert.querySelector('.MuiAlert-message')!;
+  const line = parseFloat(getComputedStyle(message).lineHeight);
+  const heights = () => boxes.map((b) => b.getBoundingClientRect().height);
+  const withWarning = heights();
+  alert.style.display = 'none';
+  const without = heights();
+  alert.style.display = '';
+  const grown = boxes
+    .map((b, i) => ({ box: b.id || b.textContent, from: without[i], to: withWarning[i] }))
+    .filter(({ from, to }) => to > from + line + 0.5);
+  const root = document.documentElement;
+  const sideways = [pane, root]
+    .filter((e) => e.scrollWidth > e.clientWidth)
+    .map((e) => `${e.id || e.tagName} (${e.scrollWidth} in ${e.clientWidth}px)`);
+  const button = [...alert.querySelectorAll('button')].find(
+    (b) => b.textContent === 'Sign in with Microsoft',
+  )!;
+  const at = button.getBoundingClientRect();
+  const inWindow =
+    at.left >= 0 && at.top >= 0 && at.right <= innerWidth && at.bottom <= innerHeight;
+  const hit = document.elementFromPoint(at.left + at.width / 2, at.top + at.height / 2);
+  return {
+    grown,
+    sideways,
+    lines: Math.round(
+      (message.clientHeight -
+        parseFloat(getComputedStyle(message).paddingTop) -
+        parseFloat(getComputedStyle(message).paddingBottom)) /
+        line,
+    ),
+    buttonShown: inWindow && hit !== null && button.contains(hit),
+  };
+}
+
 // The function as a WebDriver script that returns its answer.
 export function asScript(measure: () => unknown): string {
   return `return (${measure.toString()})();`;

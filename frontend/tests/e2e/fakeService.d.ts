@@ -59,6 +59,8 @@ declare module '*/fake-service/src/service.mjs' {
       recaptchaLoads?: number;
     };
     issueToken(user: FakeUser): string;
+    // Signs service tokens; a negative lifetime makes one already expired.
+    tokens: { sign(claims: Record<string, unknown>, lifetimeSeconds?: number): string };
     // The service going away (connections dropped, new ones refused) and
     // coming back on the same port with the same records.
     outage: { goAway(): Promise<void>; comeBack(): Promise<void>; readonly away: boolean };
