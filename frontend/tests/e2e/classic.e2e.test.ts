@@ -455,7 +455,7 @@ describe('classic interface', () => {
       await page.screenshot({ path: join(artifacts, `classic-expired-${name}.png`) });
       const layout = await page.evaluate(expiredWarningLayout);
       expect(layout).toMatchObject({ grown: [], sideways: [], buttonShown: true });
-      expect(layout.lines).toBeLessThanOrEqual(size === defaultWindow ? 2 : 6);
+      expect(layout.lines).toBeLessThanOrEqual(size === defaultWindow ? 2 : 3);
     } finally {
       await page.evaluate(
         ([account, token]) => {

@@ -29,6 +29,7 @@ import {
   startProgramSession,
   type ProgramSession,
 } from './programSession';
+import { asScript, expiredWarningLayout } from './classicLayout';
 import { installSystemBrowser, type SystemBrowser } from './systemBrowser';
 
 interface ServiceUser {
@@ -177,6 +178,22 @@ describe.runIf(e2eProgram)('classic accounts and a stop in the program under Xvf
       true,
     );
     await program.screenshot('classic-accounts-4-expired.png');
+    // The warning is read and its button reached at the window's size and
+    // in a narrow window.
+    const warningLayout = () =>
+      run<{ grown: unknown[]; sideways: string[]; lines: number; buttonShown: boolean }>(
+        asScript(expiredWarningLayout),
+      );
+    const readable = { grown: [], sideways: [], buttonShown: true };
+    expect(await warningLayout()).toMatchObject(readable);
+    expect((await warningLayout()).lines).toBeLessThanOrEqual(2);
+    await program.driver.session.setWindowSize(1000, 800);
+    await until('the narrow window', `return matchMedia('(max-width: 1279px)').matches;`, true);
+    await program.screenshot('classic-accounts-4-expired-narrow.png');
+    expect(await warningLayout()).toMatchObject(readable);
+    expect((await warningLayout()).lines).toBeLessThanOrEqual(3);
+    await program.driver.session.setWindowSize(1600, 1000);
+    await until('the wide window', `return matchMedia('(max-width: 1279px)').matches;`, false);
 
     // Signing in again as alice replaces the expired sign-in; bob stays.
     await click(byText, '#info-pane button', 'Sign in with Microsoft');
