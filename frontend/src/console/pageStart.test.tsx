@@ -16,6 +16,9 @@ const preferred = JSON.stringify({ view: 'console', accountId: vaskorId });
 
 let navigations: string[];
 let shell: FakeShell;
+// A console that a test started stays mounted until the test ends: its
+// timers must not fire once the page is gone.
+let stopConsole: (() => void) | undefined;
 
 beforeEach(() => {
   localStorage.clear();
@@ -31,6 +34,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  act(() => stopConsole?.());
+  stopConsole = undefined;
   setShellBridge(undefined);
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
@@ -141,7 +146,7 @@ describe('startConsole', () => {
     if (credentials === undefined) localStorage.setItem('VaskorCredentials', '{not json');
     else stored(credentials);
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    startConsole();
+    expect(startConsole()).toBeUndefined();
     expect(navigations).toEqual(['/index.html']);
     expect(localStorage.getItem(PREFERRED_VIEW_KEY)).toBeNull();
     expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBeNull();
@@ -155,7 +160,9 @@ describe('startConsole', () => {
     sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, vaskorId);
     vi.spyOn(console, 'error').mockImplementation(() => {});
     vi.spyOn(console, 'log').mockImplementation(() => {});
-    await act(async () => startConsole());
+    await act(async () => {
+      stopConsole = startConsole();
+    });
     expect(shell.calls).toContainEqual({ command: 'set_vk_creds', args: { token } });
     expect(navigations).toEqual([]);
     expect(document.getElementById('root')!.textContent).toContain('Loading...');
@@ -174,7 +181,9 @@ describe('startConsole', () => {
     const errors: unknown[][] = [];
     vi.spyOn(console, 'error').mockImplementation((...args) => errors.push(args));
     vi.spyOn(console, 'log').mockImplementation(() => {});
-    await act(async () => startConsole());
+    await act(async () => {
+      stopConsole = startConsole();
+    });
     expect(document.getElementById('root')!.textContent).toContain('Loading...');
     expect(errors.map((e) => e[0])).toContain("could not set the backend's sign-in");
   });

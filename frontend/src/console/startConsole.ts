@@ -19,20 +19,22 @@ function storedCredential(id: string): CredentialSet | undefined {
   }
 }
 
-export function startConsole(): void {
+// Answers how to take the mounted console down again (none when the page
+// went on to the classic interface instead).
+export function startConsole(): (() => void) | undefined {
   const id = activeAccountId();
   const set = id === undefined ? undefined : storedCredential(id);
   const credential = set?.credentials;
   if (credential === undefined || credential.type !== 'vaskor') {
     switchToClassic({ resume: false });
-    return;
+    return undefined;
   }
   // Without a shell (a plain browser, a frame) the call throws at once; the
   // console mounts all the same.
   Promise.resolve()
     .then(() => invoke('set_vk_creds', { token: credential.token }))
     .catch((error: unknown) => console.error("could not set the backend's sign-in", error));
-  mountConsole(document.getElementById('root')!, {
+  const unmount = mountConsole(document.getElementById('root')!, {
     token: credential.token,
     apiEndpoint: apiBaseUrl,
     onExit: () => switchToClassic({ resume: false }),
@@ -42,4 +44,5 @@ export function startConsole(): void {
   offerUpdate(credential.account_id).catch((error: unknown) =>
     console.error('could not check for updates', error),
   );
+  return unmount;
 }
