@@ -2,7 +2,7 @@
 // admin, guarded by reCAPTCHA v3. The program loads no outside script into
 // its pages, so there the sign-up is the service's web page, opened in the
 // system browser.
-import { useEffect, useState, type FormEvent } from 'react';
+import { useEffect, useState, type CSSProperties, type FormEvent } from 'react';
 import { Link } from 'react-router';
 import { consoleSignUpPageUrl, recaptchaSiteKey, signupUrl } from '../../data/serviceAddresses';
 import { Button } from '../../kit/Button';
@@ -31,6 +31,15 @@ export function signUpFailedText(status: number): string {
 
 const noteLinkStyle = { color: 'inherit' };
 
+// A link that leads on, with the forward arrow after its text.
+const forwardLinkStyle: CSSProperties = {
+  ...signInLinkStyle,
+  fontSize: 14,
+  display: 'inline-flex',
+  alignItems: 'center',
+  gap: 4,
+};
+
 function Created({ email }: { email: string }) {
   return (
     <>
@@ -38,17 +47,7 @@ function Created({ email }: { email: string }) {
       <SignInLead>
         We’ve emailed {email} your account ID, username and a temporary password to sign in with.
       </SignInLead>
-      <Link
-        to="/login"
-        className="hover-underline"
-        style={{
-          ...signInLinkStyle,
-          fontSize: 14,
-          display: 'inline-flex',
-          alignItems: 'center',
-          gap: 4,
-        }}
-      >
+      <Link to="/login" className="hover-underline" style={forwardLinkStyle}>
         Go to sign in <Icon drawing="forward" />
       </Link>
     </>
@@ -79,13 +78,7 @@ function SignUpInBrowser() {
         target="_blank"
         rel="noopener noreferrer"
         className="hover-underline"
-        style={{
-          ...signInLinkStyle,
-          fontSize: 14,
-          display: 'inline-flex',
-          alignItems: 'center',
-          gap: 4,
-        }}
+        style={forwardLinkStyle}
       >
         Create an account in your browser <Icon drawing="forward" />
       </a>
