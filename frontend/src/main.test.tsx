@@ -17,4 +17,8 @@ it('offers an update when the classic page starts, without an account id', async
   );
   // nothing is saved: the page stays at the account chooser
   expect(screen.getByRole('heading', { name: 'Add another account' })).toBeTruthy();
+  // The page stays mounted (the entry keeps no handle to take it down): let
+  // the dialog's opening transition end, so that its timer does not fire
+  // after the test page is gone (it was set earlier and runs for less).
+  await new Promise((resolve) => setTimeout(resolve, 1000));
 });
