@@ -10,7 +10,14 @@
 
 export const maxChidBytes = 50;
 
-const utf8 = new TextEncoder();
+// The bytes of one character in UTF-8; a lone surrogate is written as the
+// replacement character U+FFFD (three bytes), as TextEncoder writes it.
+function utf8Bytes(code: number): number {
+  if (code < 0x80) return 1;
+  if (code < 0x800) return 2;
+  if (code < 0x10000) return 3;
+  return 4;
+}
 
 function shown(character: string): string {
   const code = character.codePointAt(0) ?? 0;
@@ -22,23 +29,26 @@ function shown(character: string): string {
 export function chidError(chid: unknown): string | undefined {
   if (typeof chid !== 'string') return 'A CHID must be a text';
   if (chid === '') return 'CHID is empty';
-  if (utf8.encode(chid).length > maxChidBytes) return 'CHID too long';
-  let position = 0;
+  // Every run the page reads is checked: one pass, without encoding the text.
+  let bytes = 0;
+  let invalid: string | undefined;
   for (const character of chid) {
     const code = character.codePointAt(0) ?? 0;
     if (
-      character === '.' ||
-      character === ' ' ||
-      character === '/' ||
-      character === '\\' ||
-      code < 0x20 ||
-      code === 0x7f
+      invalid === undefined &&
+      (character === '.' ||
+        character === ' ' ||
+        character === '/' ||
+        character === '\\' ||
+        code < 0x20 ||
+        code === 0x7f)
     ) {
-      return `Invalid character ${shown(character)} at position ${position}`;
+      invalid = `Invalid character ${shown(character)} at position ${bytes}`;
     }
-    position += utf8.encode(character).length;
+    bytes += utf8Bytes(code);
   }
-  return undefined;
+  if (bytes > maxChidBytes) return 'CHID too long';
+  return invalid;
 }
 
 export function isValidChid(chid: unknown): chid is string {

@@ -27,6 +27,12 @@ const hostile: [string, string, string][] = [
   ['an empty text', '', 'CHID is empty'],
   ['51 bytes', 'x'.repeat(51), 'CHID too long'],
   ['26 two-byte characters', 'é'.repeat(26), 'CHID too long'],
+  ['17 three-byte characters', '€'.repeat(17), 'CHID too long'],
+  ['13 four-byte characters', '😀'.repeat(13), 'CHID too long'],
+  ['17 lone surrogates (each written as U+FFFD)', '\ud800'.repeat(17), 'CHID too long'],
+  ['a slash after a four-byte character', '😀/x', 'Invalid character / at position 4'],
+  ['a dot after a three-byte character', '€.x', 'Invalid character . at position 3'],
+  ['a long text with a space', `a ${'x'.repeat(60)}`, 'CHID too long'],
 ];
 
 describe('chidError', () => {
@@ -35,12 +41,18 @@ describe('chidError', () => {
     expect(isValidChid(chid)).toBe(false);
   });
 
-  it.each([['room'], ['Room_2-b'], ['x'.repeat(50)], ['é'.repeat(25)], ['Brandschutz+Ä']])(
-    'accepts %s',
-    (chid) => {
-      expect(chidError(chid)).toBeUndefined();
-    },
-  );
+  it.each([
+    ['room'],
+    ['Room_2-b'],
+    ['x'.repeat(50)],
+    ['é'.repeat(25)],
+    ['Brandschutz+Ä'],
+    ['€'.repeat(16)],
+    ['😀'.repeat(12)],
+    ['\ud800'.repeat(16)],
+  ])('accepts %s', (chid) => {
+    expect(chidError(chid)).toBeUndefined();
+  });
 
   it('refuses what is not a text', () => {
     expect(isValidChid(undefined)).toBe(false);
