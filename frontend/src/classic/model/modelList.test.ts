@@ -12,6 +12,7 @@ import {
 } from '../../../tests/support/classicSession';
 import type { ClassicRun } from './model';
 import { updateMs } from '../../../../testing/fake-service/src/seed.mjs';
+import { countRunsReads } from '../../../tests/support/runsReads';
 
 let service: ClassicService;
 
@@ -80,20 +81,6 @@ describe('the model list', () => {
     expect(service.requests[0].path).not.toContain('from_time');
   });
 
-  // The reads of the whole runs store made from here on.
-  function countRunsReads(): { count: number } {
-    const reads = { count: 0 };
-    const getAll = IDBObjectStore.prototype.getAll;
-    vi.spyOn(IDBObjectStore.prototype, 'getAll').mockImplementation(function (
-      this: IDBObjectStore,
-      ...args: Parameters<IDBObjectStore['getAll']>
-    ) {
-      if (this.name === 'runs') reads.count += 1;
-      return getAll.apply(this, args);
-    });
-    return reads;
-  }
-
   it('reads the cached runs once for the models and the first sync bound of an opening', async () => {
     const { session } = await classicSession(service);
     const list = session.mList;
@@ -130,6 +117,8 @@ describe('the model list', () => {
     for (const opening of [
       () => list.raiseFromCache(),
       () => Promise.all([list.models(), list.raiseFromCache()]),
+      // the read may answer the session's wait before the pane's
+      () => Promise.all([list.raiseFromCache(), list.models()]),
     ]) {
       list.lastUpdate = undefined;
       await list.syncDbRemote({ force: true });

@@ -25,6 +25,12 @@ import {
 import { LocalRep } from './representations';
 import type { Session } from './session';
 
+// Every cached run of the account, as the database holds them.
+export function readCachedRuns(db: IDBDatabase): Promise<RunEntryWire[]> {
+  const store = db.transaction('runs', 'readonly').objectStore('runs');
+  return requestResult(store.getAll() as IDBRequest<RunEntryWire[]>);
+}
+
 export interface SyncOptions {
   force?: boolean;
 }
@@ -44,8 +50,10 @@ export class ModelList {
   // writes to it (it is the store's only writer on this page): the opening's
   // model list and the first sync's bound then share one read.
   #rowsRead: Promise<RunEntryWire[]> | undefined = undefined;
-  // The newest update time among the runs built from one read.
-  #builtNewest: { read: Promise<RunEntryWire[]>; newest: number | undefined } | undefined =
+  // The newest update time among the runs of one read, once `runs` has built
+  // them; taken as soon as that `runs` has begun, so that whatever else waits
+  // for the same read does not build its runs a second time.
+  #builtNewest: { read: Promise<RunEntryWire[]>; newest: Promise<number | undefined> } | undefined =
     undefined;
 
   constructor(session: Session) {
@@ -61,7 +69,20 @@ export class ModelList {
   async runs(): Promise<Map<string, ClassicRun>> {
     await this.session.apiClient.accountId();
     const read = this.#cachedRows();
-    const rows = await read;
+    const building = read.then((rows) => this.#build(rows));
+    if (this.#builtNewest?.read !== read) {
+      const newest = building.then((built) => built.newest);
+      // A failed read fails this `runs`; whoever waits for its newest time has
+      // seen the read fail before.
+      newest.catch(() => {});
+      this.#builtNewest = { read, newest };
+    }
+    const { runs, newest } = await building;
+    this.#raise(newest);
+    return runs;
+  }
+
+  #build(rows: RunEntryWire[]): { runs: Map<string, ClassicRun>; newest: number | undefined } {
     const runs = new Map<string, ClassicRun>();
     let newest: number | undefined;
     for (const row of rows) {
@@ -71,20 +92,28 @@ export class ModelList {
       const ms = runUpdateMs(run);
       if (ms !== undefined && (newest === undefined || ms > newest)) newest = ms;
     }
-    this.#builtNewest = { read, newest };
-    this.#raise(newest);
-    return runs;
+    return { runs, newest };
   }
 
   // Raises lastUpdate from the cached runs as `runs` does, without building
-  // them again when a `runs` has built the same read's rows.
+  // them again when a `runs` of the same read has begun, whichever of the two
+  // the read answers first.
   async raiseFromCache(): Promise<void> {
     await this.session.apiClient.accountId();
     const read = this.#cachedRows();
     await read;
     const built = this.#builtNewest;
-    if (built?.read === read) this.#raise(built.newest);
+    if (built?.read === read) this.#raise(await built.newest);
     else await this.runs();
+  }
+
+  // A read of the whole runs store begun before this list was made (the page
+  // asks for the cached runs of the account it opens as soon as it knows the
+  // account): the list takes it as its last read. Nothing has written to the
+  // store on this page before the list, its only writer, was made.
+  takeRead(rows: Promise<RunEntryWire[]>): void {
+    if (this.#rowsRead !== undefined) return;
+    this.#keepRead(rows);
   }
 
   #raise(ms: number | undefined): void {
@@ -96,15 +125,16 @@ export class ModelList {
   // A read begun before a write answers what a read begun then would have:
   // the database runs transactions on one store in the order they were made.
   #cachedRows(): Promise<RunEntryWire[]> {
-    if (this.#rowsRead === undefined) {
-      const store = this.session.db.transaction('runs', 'readonly').objectStore('runs');
-      const read = requestResult(store.getAll() as IDBRequest<RunEntryWire[]>);
-      this.#rowsRead = read;
-      read.catch(() => {
-        if (this.#rowsRead === read) this.#rowsRead = undefined;
-      });
-    }
-    return this.#rowsRead;
+    return this.#rowsRead ?? this.#keepRead(readCachedRuns(this.session.db));
+  }
+
+  // A read that fails is not kept: the next reader reads again.
+  #keepRead(read: Promise<RunEntryWire[]>): Promise<RunEntryWire[]> {
+    this.#rowsRead = read;
+    read.catch(() => {
+      if (this.#rowsRead === read) this.#rowsRead = undefined;
+    });
+    return read;
   }
 
   // Every write to the runs store goes through here, before its transaction

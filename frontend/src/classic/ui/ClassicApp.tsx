@@ -5,6 +5,7 @@ import type { CredentialStore } from '../../core/credentialStore';
 import { switchToConsole, takeActiveAccount } from '../../core/interfaceSwitch';
 import { invokePlugin, listen } from '../../core/shell';
 import { signInWithMicrosoft, type SignInResult, type SignInStage } from '../../core/signIn';
+import { beginOpening } from '../model/earlyOpening';
 import type { Model } from '../model/model';
 import { showErrorDialog, type Session, type SessionOptions } from '../model/session';
 import { AccountChooser, loadStore } from './AccountChooser';
@@ -23,7 +24,9 @@ function initialAccount(): { store: CredentialStore; set: CredentialSet } | unde
   const store = loadStore();
   const id = takeActiveAccount();
   const set = id === undefined ? undefined : store.credlist[id];
-  return set ? { store, set } : undefined;
+  if (!set) return undefined;
+  beginOpening(set.dbKey);
+  return { store, set };
 }
 
 function askDifferentAccount(): Promise<string> {

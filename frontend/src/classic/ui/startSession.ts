@@ -7,6 +7,7 @@ import { hasLegacyMicrosoftAccounts } from '../../core/legacyMicrosoftAccounts';
 import { migrateAccountDatabases, migrateLegacyMicrosoftModels } from '../../core/migrations';
 import { invoke } from '../../core/shell';
 import { offerUpdate } from '../../core/updates';
+import { takeOpening } from '../model/earlyOpening';
 import { Session, type SessionOptions } from '../model/session';
 
 export const unsupportedSignInNotice =
@@ -35,14 +36,20 @@ export async function openSession(
   hooks: SessionHooks,
   options: SessionOptions = {},
 ): Promise<boolean> {
+  // The page may have begun opening this account's database already.
+  const early = takeOpening(set.dbKey);
   try {
     await passCredentialsToShell(set);
   } catch (error) {
-    if (error instanceof UnrecognisedCredentialsError) return false;
+    if (error instanceof UnrecognisedCredentialsError) {
+      early?.db.then((db) => db.close()).catch(() => {});
+      return false;
+    }
     console.error('the shell did not take the credentials', error);
   }
-  const db = await openDatabase(set.dbKey);
+  const db = await (early?.db ?? openDatabase(set.dbKey));
   const session = new Session(db, set, store, options);
+  if (early) session.mList.takeRead(early.runs);
   hooks.begin(session);
   offerUpdate(set.accountId).catch((error: unknown) =>
     console.error('could not check for updates', error),
