@@ -24,7 +24,8 @@ abstract class JsonApiPager<T> implements AsyncIterable<T> {
 
   protected abstract record(entry: unknown): T;
 
-  async *[Symbol.asyncIterator](): AsyncIterator<T> {
+  // The items one page at a time, as each page arrives.
+  async *pages(): AsyncGenerator<T[]> {
     while (this.nextUrl !== undefined) {
       const response = await this.client.request(this.nextUrl, { signal: this.signal });
       if (!response.ok) {
@@ -34,8 +35,12 @@ abstract class JsonApiPager<T> implements AsyncIterable<T> {
       }
       const page = (await response.json()) as Page;
       this.nextUrl = page.links?.next ?? undefined;
-      for (const entry of page.data ?? []) yield this.record(entry);
+      yield (page.data ?? []).map((entry) => this.record(entry));
     }
+  }
+
+  async *[Symbol.asyncIterator](): AsyncIterator<T> {
+    for await (const page of this.pages()) yield* page;
   }
 }
 

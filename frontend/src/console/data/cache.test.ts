@@ -209,4 +209,42 @@ describe('cached runs', () => {
       expect(stored.map((run) => run.runId)).toEqual(rows.map((row) => row.run_id));
     },
   );
+
+  it('adds the rows of runs it does not hold, leaves the others and answers them in order', async () => {
+    const cache = await import('./cache');
+    const account = freshAccountId();
+    const row = (id: string, ms: number) => wireRun(account, id, ms);
+    await cache.storeRuns(account, [row('r1', 1000), row('r3', 3000)]);
+    const { added, held } = await cache.addNewRuns(account, [
+      row('r1', 1100),
+      row('r2', 2000),
+      row('r3', 3100),
+      row('r1', 1200),
+      row('r4', 4000),
+    ]);
+    expect(added).toEqual(['r2', 'r4']);
+    expect(held).toEqual([row('r1', 1100), row('r3', 3100), row('r1', 1200)]);
+    const stored = await cache.cachedRuns(account);
+    expect(stored.map((run) => [run.runId, run.updateTime?.getTime()])).toEqual([
+      ['r1', 1000],
+      ['r2', 2000],
+      ['r3', 3000],
+      ['r4', 4000],
+    ]);
+  });
+
+  it('adds none of the rows when one cannot be added', async () => {
+    const cache = await import('./cache');
+    const account = freshAccountId();
+    const keyless: Partial<RunEntryWire> = wireRun(account, 'r2', 2000);
+    delete keyless.run_id;
+    await expect(
+      cache.addNewRuns(account, [
+        wireRun(account, 'r1', 1000),
+        keyless as RunEntryWire,
+        wireRun(account, 'r3', 3000),
+      ]),
+    ).rejects.toThrow(expect.objectContaining({ name: 'DataError' }));
+    expect(await cache.cachedRuns(account)).toEqual([]);
+  });
 });

@@ -112,6 +112,25 @@ function olderThanReread(accountId: string, row: RunEntryWire): boolean {
   return reread !== undefined && ms !== undefined && ms < reread;
 }
 
+// Listeners, per account, told of each run whose row a read of the run alone
+// writes, when it puts the row (inside its transaction, so before any later
+// transaction of the store starts).
+const rereadWriteListeners = new Map<string, Set<(runId: string) => void>>();
+
+export function onRereadWritten(accountId: string, listener: (runId: string) => void): () => void {
+  let listeners = rereadWriteListeners.get(accountId);
+  if (listeners === undefined) rereadWriteListeners.set(accountId, (listeners = new Set()));
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+    if (listeners.size === 0) rereadWriteListeners.delete(accountId);
+  };
+}
+
+function tellRereadWritten(accountId: string, runId: string): void {
+  for (const listener of rereadWriteListeners.get(accountId) ?? []) listener(runId);
+}
+
 // Stores the row of a run read on its own, unless the cache holds a newer row
 // of it (a listing asked after the read may have been stored first); answers
 // the row the cache holds then.
@@ -125,7 +144,10 @@ export async function storeRereadRun(accountId: string, row: RunEntryWire): Prom
     held !== undefined && heldMs !== undefined && rowMs !== undefined && heldMs > rowMs
       ? held
       : row;
-  if (kept === row) await tx.store.put(row);
+  if (kept === row) {
+    tellRereadWritten(accountId, row.run_id);
+    await tx.store.put(row);
+  }
   await tx.done;
   forgetRunReads(accountId);
   const keptMs = updateMsOf(kept);
@@ -204,6 +226,65 @@ export async function storeRunsAndCount(
   }
   forgetRunReads(accountId);
   return count?.result;
+}
+
+// Adds, in one transaction, the rows of runs the store does not hold yet
+// (a row older than the one a read of its run alone stored is left out) and
+// answers the ids added and, in their order, the rows of runs the store
+// already held, which it leaves as they are. Any other failure of a row
+// aborts the transaction, so that none of them is added.
+export async function addNewRuns(
+  accountId: string,
+  rows: RunEntryWire[],
+): Promise<{ added: string[]; held: RunEntryWire[] }> {
+  const db = await openCache(accountId);
+  const tx = db.transaction('runs', 'readwrite');
+  const store = unwrap(tx.store);
+  const added: string[] = [];
+  const held: RunEntryWire[] = [];
+  try {
+    for (const row of rows) {
+      if (olderThanReread(accountId, row)) continue;
+      const request = store.add(row);
+      request.onsuccess = () => added.push(row.run_id);
+      request.onerror = (event) => {
+        if (request.error?.name !== 'ConstraintError') return;
+        // The run is held already: the transaction goes on without this row.
+        event.preventDefault();
+        event.stopPropagation();
+        held.push(row);
+      };
+    }
+  } catch (error) {
+    tx.abort();
+    await tx.done.catch(() => undefined);
+    throw error;
+  }
+  await tx.done;
+  forgetRunReads(accountId);
+  return { added, held };
+}
+
+// Deletes runs in one transaction. Which runs is asked (`keys`) only once the
+// transaction has started, so after every earlier transaction of the store
+// ended: a read of a run alone that wrote meanwhile has told its listeners.
+export async function deleteRunsOnceStarted(
+  accountId: string,
+  keys: () => Iterable<string>,
+): Promise<void> {
+  const db = await openCache(accountId);
+  const tx = db.transaction('runs', 'readwrite');
+  const store = unwrap(tx.store);
+  store.count().onsuccess = () => {
+    for (const key of keys()) store.delete(key);
+  };
+  await tx.done;
+  forgetRunReads(accountId);
+}
+
+export async function countRuns(accountId: string): Promise<number> {
+  const db = await openCache(accountId);
+  return db.count('runs');
 }
 
 async function readMeta(accountId: string, key: string): Promise<number | undefined> {

@@ -1,13 +1,18 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { RunEntryWire } from '../../core/runRecord';
-import { FakeRunService, wireRun } from '../../../tests/support/fakeRunService';
+import { RunRecord, runEntry, type RunEntryWire } from '../../core/runRecord';
+import { FakeRunService, serviceBase, wireRun } from '../../../tests/support/fakeRunService';
 import {
   cachedRuns,
   onRunsChanged,
   readRunsLastSync,
+  openCache,
   readRunsSyncedAt,
   runsWrittenPerChunk,
+  storeRuns,
+  writeRunsLastSync,
 } from './cache';
+import { takenBack } from './newRunWrites';
+import { noProgressLimitMs, noProgressMessage } from './progressWatchdog';
 import { refreshRun } from './refreshRun';
 import { syncRuns, syncRunsInBackground } from './runSync';
 
@@ -120,58 +125,87 @@ describe('syncRuns', () => {
     expect(await readRunsLastSync(service.accountId)).toBe(t0 + 3 * minute);
   });
 
-  it('a sync whose write fails past its first chunk leaves the cache and the mark as they were', async () => {
-    vi.useFakeTimers({ toFake: ['Date'], now: t0 + 5 * 60 * minute });
-    const service = seeded(3);
-    await syncRuns(service.api, false);
-    const before = await cacheView(service);
-    for (let i = 3; i < 2 * runsWrittenPerChunk + 10; i++) service.addRun(`r${i}`, t0 + i * minute);
-    service.pageSize = 100;
-    vi.setSystemTime(t0 + 6 * 60 * minute);
-    const put = IDBObjectStore.prototype.put;
-    let puts = 0;
-    vi.spyOn(IDBObjectStore.prototype, 'put').mockImplementation(function (
-      this: IDBObjectStore,
-      ...args: Parameters<IDBObjectStore['put']>
-    ) {
-      if (++puts === runsWrittenPerChunk + 5) throw new Error('Disk full');
-      return put.apply(this, args);
-    });
-    await expect(syncRuns(service.api, true)).rejects.toThrow('Disk full');
-    expect(await cacheView(service)).toEqual(before);
-    expect(await readRunsLastSync(service.accountId)).toBe(t0 + 2 * minute);
-    expect(await readRunsSyncedAt(service.accountId)).toBe(t0 + 5 * 60 * minute);
+  // The runs the cache held are written in the sync's last write (chunk by
+  // chunk, with `put`); the new runs as their pages arrive (with `add`).
+  const held = runsWrittenPerChunk + 10;
+  it.each([
+    ["in its last write, past that write's first chunk", 'put', runsWrittenPerChunk + 5],
+    [
+      "in the write of a page of new runs, after earlier pages' new runs were stored",
+      'add',
+      held + 100,
+    ],
+  ] as const)(
+    'a sync whose write fails %s leaves the cache and the mark as they were',
+    async (_name, method, failing) => {
+      vi.useFakeTimers({ toFake: ['Date'], now: t0 + 50 * 60 * minute });
+      const service = seeded(held);
+      service.pageSize = 100;
+      await syncRuns(service.api, false);
+      const before = await cacheView(service);
+      for (let i = 0; i < held; i += 7) service.addRun(`r${i}`, t0 + (held + i) * minute);
+      for (let i = held; i < held + 250; i++) service.addRun(`r${i}`, t0 + i * minute);
+      vi.setSystemTime(t0 + 60 * 60 * minute);
+      const write = IDBObjectStore.prototype[method];
+      let calls = 0;
+      vi.spyOn(IDBObjectStore.prototype, method).mockImplementation(function (
+        this: IDBObjectStore,
+        ...args: Parameters<IDBObjectStore['put']>
+      ) {
+        if (++calls === failing) throw new Error('Disk full');
+        return write.apply(this, args);
+      });
+      await expect(syncRuns(service.api, true)).rejects.toThrow('Disk full');
+      expect(calls).toBeGreaterThanOrEqual(failing);
+      expect(await cacheView(service)).toEqual(before);
+      expect(await readRunsLastSync(service.accountId)).toBe(t0 + (held - 1) * minute);
+      expect(await readRunsSyncedAt(service.accountId)).toBe(t0 + 50 * 60 * minute);
 
-    vi.mocked(IDBObjectStore.prototype.put).mockRestore();
-    await syncRuns(service.api, false);
-    expect(await cacheView(service)).toEqual(serviceView(service));
-  });
+      vi.mocked(IDBObjectStore.prototype[method]).mockRestore();
+      await syncRuns(service.api, false);
+      expect(await cacheView(service)).toEqual(serviceView(service));
+    },
+  );
 
-  it('a run listed twice is cached as its last row, and the mark comes from the cached rows', async () => {
-    const service = new FakeRunService();
-    service.pageSize = 2;
-    // The listing shifts between pages: r1 comes again, older than before.
-    const pages = [
-      [wireRun(service.accountId, 'r1', t0 + 10 * minute), wireRun(service.accountId, 'r2', t0)],
-      [wireRun(service.accountId, 'r1', t0 + 5 * minute, { title: 'Last' })],
-    ];
-    service.intercept = (request) => {
-      if (request.path !== `/orgs/${service.accountId}/runs`) return undefined;
-      const last = request.query.has('cursor');
-      const body = {
-        data: pages[last ? 1 : 0],
-        links: last ? {} : { next: `${request.path}?cursor=2` },
+  it.each([
+    ['new to the cache, on two pages', false, 2],
+    ['held by the cache, on two pages', true, 2],
+    ['new to the cache, twice on one page', false, 3],
+  ])(
+    'a run listed twice (%s) is cached as its last row, and the mark comes from the cached rows',
+    async (_name, heldBefore, pageSize) => {
+      const service = new FakeRunService();
+      service.pageSize = pageSize;
+      if (heldBefore)
+        await storeRuns(service.accountId, [
+          wireRun(service.accountId, 'r1', t0, { title: 'Held' }),
+        ]);
+      // The listing shifts between pages: r1 comes again, older than before.
+      const listing = [
+        wireRun(service.accountId, 'r1', t0 + 10 * minute),
+        wireRun(service.accountId, 'r1', t0 + 5 * minute, { title: 'Last' }),
+        wireRun(service.accountId, 'r2', t0),
+      ];
+      if (pageSize === 2) listing.push(...listing.splice(1, 1));
+      service.intercept = (request) => {
+        if (request.path !== `/orgs/${service.accountId}/runs`) return undefined;
+        const cursor = Number(request.query.get('cursor') ?? 0);
+        const more = cursor + pageSize < listing.length;
+        const body = {
+          data: listing.slice(cursor, cursor + pageSize),
+          links: more ? { next: `${request.path}?cursor=${cursor + pageSize}` } : {},
+        };
+        return answer(200, JSON.stringify(body));
       };
-      return answer(200, JSON.stringify(body));
-    };
-    await syncRuns(service.api, false);
-    const runs = await cachedRuns(service.accountId);
-    expect(runs.map((run) => [run.runId, run.title]).sort()).toEqual([
-      ['r1', 'Last'],
-      ['r2', 'Run r2'],
-    ]);
-    expect(await readRunsLastSync(service.accountId)).toBe(t0 + 5 * minute);
-  });
+      await syncRuns(service.api, false);
+      const runs = await cachedRuns(service.accountId);
+      expect(runs.map((run) => [run.runId, run.title]).sort()).toEqual([
+        ['r1', 'Last'],
+        ['r2', 'Run r2'],
+      ]);
+      expect(await readRunsLastSync(service.accountId)).toBe(t0 + 5 * minute);
+    },
+  );
 
   it.each([
     ['an empty cache', 0, undefined],
@@ -376,5 +410,139 @@ describe('syncRuns', () => {
     syncRunsInBackground(service.api);
     await vi.waitFor(() => expect(error).toHaveBeenCalled());
     expect(error).toHaveBeenCalledWith('Failed to sync runs', new Error('Internal error'));
+  });
+
+  describe('new runs written while the sync lists', () => {
+    // The rows of the cache, in key order.
+    async function storedRows(service: FakeRunService) {
+      return (await openCache(service.accountId)).getAll('runs') as Promise<RunEntryWire[]>;
+    }
+
+    // Rows as the sync stores them (in key order).
+    const stored = (rows: RunEntryWire[]) =>
+      rows
+        .map((row) => runEntry(new RunRecord(row)))
+        .sort((a, b) => a.run_id.localeCompare(b.run_id));
+
+    // The cache holds h0-h3 as the service listed them (and `mark`, if any);
+    // the service lists, in pages of 3, new runs between them, and h1 has
+    // changed since: [n0 h0 n1] [h1 n2 h2] [n3 h3 n4] [n5].
+    async function mixed(mark?: number) {
+      const service = new FakeRunService();
+      const cached: RunEntryWire[] = [];
+      for (let i = 0; i < 6; i++) {
+        service.addRun(`n${i}`, t0 + (10 + i) * minute);
+        if (i < 4) cached.push(...stored([service.addRun(`h${i}`, t0 + i * minute)]));
+      }
+      await storeRuns(service.accountId, cached);
+      if (mark !== undefined) await writeRunsLastSync(service.accountId, mark);
+      service.addRun('h1', t0 + 20 * minute, { title: 'Changed' });
+      return { service, cached };
+    }
+
+    // Holds back the page of the listing at `cursor` (as the service lists it
+    // when asked) until it is let through or answered otherwise.
+    function holdPage(service: FakeRunService, cursor: string) {
+      let open: (instead?: Response) => void = () => {};
+      const gate = new Promise<Response | undefined>((resolve) => {
+        open = resolve;
+      });
+      let asked: () => void = () => {};
+      const reached = new Promise<void>((resolve) => {
+        asked = resolve;
+      });
+      let passing = false;
+      service.intercept = (request) => {
+        if (passing || !request.path.endsWith('/runs') || request.query.get('cursor') !== cursor)
+          return undefined;
+        passing = true;
+        const listed = fetch(`${serviceBase}${request.path}?${request.query}`);
+        passing = false;
+        asked();
+        return gate.then((instead) => instead ?? listed);
+      };
+      return { reached, release: () => open(), answerWith: (instead: Response) => open(instead) };
+    }
+
+    it.each([
+      [
+        'its third page is answered with an error',
+        undefined,
+        'Unavailable',
+        (page: ReturnType<typeof holdPage>) => page.answerWith(answer(503, '"Unavailable"')),
+      ],
+      [
+        'the watchdog abandons it while it waits for its third page',
+        t0 + 3 * minute,
+        noProgressMessage,
+        () => vi.advanceTimersByTimeAsync(noProgressLimitMs),
+      ],
+    ])(
+      'a sync that fails when %s leaves the cache exactly as it was',
+      async (_name, mark, message, spoil) => {
+        vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+        const { service, cached } = await mixed(mark);
+        const page = holdPage(service, '6');
+        const sync = syncRuns(service.api, true).catch((error: unknown) => error);
+        await page.reached;
+        await spoil(page);
+        expect(((await sync) as Error).message).toBe(message);
+        // An abandoned sync takes its runs back without waiting for its page.
+        await takenBack(service.accountId);
+        expect(await storedRows(service)).toEqual(cached);
+        expect(await readRunsLastSync(service.accountId)).toBe(mark);
+      },
+    );
+
+    it('a held run keeps its row until the sync has succeeded; new runs are stored as their pages arrive', async () => {
+      const { service, cached } = await mixed();
+      const page = holdPage(service, '6');
+      const sync = syncRuns(service.api, true);
+      await page.reached;
+      const early = ['n0', 'n1', 'n2'].map((id) => service.runs.get(id)!);
+      expect(await storedRows(service)).toEqual(stored([...cached, ...early]));
+      page.release();
+      await sync;
+      expect(await storedRows(service)).toEqual(stored([...service.runs.values()]));
+      expect(await readRunsLastSync(service.accountId)).toBe(t0 + 20 * minute);
+    });
+
+    // n0 closes on the service and is read alone, after its page was stored.
+    const closeAndRead = async (service: FakeRunService) => {
+      const closed = service.addRun('n0', t0 + 30 * minute, {
+        close_time: new Date(t0 + 30 * minute).toISOString(),
+      });
+      await refreshRun(service.api, 'n0');
+      return closed;
+    };
+
+    it('a new run read alone during a sync that then fails keeps the row read', async () => {
+      const { service, cached } = await mixed();
+      const page = holdPage(service, '6');
+      const sync = syncRuns(service.api, true).catch((error: unknown) => error);
+      await page.reached;
+      const closed = await closeAndRead(service);
+      page.answerWith(answer(503, '"Unavailable"'));
+      expect(((await sync) as Error).message).toBe('Unavailable');
+      expect(await storedRows(service)).toEqual(stored([...cached, closed]));
+    });
+
+    it('a new run read alone while its page is on its way keeps the newer row read', async () => {
+      const { service } = await mixed();
+      // [h1 n2 h2] is listed before n2 closes, and arrives after n2 was read.
+      const page = holdPage(service, '3');
+      const sync = syncRuns(service.api, true);
+      await page.reached;
+      const closed = service.addRun('n2', t0 + 30 * minute, {
+        close_time: new Date(t0 + 30 * minute).toISOString(),
+      });
+      await refreshRun(service.api, 'n2');
+      page.release();
+      await sync;
+      expect(await storedRows(service)).toEqual(stored([...service.runs.values()]));
+      expect((await storedRows(service)).find((row) => row.run_id === 'n2')).toEqual(
+        stored([closed])[0],
+      );
+    });
   });
 });

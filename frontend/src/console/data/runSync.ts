@@ -4,6 +4,7 @@
 import type { ApiClient } from '../../core/apiClient';
 import { runEntry, type RunEntryWire } from '../../core/runRecord';
 import {
+  countRuns,
   newestOf,
   newestUpdateTime,
   notifyRunsChanged,
@@ -12,6 +13,7 @@ import {
   writeRunsLastSync,
   writeRunsSyncedAt,
 } from './cache';
+import { NewRunWrites, takenBack } from './newRunWrites';
 import { withProgressWatchdog, type ProgressControl } from './progressWatchdog';
 import { coalescerOf, type RequestCoalescer } from './requestCoalescer';
 
@@ -38,6 +40,24 @@ async function newestAfterStoring(
   return count === stored.length ? newest : newestUpdateTime(accountId);
 }
 
+// The rows a sync writes in its last transaction: those of the runs the
+// cache held before (in the order listed, so a run listed twice ends as its
+// last row), and, for each run it added that a read of the run alone wrote
+// since, its last row again.
+function lastWriteRows(
+  rows: RunEntryWire[],
+  { held, rewritten }: { held: RunEntryWire[]; rewritten: string[] },
+): RunEntryWire[] {
+  if (rewritten.length === 0) return held;
+  const last = new Map(rows.map((row) => [row.run_id, row]));
+  return [...held, ...rewritten.map((runId) => last.get(runId)!)];
+}
+
+// Lists the runs and stores them. The rows of runs new to the cache are
+// written as each page arrives; the rows of runs it held, at the end in one
+// transaction. A sync that fails or is abandoned before that transaction has
+// stored takes the new runs out again, so the cache and its mark stay as they
+// were.
 async function syncRunsOnce(
   api: ApiClient,
   accountId: string,
@@ -53,13 +73,40 @@ async function syncRunsOnce(
   );
   progress();
   const rows: RunEntryWire[] = [];
-  for await (const run of pager) {
+  const writes = new NewRunWrites(accountId);
+  // An abandoned listing takes its new runs back at once, not only when its
+  // page request ends.
+  const takeBack = () => void writes.takeBack();
+  signal.addEventListener('abort', takeBack);
+  let count: number | undefined;
+  try {
+    for await (const runs of pager.pages()) {
+      const page: RunEntryWire[] = [];
+      for (const run of runs) {
+        signal.throwIfAborted();
+        page.push(runEntry(run));
+        progress();
+      }
+      writes.throwIfFailed();
+      writes.write(page);
+      rows.push(...page);
+    }
     signal.throwIfAborted();
-    rows.push(runEntry(run));
-    progress();
+    const last = lastWriteRows(rows, await writes.held());
+    signal.removeEventListener('abort', takeBack);
+    await takenBack(accountId);
+    count =
+      last.length > 0
+        ? await storeRunsAndCount(accountId, last, { progress, signal })
+        : rows.length > 0
+          ? await countRuns(accountId)
+          : undefined;
+  } catch (error) {
+    signal.removeEventListener('abort', takeBack);
+    await writes.takeBack();
+    throw error;
   }
-  signal.throwIfAborted();
-  const count = await storeRunsAndCount(accountId, rows, { progress, signal });
+  writes.keep();
   progress();
   const newest = await newestAfterStoring(accountId, rows, count);
   signal.throwIfAborted();
