@@ -228,8 +228,7 @@ export async function storeRunsAndCount(
   return count?.result;
 }
 
-// Adds, in one transaction, the rows of runs the store does not hold yet
-// (a row older than the one a read of its run alone stored is left out) and
+// Adds, in one transaction, the rows of runs the store does not hold yet and
 // answers the ids added and, in their order, the rows of runs the store
 // already held, which it leaves as they are. Any other failure of a row
 // aborts the transaction, so that none of them is added.
@@ -244,7 +243,6 @@ export async function addNewRuns(
   const held: RunEntryWire[] = [];
   try {
     for (const row of rows) {
-      if (olderThanReread(accountId, row)) continue;
       const request = store.add(row);
       request.onsuccess = () => added.push(row.run_id);
       request.onerror = (event) => {
