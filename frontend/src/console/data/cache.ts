@@ -239,12 +239,10 @@ export async function addNewRuns(
   const db = await openCache(accountId);
   const tx = db.transaction('runs', 'readwrite');
   const store = unwrap(tx.store);
-  const added: string[] = [];
   const held: RunEntryWire[] = [];
   try {
     for (const row of rows) {
       const request = store.add(row);
-      request.onsuccess = () => added.push(row.run_id);
       request.onerror = (event) => {
         if (request.error?.name !== 'ConstraintError') return;
         // The run is held already: the transaction goes on without this row.
@@ -260,7 +258,10 @@ export async function addNewRuns(
   }
   await tx.done;
   forgetRunReads(accountId);
-  return { added, held };
+  // Only a failed request calls back: a listener on every request would add
+  // a task of the page for each row.
+  const failed = new Set(held);
+  return { added: rows.filter((row) => !failed.has(row)).map((row) => row.run_id), held };
 }
 
 // Deletes runs in one transaction. Which runs is asked (`keys`) only once the
