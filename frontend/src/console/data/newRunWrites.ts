@@ -27,8 +27,12 @@ export class NewRunWrites {
   #takeBack: Promise<void> | undefined;
   readonly #stopWatching: () => void;
 
-  constructor(accountId: string) {
+  readonly #written: () => void;
+
+  // `written` is called after each page's write has ended.
+  constructor(accountId: string, written: () => void) {
     this.#accountId = accountId;
+    this.#written = written;
     this.#stopWatching = onRereadWritten(accountId, (runId) => {
       if (this.#added.delete(runId)) this.#rewritten.add(runId);
     });
@@ -41,6 +45,7 @@ export class NewRunWrites {
       addNewRuns(this.#accountId, rows).then(
         ({ added, held }) => {
           for (const runId of added) this.#added.add(runId);
+          this.#written();
           return held;
         },
         (error: unknown) => {

@@ -73,7 +73,7 @@ async function syncRunsOnce(
   );
   progress();
   const rows: RunEntryWire[] = [];
-  const writes = new NewRunWrites(accountId);
+  const writes = new NewRunWrites(accountId, progress);
   // An abandoned listing takes its new runs back at once, not only when its
   // page request ends.
   const takeBack = () => void writes.takeBack();
@@ -94,6 +94,7 @@ async function syncRunsOnce(
     signal.throwIfAborted();
     const last = lastWriteRows(rows, await writes.held());
     signal.removeEventListener('abort', takeBack);
+    signal.throwIfAborted();
     await takenBack(accountId);
     count =
       last.length > 0
