@@ -122,6 +122,27 @@ describe('a run whose CHID cannot name local files', () => {
   );
 });
 
+describe('a run with a date that cannot be read', () => {
+  it.each([
+    ['close_time', 'kept closed'],
+    ['update_time', 'yesterday'],
+    ['archived', '2024-13-45T00:00:00Z'],
+  ])('is skipped when its %s is %j', async (field, text) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const entry = { ...(await wireRun('stored')), [field]: text };
+    expect(() => new ClassicRun(fixture.session, entry)).toThrow(RangeError);
+    expect(classicRunOrSkip(fixture.session, entry)).toBeUndefined();
+    expect(warn).toHaveBeenCalled();
+    warn.mockRestore();
+  });
+
+  it('is kept, without an open time, when that is the date', async () => {
+    const entry = { ...(await wireRun('stored')), open_time: 'soon' };
+    const run = classicRunOrSkip(fixture.session, entry);
+    expect(run && Number.isNaN(run.openTime.getTime())).toBe(true);
+  });
+});
+
 describe('Model.addRun', () => {
   it('holds a run added twice once, and refuses a run of another CHID', async () => {
     const entry = await wireRun('stored');

@@ -31,8 +31,8 @@ export class ClassicRun extends RunRecord {
     }
     checkedChid(entry.sim_id.chid);
     super(entry);
-    // Only runs that can be cached are taken (this throws for invalid dates).
-    runRow(this);
+    // Only runs that can be cached are taken.
+    checkCacheable(this);
     const { run_id: runId } = entry;
     const chid = this.chid;
     this.storedRep = entry.stored?.present
@@ -59,6 +59,19 @@ export function runRow(run: RunRecord): RunEntryWire {
   if (!Number.isNaN(run.openTime.getTime())) return runEntry(run);
   const timed = { ...run, openTime: new Date(0) } as RunRecord;
   return { ...runEntry(timed), open_time: undefined };
+}
+
+// Throws the RangeError that writing the run's row would throw: a date that
+// cannot be read (but for a missing open time, see runRow).
+function checkCacheable(run: RunRecord): void {
+  checkTime(run.closeTime);
+  checkTime(run.archived);
+  checkTime(run.updateTime);
+}
+
+function checkTime(time: Date | undefined): void {
+  if (time !== undefined && Number.isNaN(time.getTime()))
+    throw new RangeError('Invalid time value');
 }
 
 // Builds the run of an entry, or warns and answers none.

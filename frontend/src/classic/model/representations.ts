@@ -194,24 +194,52 @@ export class LocalRep extends Representation {
   }
 }
 
-export class StoredRep extends Representation {
-  readonly session: Session;
+// The representation of a run that the service keeps. Its files are made
+// when first asked for (the page holds every cached run, and opens few), and
+// each then lives as long as the representation.
+abstract class ServiceRep<F extends ServiceFile> extends Representation {
   readonly run_id: string;
-  readonly errFile: StoredFile;
-  readonly inputFile: StoredFile;
-  readonly outFile: StoredFile;
+  #files: Partial<Record<FileType, F>> | undefined = undefined;
 
-  constructor(session: Session, runId: string, chid: string, progress?: RunProgress) {
+  constructor(runId: string, chid: string, progress: RunProgress | undefined) {
     super(chid, progress);
-    this.session = session;
     this.run_id = runId;
-    this.errFile = new StoredFile(session, runId, chid, 'err');
-    this.inputFile = new StoredFile(session, runId, chid, 'input');
-    this.outFile = new StoredFile(session, runId, chid, 'out');
+  }
+
+  protected abstract makeFile(fileType: FileType): F;
+
+  #file(fileType: FileType): F {
+    this.#files ??= {};
+    return (this.#files[fileType] ??= this.makeFile(fileType));
+  }
+
+  get errFile(): F {
+    return this.#file('err');
+  }
+
+  get inputFile(): F {
+    return this.#file('input');
+  }
+
+  get outFile(): F {
+    return this.#file('out');
   }
 
   get runId(): string {
     return this.run_id;
+  }
+}
+
+export class StoredRep extends ServiceRep<StoredFile> {
+  readonly session: Session;
+
+  constructor(session: Session, runId: string, chid: string, progress?: RunProgress) {
+    super(runId, chid, progress);
+    this.session = session;
+  }
+
+  protected makeFile(fileType: FileType): StoredFile {
+    return new StoredFile(this.session, this.run_id, this.chid, fileType);
   }
 }
 
@@ -243,13 +271,9 @@ async function answerData<T>(response: Response): Promise<T | undefined> {
   return ((await response.json()) as { data?: T } | null)?.data;
 }
 
-export class RunningRep extends Representation {
+export class RunningRep extends ServiceRep<RunningFile> {
   readonly session: Session | undefined;
-  readonly run_id: string;
   readonly user: string | undefined;
-  readonly errFile: RunningFile;
-  readonly inputFile: RunningFile;
-  readonly outFile: RunningFile;
 
   constructor(
     session: Session,
@@ -258,17 +282,14 @@ export class RunningRep extends Representation {
     user: string | null | undefined,
     progress?: RunProgress,
   ) {
-    super(chid, progress);
+    super(runId, chid, progress);
     this.session = session;
-    this.run_id = runId;
     this.user = user ?? undefined;
-    this.errFile = new RunningFile(session, runId, chid, 'err');
-    this.inputFile = new RunningFile(session, runId, chid, 'input');
-    this.outFile = new RunningFile(session, runId, chid, 'out');
   }
 
-  get runId(): string {
-    return this.run_id;
+  protected makeFile(fileType: FileType): RunningFile {
+    // Every running representation is made with its session.
+    return new RunningFile(this.session as Session, this.run_id, this.chid, fileType);
   }
 
   #client() {
