@@ -15,8 +15,9 @@ it('offers an update when the classic page starts, without an account id', async
   await waitFor(() =>
     expect(shell.commandCalls('plugin:updater|check')[0]?.args).toEqual({ headers: {} }),
   );
-  // nothing is saved: the page stays at the account chooser
-  expect(screen.getByRole('heading', { name: 'Add another account' })).toBeTruthy();
+  // nothing is saved: the page stays at the account chooser (drawn in slices,
+  // it may be drawn after the check has answered)
+  expect(await screen.findByRole('heading', { name: 'Add another account' })).toBeTruthy();
   // The page stays mounted (the entry keeps no handle to take it down): let
   // the dialog's opening transition end, so that its timer does not fire
   // after the test page is gone (it was set earlier and runs for less).

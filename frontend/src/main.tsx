@@ -1,5 +1,5 @@
 import { ThemeProvider, createTheme } from '@mui/material';
-import { StrictMode } from 'react';
+import { StrictMode, startTransition } from 'react';
 import { createRoot } from 'react-dom/client';
 import { ClassicApp } from './classic/ui/ClassicApp';
 import { redirectToPreferredView } from './core/interfaceSwitch';
@@ -17,12 +17,17 @@ const theme = createTheme({
 });
 
 if (!redirectToPreferredView()) {
-  createRoot(document.getElementById('root')!).render(
-    <StrictMode>
-      <ThemeProvider theme={theme}>
-        <ClassicApp />
-      </ThemeProvider>
-    </StrictMode>,
+  // Drawn in slices, between which the page's other work goes on: the read
+  // of the account's cached runs starts as soon as its database is open.
+  const root = createRoot(document.getElementById('root')!);
+  startTransition(() =>
+    root.render(
+      <StrictMode>
+        <ThemeProvider theme={theme}>
+          <ClassicApp />
+        </ThemeProvider>
+      </StrictMode>,
+    ),
   );
   // Also for a user who stays at the account chooser; opening an account
   // checks again with its account id.
