@@ -172,6 +172,28 @@ describe('Model.addRun', () => {
     expect(model.latestRun()?.runId).toBe('b');
   });
 
+  it('keeps many runs, some added again, in the order of open time and addition', async () => {
+    const base = await wireRun('stored');
+    const model = new Model(fixture.session, base.sim_id.chid);
+    const days = ['2024-01-03', '2024-01-01', undefined, '2024-01-02'];
+    const added: { id: string; ms: number }[] = [];
+    for (let i = 0; i < 60; i++) {
+      // every seventh run is one added before, again
+      const id = i % 7 === 6 ? `r${i - 5}` : `r${i}`;
+      const day = days[(i * 5) % days.length];
+      const entry: RunEntryWire = { ...base, run_id: id, open_time: day && `${day}T00:00:00Z` };
+      model.addRun(new ClassicRun(fixture.session, entry));
+      const held = added.findIndex((a) => a.id === id);
+      if (held >= 0) added.splice(held, 1);
+      added.push({ id, ms: day ? Date.parse(day) : -Infinity });
+    }
+    const expected = [...added]
+      .sort((a, b) => (a.ms === b.ms ? 0 : a.ms < b.ms ? -1 : 1))
+      .map((a) => a.id);
+    expect(model.runOrder.map((p) => p.runId)).toEqual(expected);
+    expect(model.runs.size).toBe(expected.length);
+  });
+
   it('holds a run without an open time before every run that has one', async () => {
     const base = await wireRun('stored');
     const model = new Model(fixture.session, base.sim_id.chid);

@@ -221,15 +221,25 @@ export class Model {
 
   addRun(run: ClassicRun): void {
     if (run.chid !== this.chid) throw new Error(`Incorrect CHID, ${this.chid} !== ${run.chid}`);
+    const order = this.runOrder;
+    if (this.runs.has(run.runId)) {
+      order.splice(
+        order.findIndex((pair) => pair.runId === run.runId),
+        1,
+      );
+    }
     this.runs.set(run.runId, run);
-    const held = this.runOrder.findIndex((pair) => pair.runId === run.runId);
-    if (held >= 0) this.runOrder.splice(held, 1);
     const openTime = orderTime(run.openTime);
-    const after = this.runOrder.findIndex((pair) => pair.openTime > openTime);
-    this.runOrder.splice(after < 0 ? this.runOrder.length : after, 0, {
-      runId: run.runId,
-      openTime,
-    });
+    // After every pair of an earlier or the same open time: the first pair
+    // that opened later, found by halving (the order is sorted).
+    let low = 0;
+    let high = order.length;
+    while (low < high) {
+      const middle = (low + high) >>> 1;
+      if (order[middle].openTime > openTime) high = middle;
+      else low = middle + 1;
+    }
+    order.splice(low, 0, { runId: run.runId, openTime });
   }
 
   // Takes what a fresh reading of this CHID holds (runs, local copy, mark),
