@@ -126,7 +126,17 @@ try {
     lastDrawn = drawn;
     return at;
   };
-  const timeGetAll = () => timeRunsGetAll(tab, dbName);
+  // The anchor waits until the opening's own work is over: once the first
+  // sync has ended (the pane's "Loading models…" goes), the page reads its
+  // models again and counts the core usage, each building every run in one
+  // task, and a read made meanwhile would wait for them.
+  const timeGetAll = async () => {
+    await tab.waitForFunction(() => document.querySelector('.loading-models') === null, null, {
+      timeout: 600000,
+    });
+    await tab.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    return timeRunsGetAll(tab, dbName);
+  };
 
   // One warm-up of each, then each opening followed by the anchor in that page.
   await timeOpen();
