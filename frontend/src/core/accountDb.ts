@@ -2,7 +2,10 @@
 // file cache and deprecation marks, and the local-model store.
 import { wrap, type IDBPDatabase } from 'idb';
 
-export const accountDbVersion = 11;
+// 12: the runs store lost its indexes. No reader looks runs up by them, and
+// they made every write of runs (a first sync writes every run of the
+// organisation) about a third slower.
+export const accountDbVersion = 12;
 
 interface StoreLayout {
   name: string;
@@ -13,8 +16,11 @@ interface StoreLayout {
 const runsStore: StoreLayout = {
   name: 'runs',
   keyPath: 'run_id',
-  indexes: ['run_id', 'chid', 'project_number', 'username', 'open_time'],
+  indexes: [],
 };
+
+// The indexes the runs store had up to version 11.
+const droppedRunsIndexes = ['run_id', 'chid', 'project_number', 'username', 'open_time'];
 
 const otherStores: StoreLayout[] = [
   { name: 'projects', keyPath: 'id', indexes: ['number'] },
@@ -30,12 +36,16 @@ function createIndexes(store: IDBObjectStore, indexes: string[]): void {
   }
 }
 
-// Creates whatever a database of an older version (or none) lacks. Stores
-// other than `runs` that exist already are left exactly as they are.
+// Creates whatever a database of an older version (or none) lacks and takes
+// the old indexes off `runs` (its rows stay). Stores other than `runs` that
+// exist already are left exactly as they are.
 export function upgradeDatabase(db: IDBDatabase, transaction: IDBTransaction): void {
   const runs = db.objectStoreNames.contains(runsStore.name)
     ? transaction.objectStore(runsStore.name)
     : db.createObjectStore(runsStore.name, { keyPath: runsStore.keyPath });
+  for (const index of droppedRunsIndexes) {
+    if (runs.indexNames.contains(index)) runs.deleteIndex(index);
+  }
   createIndexes(runs, runsStore.indexes);
   for (const layout of otherStores) {
     if (db.objectStoreNames.contains(layout.name)) continue;

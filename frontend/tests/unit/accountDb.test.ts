@@ -55,9 +55,9 @@ async function rawRow(db: IDBDatabase, chid: string) {
 }
 
 describe('openDatabase', () => {
-  it('creates every store with its indexes at version 11', async () => {
+  it('creates every store with its indexes at version 12', async () => {
     const db = await open();
-    expect(db.version).toBe(11);
+    expect(db.version).toBe(12);
     expect([...db.objectStoreNames].sort()).toEqual([
       'chids',
       'files',
@@ -67,9 +67,8 @@ describe('openDatabase', () => {
       'runs',
     ]);
     const tx = db.transaction(['runs', 'files', 'projects', 'local', 'chids', 'meta']);
-    expect([...tx.objectStore('runs').indexNames].sort()).toEqual(
-      ['chid', 'open_time', 'project_number', 'run_id', 'username'].sort(),
-    );
+    expect(tx.objectStore('runs').keyPath).toBe('run_id');
+    expect([...tx.objectStore('runs').indexNames]).toEqual([]);
     expect([...tx.objectStore('files').indexNames].sort()).toEqual([
       'chid',
       'file_id',
@@ -81,7 +80,7 @@ describe('openDatabase', () => {
     expect(tx.objectStore('local').keyPath).toBe('chid');
   });
 
-  it('upgrades an older database: adds missing stores and runs indexes, keeps the others as they were', async () => {
+  it('upgrades an older database: adds missing stores, takes the indexes off runs, keeps the others as they were', async () => {
     const name = freshName();
     await openOld(name, 5, (db) => {
       const runs = db.createObjectStore('runs', { keyPath: 'run_id' });
@@ -92,9 +91,7 @@ describe('openDatabase', () => {
     });
     const db = await open(name);
     const tx = db.transaction(['runs', 'projects', 'local']);
-    expect([...tx.objectStore('runs').indexNames].sort()).toEqual(
-      ['chid', 'open_time', 'project_number', 'run_id', 'username'].sort(),
-    );
+    expect([...tx.objectStore('runs').indexNames]).toEqual([]);
     // an existing store other than runs is left exactly as it is
     expect(tx.objectStore('projects').keyPath).toBe('number');
     expect([...tx.objectStore('projects').indexNames]).toEqual([]);
@@ -107,10 +104,29 @@ describe('openDatabase', () => {
     expect(await listLocalModels(db)).toEqual([{ chid: 'room', dir: '/m' }]);
   });
 
+  it('upgrades a database of version 11: the runs keep their rows and lose their five indexes', async () => {
+    const name = freshName();
+    const row = { run_id: 'r1', sim_id: { account_id: 'a', chid: 'room' }, username: 'alice' };
+    await openOld(name, 11, (db) => {
+      const runs = db.createObjectStore('runs', { keyPath: 'run_id' });
+      for (const index of ['run_id', 'chid', 'project_number', 'username', 'open_time'])
+        runs.createIndex(index, index, { unique: false });
+      runs.put(row);
+      const files = db.createObjectStore('files', { keyPath: 'file_id' });
+      files.createIndex('run_id', 'run_id', { unique: false });
+    });
+    const db = await open(name);
+    expect(db.version).toBe(12);
+    const tx = db.transaction(['runs', 'files']);
+    expect([...tx.objectStore('runs').indexNames]).toEqual([]);
+    expect(await requestResult(tx.objectStore('runs').getAll())).toEqual([row]);
+    expect([...tx.objectStore('files').indexNames]).toEqual(['run_id']);
+  });
+
   it('closes itself when another page asks for a newer version', async () => {
     const name = freshName();
     await open(name);
-    await expect(openOld(name, 12, () => {})).resolves.toBeUndefined();
+    await expect(openOld(name, 13, () => {})).resolves.toBeUndefined();
   });
 
   it('is also offered through the idb wrapper', async () => {

@@ -34,10 +34,10 @@ describe('openCache', () => {
     expect(await cache.openCache(a)).toBe(dbA);
     expect(dbA.name).toBe(`vaskor.${a}`);
     expect(dbB.name).toBe(`vaskor.${b}`);
-    expect(dbA.version).toBe(11);
+    expect(dbA.version).toBe(12);
     expect(open.mock.calls).toEqual([
-      [`vaskor.${a}`, 11],
-      [`vaskor.${b}`, 11],
+      [`vaskor.${a}`, 12],
+      [`vaskor.${b}`, 12],
     ]);
     expect(remove.mock.calls).toEqual([['vaskor']]);
   });
@@ -57,8 +57,8 @@ describe('openCache', () => {
   it('passes a failed opening to its callers and tries again at the next call', async () => {
     const cache = await freshCache();
     const account = freshAccountId();
-    // A newer version of the database makes the opening at version 11 fail.
-    const newer = indexedDB.open(`vaskor.${account}`, 12);
+    // A newer version of the database makes the opening at version 12 fail.
+    const newer = indexedDB.open(`vaskor.${account}`, 13);
     await done(newer);
     newer.result.close();
     const failing = [cache.openCache(account), cache.openCache(account)];

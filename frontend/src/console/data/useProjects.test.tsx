@@ -103,7 +103,7 @@ describe('useProjects', () => {
 
   it('a failed read writes "Failed to read the cached projects" and changes nothing', async () => {
     const account = freshAccountId();
-    const newer = indexedDB.open(`vaskor.${account}`, 12);
+    const newer = indexedDB.open(`vaskor.${account}`, 13);
     await new Promise((resolve) => newer.addEventListener('success', resolve));
     newer.result.close();
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
