@@ -2,8 +2,9 @@
 // around them) are drawn, so a list of thousands of models costs what one
 // screen of them does; the search has chosen the models before.
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useRef } from 'react';
+import { useEffect, useRef } from 'react';
 import { progressPercent, type RunProgress } from '../../core/runProgress';
+import { useEntryHeight } from '../../core/windowedList';
 import type { Model } from '../model/model';
 import { ArchiveIcon } from './icons';
 
@@ -102,7 +103,8 @@ function ModelEntry({
 // entries' margins, which collapse between two entries into one.
 const listPadding = 8;
 const entryMargin = 5;
-// An entry's height before it is measured: the CHID and three meters.
+// An entry's height before the first one is measured: the CHID and three
+// meters.
 const estimatedEntryHeight = 105;
 const entriesBeyondView = 6;
 
@@ -119,10 +121,11 @@ export function ModelList({
   // the entries not drawn, would make the list itself as high as all of them.
   const viewRef = useRef<HTMLDivElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
+  const entryHeight = useEntryHeight(listRef, estimatedEntryHeight);
   const view = useVirtualizer({
     count: models.length,
     getScrollElement: () => viewRef.current,
-    estimateSize: () => estimatedEntryHeight,
+    estimateSize: entryHeight.estimateSize,
     getItemKey: (index) => models[index].chid,
     overscan: entriesBeyondView,
     gap: entryMargin,
@@ -131,6 +134,7 @@ export function ModelList({
     paddingEnd: 2 * entryMargin + listPadding,
     scrollMargin: listRef.current?.offsetTop ?? 0,
   });
+  useEffect(() => view.measure(), [entryHeight.entryHeight, view]);
   const drawn = view.getVirtualItems();
   // The entries stay in the flow (so that the stylesheet places them as it
   // always has); the list's padding stands for the entries not drawn, above

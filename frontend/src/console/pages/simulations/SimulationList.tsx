@@ -8,6 +8,7 @@ import { useNavigate } from 'react-router';
 import { Button } from '../../kit/Button';
 import { StatusBadge } from '../../kit/StatusBadge';
 import { radius } from '../../kit/radius';
+import { useEntryHeight, useFocusedEntryDrawn } from '../../../core/windowedList';
 import { Spinner } from './Placeholders';
 import {
   distributionPath,
@@ -33,9 +34,11 @@ const sticky: CSSProperties = {
   padding: '10px 14px',
 };
 
-// A row's height before it is measured: two lines of text and its padding.
+// A row's height before the first one is measured: two lines of text and its
+// padding.
 const estimatedRowHeight = 49;
 const rowsBeyondView = 8;
+const rowKey = (item: SimulationItem) => item.id;
 
 export function SimulationList({
   items,
@@ -62,14 +65,18 @@ export function SimulationList({
     }),
     [items],
   );
+  const rowHeight = useEntryHeight(listRef, estimatedRowHeight);
+  const focused = useFocusedEntryDrawn(rows, rowKey);
   const view = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => estimatedRowHeight,
+    estimateSize: rowHeight.estimateSize,
     getItemKey: (index) => rows[index].id,
     overscan: rowsBeyondView,
+    rangeExtractor: focused.rangeExtractor,
     scrollMargin: listRef.current?.offsetTop ?? 0,
   });
+  useEffect(() => view.measure(), [rowHeight.entryHeight, view]);
   // The chosen row is brought into view when it is chosen (or first listed),
   // not again while the user scrolls away from it.
   const selectedIndex = useMemo(
@@ -129,6 +136,7 @@ export function SimulationList({
         ref={listRef}
         role="list"
         style={{ flex: 'none', position: 'relative', height: view.getTotalSize() }}
+        {...focused.focusHandlers}
       >
         {view.getVirtualItems().map(({ index, start }) => {
           const item = rows[index];
