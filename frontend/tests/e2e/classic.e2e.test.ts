@@ -423,6 +423,40 @@ describe('classic interface', () => {
     }
   });
   it.each([
+    ['the default', defaultWindow],
+    ['a narrow', narrowWindow],
+    ['a 500 px', { width: 500, height: 800 }],
+  ])('keeps the console switch off the top bar in %s window', async (_, size) => {
+    page = await browser.context.newPage();
+    await page.setViewportSize(size);
+    await page.goto(`${site.origin}/index.html`);
+    const alice = `vaskor.${userNamed('alice').account_id}.${userNamed('alice').id}`;
+    await page.locator(`[id="cred-selection-button-${alice}"]`).click();
+    await expect.poll(() => page.locator('#oustandingSpan').textContent()).toMatch(/\d/);
+    const consoleSwitch = page.getByRole('button', { name: 'Switch to new console view' });
+    await consoleSwitch.waitFor();
+    await page.screenshot({ path: join(artifacts, `classic-console-switch-${size.width}.png`) });
+    // the boxes of the top bar the switch lies over
+    const covered = await consoleSwitch.evaluate((button) => {
+      const over = button.getBoundingClientRect();
+      return [...document.querySelectorAll('#info-pane > *')]
+        .filter((box) => {
+          const r = box.getBoundingClientRect();
+          return (
+            r.left < over.right && over.left < r.right && r.top < over.bottom && over.top < r.bottom
+          );
+        })
+        .map((box) => box.textContent);
+    });
+    expect(covered).toEqual([]);
+    if (size === defaultWindow) {
+      // a wide window has it where it always was: in the top right corner
+      const box = (await consoleSwitch.boundingBox())!;
+      expect([box.y, box.x + box.width]).toEqual([8, size.width - 16]);
+    }
+    await page.close();
+  });
+  it.each([
     ['the default', defaultWindow, 'default'],
     ['a narrow', narrowWindow, 'narrow'],
   ])('lays out the expired sign-in warning readably in %s window', async (_, size, name) => {
