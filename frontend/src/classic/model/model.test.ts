@@ -212,6 +212,27 @@ describe('Model.addRun', () => {
     expect(cached && Number.isNaN(cached.openTime.getTime())).toBe(true);
   });
 
+  it.each([
+    ['its first chunk', 3],
+    ['a later chunk', 1100],
+    ['its last row', 1199],
+  ])('writes no run when a row in %s cannot be stored', async (_where, bad) => {
+    const base = await wireRun('stored');
+    const { session } = await classicSession(service);
+    const runs = Array.from({ length: 1200 }, (_, i) => {
+      const run = new ClassicRun(session, { ...base, run_id: `r${i}` });
+      // a function cannot be cloned into the database
+      if (i === bad) run.runParams = { ...run.runParams, broken: () => {} } as never;
+      return run;
+    });
+    await expect(putRunEntries(session.db, runs)).rejects.toHaveProperty('name', 'DataCloneError');
+    const rows = await new Promise<unknown[]>((resolve) => {
+      const request = session.db.transaction('runs').objectStore('runs').getAll();
+      request.onsuccess = () => resolve(request.result);
+    });
+    expect(rows).toEqual([]);
+  });
+
   it('skips entries that are not runs, with a warning', async () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const { session } = await classicSession(service);

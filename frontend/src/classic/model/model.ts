@@ -127,18 +127,36 @@ export async function putNewerRunEntries(
   return kept;
 }
 
+// How many rows are put at once: the next rows are put from the success of
+// the last of these, which keeps the one transaction open while the page gets
+// to draw and answer input between them.
+const runsPutPerChunk = 500;
+
+// Puts every run's row in one transaction; a row that cannot be put aborts it
+// (nothing is written) and fails the call with its own error.
 export async function putRunEntries(db: IDBDatabase, runs: Iterable<RunRecord>): Promise<void> {
+  const all = [...runs];
   const transaction = db.transaction('runs', 'readwrite');
   const done = transactionDone(transaction);
   const store = transaction.objectStore('runs');
+  let failure: { error: unknown } | undefined;
+  const putFrom = (start: number): void => {
+    try {
+      const end = Math.min(start + runsPutPerChunk, all.length);
+      let last: IDBRequest | undefined;
+      for (let i = start; i < end; i++) last = store.put(runRow(all[i]));
+      if (end < all.length && last !== undefined) last.onsuccess = () => putFrom(end);
+    } catch (error) {
+      failure = { error };
+      transaction.abort();
+    }
+  };
+  putFrom(0);
   try {
-    for (const run of runs) store.put(runRow(run));
+    await done;
   } catch (error) {
-    transaction.abort();
-    await done.catch(() => {});
-    throw error;
+    throw failure === undefined ? error : failure.error;
   }
-  await done;
 }
 
 export function applyChidRow(model: Model, row: ChidRow | undefined): void {

@@ -23,10 +23,7 @@ beforeEach(() => {
 
 afterEach(() => vi.restoreAllMocks());
 
-describe.each([
-  [250, [100, 100, 50]],
-  [200, [100, 100, 0]],
-])('syncDbRemote over %i runs', (count, batches) => {
+describe.each([250, 1200])('syncDbRemote over %i runs', (count) => {
   let big: ClassicService;
   const at = Date.now();
   beforeAll(async () => {
@@ -34,7 +31,30 @@ describe.each([
   });
   afterAll(() => big.close());
 
-  it(`writes batches of ${batches.join(', ')}`, async () => {
+  const cachedRows = (session: { db: IDBDatabase }) =>
+    requestResult(
+      session.db.transaction('runs').objectStore('runs').getAll() as IDBRequest<unknown[]>,
+    );
+
+  // The service lists the newest runs first: a listing cut after its first
+  // page that left those runs cached would raise the next sync's bound past
+  // every run it never fetched.
+  it('writes nothing of a listing that fails part-way, so the next sync still fetches every run', async () => {
+    const { session } = await classicSession(big);
+    await fetch(`${big.origin}/testing/faults`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ listing: { list: 'runs', kind: 'error', page: 2 } }),
+    });
+    await expect(session.mList.updateRemote()).rejects.toThrow();
+    expect(await cachedRows(session)).toEqual([]);
+    await session.mList.runs();
+    expect(session.mList.lastUpdate).toBeUndefined();
+    await session.mList.updateRemote();
+    expect(await cachedRows(session)).toHaveLength(count);
+  });
+
+  it('writes the whole listing once, at its end', async () => {
     expect(big.state.runs).toHaveLength(count);
     const { session } = await classicSession(big);
     const written: number[] = [];
@@ -44,12 +64,9 @@ describe.each([
       return write(batch);
     });
     const newest = await session.mList.syncDbRemote();
-    expect(written).toEqual(batches);
+    expect(written).toEqual([count]);
     expect(newest).toBe(Math.max(...big.state.runs.map((r) => updateMs(r, at))));
-    const rows = await requestResult(
-      session.db.transaction('runs').objectStore('runs').getAll() as IDBRequest<unknown[]>,
-    );
-    expect(rows).toHaveLength(count);
+    expect(await cachedRows(session)).toHaveLength(count);
     const pages = big.requests.filter((r) => r.path.includes('/runs?') || r.path.includes('/runs'));
     expect(pages.some((r) => r.path.includes('limit=100'))).toBe(true);
   });

@@ -35,7 +35,7 @@ export interface SyncOptions {
   force?: boolean;
 }
 
-const batchSize = 100;
+const runsPerPage = 100;
 
 export class ModelList {
   readonly session: Session;
@@ -210,28 +210,28 @@ export class ModelList {
 
   async syncDbRemote(options: SyncOptions = {}): Promise<number | undefined> {
     const pager = await this.session.apiClient.runs({
-      limit: batchSize,
+      limit: runsPerPage,
       updatedSince: options.force ? undefined : this.lastUpdate,
     });
     let count = 0;
     const chids = new Set<string>();
-    let pending = new Map<string, ClassicRun>();
+    // A run listed twice is written as its last row.
+    const listed = new Map<string, ClassicRun>();
     let newest: number | undefined;
     for await (const record of pager) {
       const run = classicRunOrSkip(this.session, record);
       if (!run) continue;
       count += 1;
       chids.add(run.chid);
-      pending.set(run.runId, run);
+      listed.delete(run.runId);
+      listed.set(run.runId, run);
       const ms = runUpdateMs(run);
       if (ms !== undefined && (newest === undefined || ms > newest)) newest = ms;
-      if (count % batchSize === 0) {
-        const batch = [...pending.values()];
-        pending = new Map();
-        await this.writeBatch(batch);
-      }
     }
-    await this.writeBatch([...pending.values()]);
+    // Written only once the whole listing is in: the bound of the next sync is
+    // raised from the newest cached run, and runs of a listing cut part-way
+    // (the newest first) would raise it past runs never fetched.
+    await this.writeBatch([...listed.values()]);
     console.log(`fetched ${count} runs of ${chids.size} models`);
     return newest;
   }
