@@ -158,6 +158,33 @@ describe('ModelPane', () => {
     expect((onSelect.mock.calls[0][0] as Model).chid).toBe('y');
   });
 
+  it('keeps the loading line until the models read after the loading are shown', async () => {
+    const { session, mList } = fakeSession(['x'], []);
+    const { rerender } = renderPane(session, { loading: true });
+    await waitFor(() => expect(entries()).toEqual(['x']));
+    // the first synchronisation has ended; the read that follows it is slow
+    let answer: (models: Map<string, Model>) => void = () => {};
+    mList.models.mockImplementationOnce(
+      () =>
+        new Promise((resolve) => {
+          answer = resolve;
+        }),
+    );
+    const props = {
+      session,
+      currentModel: undefined,
+      onSelectModel: () => {},
+      onModelMenu: () => {},
+    };
+    rerender(<ModelPane {...props} loading={false} />);
+    await waitFor(() => expect(mList.models).toHaveBeenCalledTimes(2));
+    expect(screen.getByText('Loading models…')).toBeTruthy();
+    const y = fakeModel('y');
+    answer(new Map([['y', y]]));
+    await waitFor(() => expect(entries()).toEqual(['y']));
+    expect(screen.queryByText('Loading models…')).toBeNull();
+  });
+
   it('offers the model menu for a right-clicked entry and keeps the web view menu away', async () => {
     const { session } = fakeSession(['x'], []);
     const onMenu = vi.fn();

@@ -103,6 +103,10 @@ export function ModelPane({
   const [marker, setMarker] = useState(0);
   const [reads, setReads] = useState(0);
   const [adding, setAdding] = useState(false);
+  // Whether the models shown were read after the session's loading ended:
+  // until then the list may still be the cache as it was before the first
+  // synchronisation (empty on a first start), so the loading line stays.
+  const [readAfterLoading, setReadAfterLoading] = useState(false);
   useEmitter(session?.mList.updated);
   const currentRef = useRef(currentModel);
   currentRef.current = currentModel;
@@ -113,6 +117,11 @@ export function ModelPane({
       return;
     }
     let live = true;
+    const afterLoading = !loading;
+    if (loading) setReadAfterLoading(false);
+    const readEnded = () => {
+      if (live && afterLoading) setReadAfterLoading(true);
+    };
     session.mList
       .models()
       .then((map) => {
@@ -127,7 +136,8 @@ export function ModelPane({
         }
         setModels(orderedModels(map));
       })
-      .catch((error: unknown) => console.error('could not read the models', error));
+      .catch((error: unknown) => console.error('could not read the models', error))
+      .finally(readEnded);
     return () => {
       live = false;
     };
@@ -220,7 +230,7 @@ export function ModelPane({
           Add Local Model
         </ClassicButton>
         {adding && <CircularProgress size={18} sx={{ ml: 1 }} aria-label="Adding a local model" />}
-        {loading && (
+        {(loading || (session !== undefined && !readAfterLoading)) && (
           <div className="loading-models">
             <CircularProgress size={18} aria-label="Loading models" /> Loading models…
           </div>
