@@ -24,19 +24,34 @@ abstract class JsonApiPager<T> implements AsyncIterable<T> {
 
   protected abstract record(entry: unknown): T;
 
-  // The items one page at a time, as each page arrives.
-  async *pages(): AsyncGenerator<T[]> {
-    while (this.nextUrl !== undefined) {
-      const response = await this.client.request(this.nextUrl, { signal: this.signal });
-      if (!response.ok) {
-        // The pages show the value's text; a body that is not JSON throws the
-        // JSON reader's error instead.
-        throw new Error((await response.json()) as string);
-      }
-      const page = (await response.json()) as Page;
+  // The items one page at a time, as each page arrives. With `ahead`, the
+  // next page is asked for as soon as a page has arrived, while its reader
+  // works on it; a failure of that request is thrown when the reader gets to
+  // it. Without, a page is asked for only when the reader wants it.
+  async *pages({ ahead = false }: { ahead?: boolean } = {}): AsyncGenerator<T[]> {
+    let next = this.nextUrl === undefined ? undefined : this.#page(this.nextUrl);
+    while (next !== undefined) {
+      const page = await next;
       this.nextUrl = page.links?.next ?? undefined;
+      next = undefined;
+      if (ahead && this.nextUrl !== undefined) {
+        next = this.#page(this.nextUrl);
+        // A reader that stops early never gets to it.
+        next.catch(() => {});
+      }
       yield (page.data ?? []).map((entry) => this.record(entry));
+      if (!ahead && this.nextUrl !== undefined) next = this.#page(this.nextUrl);
     }
+  }
+
+  async #page(url: string): Promise<Page> {
+    const response = await this.client.request(url, { signal: this.signal });
+    if (!response.ok) {
+      // The pages show the value's text; a body that is not JSON throws the
+      // JSON reader's error instead.
+      throw new Error((await response.json()) as string);
+    }
+    return (await response.json()) as Page;
   }
 
   async *[Symbol.asyncIterator](): AsyncIterator<T> {

@@ -1,6 +1,7 @@
 import { createHmac } from 'node:crypto';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiClient } from '../../src/core/apiClient';
+import type { RunRecord } from '../../src/core/runRecord';
 import {
   BearerTokenProvider,
   KeyPairTokenProvider,
@@ -239,6 +240,29 @@ describe('pagers', () => {
       `${base}/me`,
       `${base}/orgs/12345678/runs?chid=room`,
     ]);
+  });
+
+  it.each([
+    ['asks for the next page while the reader works on one', true, 3],
+    ['asks for no page before the reader wants it', false, 2],
+  ])('read ahead: %s', async (_, ahead, requested) => {
+    const requests = fakeFetch((request) => {
+      if (request.url.endsWith('/me')) return { body: me };
+      if (request.url.includes('cursor=3')) return { status: 503, text: '"Unavailable"' };
+      if (request.url.includes('cursor=2'))
+        return { body: { data: [wireRun('b')], links: { next: '/runs?cursor=3' } } };
+      return { body: { data: [wireRun('a')], links: { next: '/runs?cursor=2' } } };
+    });
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    const pages = (await client.runs()).pages({ ahead });
+    const first = await pages.next();
+    expect((first.value as RunRecord[]).map((run) => run.runId)).toEqual(['a']);
+    // whatever is asked for while the reader holds the first page
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(requests).toHaveLength(requested);
+    // the failure of a page asked for ahead comes when the reader gets to it
+    expect(((await pages.next()).value as RunRecord[]).map((run) => run.runId)).toEqual(['b']);
+    await expect(pages.next()).rejects.toThrow('Unavailable');
   });
 
   it('builds project and distribution records, the latter with the account id', async () => {

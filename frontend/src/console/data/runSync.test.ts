@@ -499,8 +499,11 @@ describe('syncRuns', () => {
       const page = holdPage(service, '6');
       const sync = syncRuns(service.api, true);
       await page.reached;
+      // the page before the held one is stored while the held one is awaited
       const early = ['n0', 'n1', 'n2'].map((id) => service.runs.get(id)!);
-      expect(await storedRows(service)).toEqual(stored([...cached, ...early]));
+      await vi.waitFor(async () =>
+        expect(await storedRows(service)).toEqual(stored([...cached, ...early])),
+      );
       page.release();
       await sync;
       expect(await storedRows(service)).toEqual(stored([...service.runs.values()]));

@@ -80,13 +80,13 @@ async function syncRunsOnce(
   signal.addEventListener('abort', takeBack);
   let count: number | undefined;
   try {
-    for await (const runs of pager.pages()) {
-      const page: RunEntryWire[] = [];
-      for (const run of runs) {
-        signal.throwIfAborted();
-        page.push(runEntry(run));
-        progress();
-      }
+    // The next page is on its way while this one's rows are made and
+    // handed to the database: that work is the page's own, and it would
+    // otherwise come between the requests.
+    for await (const runs of pager.pages({ ahead: true })) {
+      signal.throwIfAborted();
+      const page = runs.map(runEntry);
+      progress();
       writes.throwIfFailed();
       writes.write(page);
       rows.push(...page);
