@@ -1,6 +1,7 @@
 // A simulation as the classic page shows it: every cached run of one CHID
 // with its stored and running representations, and the local copy.
 import { checkedChid } from '../../core/chid';
+import { putInChunks } from '../../core/chunkedPuts';
 import { requestResult, transactionDone } from '../../core/idbPromises';
 import { getLocalModel, refreshLocalProgress } from '../../core/localModels';
 import { RunProgress, type PresenceProgressWire } from '../../core/runProgress';
@@ -127,34 +128,22 @@ export async function putNewerRunEntries(
   return kept;
 }
 
-// How many rows are put at once: the next rows are put from the success of
-// the last of these, which keeps the one transaction open while the page gets
-// to draw and answer input between them.
+// How many rows are put at once, the page drawing between them.
 const runsPutPerChunk = 500;
 
 // Puts every run's row in one transaction; a row that cannot be put aborts it
 // (nothing is written) and fails the call with its own error.
 export async function putRunEntries(db: IDBDatabase, runs: Iterable<RunRecord>): Promise<void> {
-  const all = [...runs];
   const transaction = db.transaction('runs', 'readwrite');
   const done = transactionDone(transaction);
   const store = transaction.objectStore('runs');
-  let failure: { error: unknown } | undefined;
-  const putFrom = (start: number): void => {
-    try {
-      const end = Math.min(start + runsPutPerChunk, all.length);
-      let last: IDBRequest | undefined;
-      for (let i = start; i < end; i++) last = store.put(runRow(all[i]));
-      if (end < all.length && last !== undefined) last.onsuccess = () => putFrom(end);
-    } catch (error) {
-      failure = { error };
-      transaction.abort();
-    }
-  };
-  putFrom(0);
+  const puts = putInChunks(transaction, [...runs], runsPutPerChunk, (run) =>
+    store.put(runRow(run)),
+  );
   try {
     await done;
   } catch (error) {
+    const failure = puts.failure();
     throw failure === undefined ? error : failure.error;
   }
 }

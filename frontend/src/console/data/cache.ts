@@ -3,6 +3,7 @@
 // which the pages read the cache again.
 import { unwrap, wrap, type IDBPDatabase } from 'idb';
 import { openDatabase } from '../../core/accountDb';
+import { putInChunks } from '../../core/chunkedPuts';
 import { ChangeListeners, type Listener } from '../../core/changeListeners';
 import { ProjectRecord, type ProjectWire } from '../../core/projectRecord';
 import { RunRecord, type RunEntryWire } from '../../core/runRecord';
@@ -185,41 +186,30 @@ export async function storeRunsAndCount(
   const tx = db.transaction('runs', 'readwrite');
   const store = unwrap(tx.store);
   let count: IDBRequest<number> | undefined;
-  let failure: { error: unknown } | undefined;
-  // Puts a chunk of rows from `start` (at least one put, unless none is left)
-  // and, after the last of them, the next chunk or the count.
-  const putChunk = (start: number): void => {
-    let last: IDBRequest | undefined;
-    let i = start;
-    for (; i < rows.length && (i - start < runsWrittenPerChunk || last === undefined); i++) {
-      if (olderThanReread(accountId, rows[i])) continue;
-      last = store.put(rows[i]);
-      if (control !== undefined && (i + 1) % runsWrittenPerProgress === 0)
-        last.onsuccess = () => control.progress();
-    }
-    if (i === rows.length) {
-      count = store.count();
-      return;
-    }
-    const next = i;
-    last?.addEventListener('success', () => {
-      if (!control?.signal.aborted) putChunkOrAbort(next);
-    });
-  };
-  const putChunkOrAbort = (start: number): void => {
-    try {
-      putChunk(start);
-    } catch (error) {
-      failure = { error };
-      tx.abort();
-    }
-  };
   const abort = () => tx.abort();
   control?.signal.addEventListener('abort', abort);
+  const puts = putInChunks(
+    unwrap(tx),
+    rows,
+    runsWrittenPerChunk,
+    (row, i) => {
+      if (olderThanReread(accountId, row)) return undefined;
+      const request = store.put(row);
+      if (control !== undefined && (i + 1) % runsWrittenPerProgress === 0)
+        request.onsuccess = () => control.progress();
+      return request;
+    },
+    {
+      stop: () => control?.signal.aborted ?? false,
+      end: () => {
+        count = store.count();
+      },
+    },
+  );
   try {
-    putChunkOrAbort(0);
     await tx.done;
   } catch (error) {
+    const failure = puts.failure();
     throw failure === undefined ? error : failure.error;
   } finally {
     control?.signal.removeEventListener('abort', abort);
