@@ -22,7 +22,10 @@ interface DrawnList {
   stat: string;
   // the drawn entries: CHID, place among the shown ones, of how many
   entries: [string, number, number][];
-  // whether the list's view (its scroller) shows entries from top to bottom
+  // whether the list's view (its scroller) shows entries from top to bottom:
+  // nothing between two drawn entries, above the first or below the last
+  // wider than the list's margin and padding and an entry's margins (an
+  // entry is about 100 px high)
   covered: boolean;
 }
 
@@ -30,8 +33,13 @@ const drawnList = `
   const list = document.getElementById('model-list');
   const box = list.parentElement.getBoundingClientRect();
   const items = [...list.querySelectorAll('li')];
-  const at = (y) => document.elementFromPoint(box.left + box.width / 2, y)?.closest('li');
-  const covered = [0.1, 0.5, 0.9].every((f) => !!at(box.top + f * box.height));
+  const rects = items.map((li) => li.getBoundingClientRect());
+  const space = 40;
+  const covered =
+    rects.length > 0 &&
+    rects[0].top <= box.top + space &&
+    rects.at(-1).bottom >= box.bottom - space &&
+    rects.every((rect, i) => i === 0 || rect.top - rects[i - 1].bottom <= space);
   return {
     stat: document.getElementById('stat').textContent,
     entries: items.map((li) => [
