@@ -50,12 +50,22 @@ function asDate(x: unknown): Date {
   return new Date(x as string | number);
 }
 
+// The account id a /me answer names: its own, else its organisation's.
+function accountIdOf(data: Record<string, unknown> | undefined): string | undefined {
+  const direct = data?.account_id;
+  const viaOrg = (data?.org as Record<string, unknown> | undefined)?.account_id;
+  return typeof direct === 'string' ? direct : typeof viaOrg === 'string' ? viaOrg : undefined;
+}
+
 // Told the path of a request that the service answered 401.
 export type UnauthorizedListener = (path: string) => void;
 
 export class ApiClient {
   api_endpoint: URL;
   #accountId: string | undefined;
+  // GET /me on its way, shared by every caller that asks meanwhile; dropped
+  // when it ends (so a failure is asked again) and when the credential changes.
+  #meInFlight: Promise<Record<string, unknown> | undefined> | undefined;
   initialized = false;
   authProvider: TokenProvider | undefined;
   #unauthorizedListeners = new Set<UnauthorizedListener>();
@@ -70,6 +80,7 @@ export class ApiClient {
   forgetToken(): void {
     this.authProvider = undefined;
     this.#accountId = undefined;
+    this.#meInFlight = undefined;
   }
 
   // The client itself does nothing more about a 401 than answer it; a page
@@ -138,20 +149,37 @@ export class ApiClient {
   // The /me answer together with the account id it names, which the client
   // keeps from then on.
   async signedInUser(): Promise<{ me: Record<string, unknown>; accountId: string }> {
-    const response = await this.request('/me');
-    if (!response.ok) throw await this.processError(response);
-    const data = ((await response.json()) as { data?: Record<string, unknown> }).data;
-    const direct = data?.account_id;
-    const viaOrg = (data?.org as Record<string, unknown> | undefined)?.account_id;
-    const id =
-      typeof direct === 'string' ? direct : typeof viaOrg === 'string' ? viaOrg : undefined;
+    const data = await this.#askMe();
+    const id = accountIdOf(data);
     if (id === undefined) throw new Error('no account id');
     if (id === '') {
       console.warn(data);
       throw new Error('no account id');
     }
-    this.#accountId = id;
     return { me: data ?? {}, accountId: id };
+  }
+
+  // The one GET /me of this credential on its way, or a new one. Its account
+  // id is kept unless the credential changed while it was asked.
+  #askMe(): Promise<Record<string, unknown> | undefined> {
+    if (this.#meInFlight !== undefined) return this.#meInFlight;
+    const asked: Promise<Record<string, unknown> | undefined> = this.getData<
+      Record<string, unknown> | undefined
+    >('/me').then(
+      (data) => {
+        if (this.#meInFlight !== asked) return data;
+        this.#meInFlight = undefined;
+        const id = accountIdOf(data);
+        if (id !== undefined && id !== '') this.#accountId = id;
+        return data;
+      },
+      (failure: unknown) => {
+        if (this.#meInFlight === asked) this.#meInFlight = undefined;
+        throw failure;
+      },
+    );
+    this.#meInFlight = asked;
+    return asked;
   }
 
   private async getData<T = unknown>(path: string): Promise<T> {
@@ -183,7 +211,7 @@ export class ApiClient {
   }
 
   me<T = Record<string, unknown>>(): Promise<T> {
-    return this.getData<T>('/me');
+    return this.#askMe() as Promise<T>;
   }
 
   orgLogos(): Promise<{ light_url?: string; dark_url?: string }> {

@@ -187,6 +187,83 @@ describe('ApiClient.accountId', () => {
   );
 });
 
+describe('the signed-in user asked by several callers at once', () => {
+  // Answers each /me only when the test lets it go.
+  function heldMe() {
+    const waiting: ((answer: { status?: number; body?: unknown }) => void)[] = [];
+    const requests = fakeFetch(() => new Promise((answer) => waiting.push(answer)));
+    return {
+      requests,
+      answerNext: (answer: { status?: number; body?: unknown }) => waiting.shift()!(answer),
+    };
+  }
+
+  it('sends one GET /me for every caller that asks while it is on its way', async () => {
+    const { requests, answerNext } = heldMe();
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    const asked = Promise.all([
+      client.accountId(),
+      client.accountId(),
+      client.signedInUser(),
+      client.me(),
+      client.runs(),
+    ]);
+    await vi.waitFor(() => expect(requests).toHaveLength(1));
+    answerNext({ body: me });
+    const [first, second, user, answer] = await asked;
+    expect([first, second, user.accountId]).toEqual(['12345678', '12345678', '12345678']);
+    expect(answer).toEqual(me.data);
+    expect(requests.map((request) => request.url)).toEqual([`${base}/me`]);
+  });
+
+  it('keeps no failed answer: the next caller asks again', async () => {
+    const { requests, answerNext } = heldMe();
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    const failed = Promise.allSettled([client.accountId(), client.me()]);
+    await vi.waitFor(() => expect(requests).toHaveLength(1));
+    answerNext({ status: 500, body: { errors: [{ code: 'Down' }] } });
+    expect((await failed).map((outcome) => outcome.status)).toEqual(['rejected', 'rejected']);
+    const again = client.accountId();
+    await vi.waitFor(() => expect(requests).toHaveLength(2));
+    answerNext({ body: me });
+    expect(await again).toBe('12345678');
+  });
+
+  it('answers a caller after the credential changed from a new request, and keeps its account', async () => {
+    const { requests, answerNext } = heldMe();
+    const client = new ApiClient(new BearerTokenProvider('old'), { api_endpoint: base });
+    const before = client.accountId();
+    await vi.waitFor(() => expect(requests).toHaveLength(1));
+    client.forgetToken();
+    const after = client.accountId();
+    await vi.waitFor(() => expect(requests).toHaveLength(2));
+    expect(requests.map((request) => request.headers.get('Authorization'))).toEqual([
+      'Bearer old',
+      null,
+    ]);
+    answerNext({ body: { data: { account_id: '11110000' } } });
+    answerNext({ body: { data: { account_id: '22220000' } } });
+    expect(await before).toBe('11110000');
+    expect(await after).toBe('22220000');
+    expect(await client.accountId()).toBe('22220000');
+    expect(requests).toHaveLength(2);
+  });
+
+  it('keeps no account of the old credential answered after the change', async () => {
+    const { requests, answerNext } = heldMe();
+    const client = new ApiClient(new BearerTokenProvider('old'), { api_endpoint: base });
+    const before = client.me();
+    await vi.waitFor(() => expect(requests).toHaveLength(1));
+    client.forgetToken();
+    answerNext({ body: { data: { account_id: '11110000' } } });
+    await before;
+    const after = client.accountId();
+    await vi.waitFor(() => expect(requests).toHaveLength(2));
+    answerNext({ body: { data: { account_id: '22220000' } } });
+    expect(await after).toBe('22220000');
+  });
+});
+
 describe('pagers', () => {
   it('pass the listing signal to every page request they send', async () => {
     const signals: (AbortSignal | null | undefined)[] = [];
