@@ -10,9 +10,15 @@ import {
   stillClock,
   type ClassicService,
 } from '../../../tests/support/classicSession';
-import type { ClassicRun } from './model';
+import { classicRunOrSkip, type ClassicRun } from './model';
 import { updateMs } from '../../../../testing/fake-service/src/seed.mjs';
 import { countRunsReads } from '../../../tests/support/runsReads';
+
+// Every run built from a cached row or a listing goes through here.
+vi.mock('./model', async (importOriginal) => {
+  const actual = await importOriginal<typeof import('./model')>();
+  return { ...actual, classicRunOrSkip: vi.fn(actual.classicRunOrSkip) };
+});
 
 let service: ClassicService;
 
@@ -166,6 +172,37 @@ describe('the model list', () => {
     await list.syncDbRemote({ force: true });
     expect((await list.runs()).has(added.runId)).toBe(true);
     expect(reads.count).toBe(3);
+  });
+
+  it('builds each cached run once for the models and the core usage read after a sync that wrote, until the next write', async () => {
+    const { session } = await classicSession(service);
+    const list = session.mList;
+    await list.raiseFromCache();
+    await list.syncDbRemote({ force: true });
+    const builds = vi.mocked(classicRunOrSkip);
+    const builtIds = () =>
+      builds.mock.calls.map(([, entry]) => ('run_id' in entry ? entry.run_id : entry.runId));
+    const readTogether = async () => {
+      builds.mockClear();
+      const [models, usage] = await Promise.all([list.models(), session.updateCurrentUsage()]);
+      const runs = [...models.values()].flatMap((model) => [...model.runs.values()]);
+      return { runs, cores: usage.used_cores };
+    };
+    const first = await readTogether();
+    const ids = service.state.runs.map((run) => run.run_id).sort();
+    expect(builtIds().sort()).toEqual(ids);
+    expect(first.runs.map((run) => run.runId).sort()).toEqual(ids);
+
+    // a run the cache did not hold, holding a machine
+    const running = first.runs.find((run) => run.runId === runIn(service, 'running').run_id)!;
+    const added = Object.assign(Object.create(Object.getPrototypeOf(running)), running, {
+      runId: 'vkr-00000000000000ab',
+    }) as ClassicRun;
+    await list.storeModelRuns([added]);
+    const second = await readTogether();
+    expect(builtIds().sort()).toEqual([...ids, added.runId].sort());
+    expect(second.runs.some((run) => run.runId === added.runId)).toBe(true);
+    expect(second.cores).toBe(first.cores + running.runParams.core_count);
   });
 
   it('deprecates every run of a model, and the database mark wins after a reload', async () => {

@@ -37,6 +37,12 @@ export interface SyncOptions {
 
 const runsPerPage = 100;
 
+interface BuiltRuns {
+  runs: Map<string, ClassicRun>;
+  // The newest update time among the runs.
+  newest: number | undefined;
+}
+
 export class ModelList {
   readonly session: Session;
   readonly updated: Emitter<ModelList>;
@@ -50,11 +56,10 @@ export class ModelList {
   // writes to it (it is the store's only writer on this page): the opening's
   // model list and the first sync's bound then share one read.
   #rowsRead: Promise<RunEntryWire[]> | undefined = undefined;
-  // The newest update time among the runs of one read, once `runs` has built
-  // them; taken as soon as that `runs` has begun, so that whatever else waits
-  // for the same read does not build its runs a second time.
-  #builtNewest: { read: Promise<RunEntryWire[]>; newest: Promise<number | undefined> } | undefined =
-    undefined;
+  // The runs built from the last read, shared by every reader of that read
+  // (the model pane and the core usage both read after a synchronisation);
+  // dropped with the read when this list writes to the store.
+  #built: { read: Promise<RunEntryWire[]>; building: Promise<BuiltRuns> } | undefined = undefined;
 
   constructor(session: Session) {
     this.session = session;
@@ -66,23 +71,23 @@ export class ModelList {
     return row && LocalRep.fromRow(this.session, row);
   }
 
+  // Each caller gets a map of its own; the runs in it are shared.
   async runs(): Promise<Map<string, ClassicRun>> {
     await this.session.apiClient.accountId();
-    const read = this.#cachedRows();
-    const building = read.then((rows) => this.#build(rows));
-    if (this.#builtNewest?.read !== read) {
-      const newest = building.then((built) => built.newest);
-      // A failed read fails this `runs`; whoever waits for its newest time has
-      // seen the read fail before.
-      newest.catch(() => {});
-      this.#builtNewest = { read, newest };
-    }
-    const { runs, newest } = await building;
+    const { runs, newest } = await this.#builtRuns();
     this.#raise(newest);
-    return runs;
+    return new Map(runs);
   }
 
-  #build(rows: RunEntryWire[]): { runs: Map<string, ClassicRun>; newest: number | undefined } {
+  #builtRuns(): Promise<BuiltRuns> {
+    const read = this.#cachedRows();
+    if (this.#built?.read === read) return this.#built.building;
+    const building = read.then((rows) => this.#build(rows));
+    this.#built = { read, building };
+    return building;
+  }
+
+  #build(rows: RunEntryWire[]): BuiltRuns {
     const runs = new Map<string, ClassicRun>();
     let newest: number | undefined;
     for (const row of rows) {
@@ -95,16 +100,10 @@ export class ModelList {
     return { runs, newest };
   }
 
-  // Raises lastUpdate from the cached runs as `runs` does, without building
-  // them again when a `runs` of the same read has begun, whichever of the two
-  // the read answers first.
+  // Raises lastUpdate from the cached runs as `runs` does.
   async raiseFromCache(): Promise<void> {
     await this.session.apiClient.accountId();
-    const read = this.#cachedRows();
-    await read;
-    const built = this.#builtNewest;
-    if (built?.read === read) this.#raise(await built.newest);
-    else await this.runs();
+    this.#raise((await this.#builtRuns()).newest);
   }
 
   // A read of the whole runs store begun before this list was made (the page
@@ -141,7 +140,7 @@ export class ModelList {
   // is made.
   #writingRuns(): void {
     this.#rowsRead = undefined;
-    this.#builtNewest = undefined;
+    this.#built = undefined;
   }
 
   async locals(): Promise<LocalRep[]> {
