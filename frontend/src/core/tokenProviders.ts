@@ -9,6 +9,9 @@ export interface TokenProvider {
 // Account id, user name and password exchanged for a token at "/v3/login3".
 export class PasswordTokenProvider implements TokenProvider {
   #token: string | undefined;
+  // The login on its way, shared by every caller that waits for a token
+  // meanwhile; a failed one is not kept.
+  #loggingIn: Promise<void> | undefined;
   accountId: string;
   username: string;
   password: string;
@@ -42,7 +45,12 @@ export class PasswordTokenProvider implements TokenProvider {
   }
 
   async init(): Promise<void> {
-    await this.passwordLogin(this.accountId, this.username, this.password);
+    this.#loggingIn ??= this.passwordLogin(this.accountId, this.username, this.password).finally(
+      () => {
+        this.#loggingIn = undefined;
+      },
+    );
+    await this.#loggingIn;
   }
 
   async acquireToken(): Promise<string> {

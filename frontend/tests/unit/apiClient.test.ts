@@ -691,6 +691,29 @@ describe('token providers', () => {
     expect(String(requests[0].body)).toBe('accountid=12345678&username=al+ice&password=p%26w%3Dd');
   });
 
+  it('logs in once for every request that waits for the token meanwhile, and again after a refusal', async () => {
+    let refuse = true;
+    const requests = fakeFetch((request) => {
+      if (!request.url.endsWith('/login3')) return { body: me };
+      const answer = refuse ? { status: 401, text: 'down' } : { body: { jwt: 'j' } };
+      refuse = false;
+      return answer;
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const logins = () => requests.filter((request) => request.url.endsWith('/login3')).length;
+    const client = new ApiClient(new PasswordTokenProvider('1', 'u', 'p', base), {
+      api_endpoint: base,
+    });
+    const refused = await Promise.allSettled([client.me(), client.orgLogos(), client.runs()]);
+    expect(refused.map((outcome) => outcome.status)).toEqual(['rejected', 'rejected', 'rejected']);
+    expect(logins()).toBe(1);
+    await Promise.all([client.me(), client.orgLogos(), client.runs(), client.projects()]);
+    expect(logins()).toBe(2);
+    const asked = requests.filter((request) => !request.url.endsWith('/login3'));
+    expect(asked.map((request) => request.url).sort()).toEqual([`${base}/me`, `${base}/me/logos`]);
+    for (const request of asked) expect(request.headers.get('Authorization')).toBe('Bearer pwd:j');
+  });
+
   it('writes a refused login to the console and throws "Authorisation failed."', async () => {
     fakeFetch(() => ({ status: 401, text: 'bad password' }));
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
