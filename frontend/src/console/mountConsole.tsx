@@ -1,9 +1,10 @@
 // Mounts the console interface on an element of the console page.
 import { createRoot } from 'react-dom/client';
 import { HashRouter } from 'react-router';
+import { ApiClient } from '../core/apiClient';
 import type { DesktopAdapter } from '../core/desktopAdapter';
+import { BearerTokenProvider } from '../core/tokenProviders';
 import { AuthProvider } from './data/AuthProvider';
-import { StoredSignInClient } from './data/storedSignInClient';
 import { ConsoleApp } from './frame/ConsoleApp';
 import { ConsoleShellContext } from './kit/consoleShellContext';
 import { mountConsoleStylesheet } from './kit/consoleStylesheet';
@@ -19,7 +20,9 @@ export interface ConsoleMountOptions {
 }
 
 export function mountConsole(element: HTMLElement, options: ConsoleMountOptions): () => void {
-  const api = new StoredSignInClient(options.token, options.apiEndpoint);
+  const api = new ApiClient(new BearerTokenProvider(options.token), {
+    api_endpoint: options.apiEndpoint,
+  });
   const removeStylesheet = mountConsoleStylesheet();
   const root = document.documentElement;
   const stopTheme = root.hasAttribute('data-theme') ? undefined : followSystemTheme(root);

@@ -227,7 +227,7 @@ describe('mountConsole', () => {
     expect(document.documentElement.getAttribute('data-theme')).toBe('light');
   });
 
-  it('asks with the session cookie once a web sign-in replaced the stored token, in this window only', async () => {
+  it('in the program, a password sign-in over a token the service no longer takes is the one the console and the shell use from then on', async () => {
     // a wide light window
     vi.stubGlobal('matchMedia', () => ({
       matches: false,
@@ -235,32 +235,36 @@ describe('mountConsole', () => {
       removeEventListener: () => {},
     }));
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    // The service takes no token any more, only the session cookie.
+    vi.spyOn(console, 'log').mockImplementation(() => {});
+    const fresh = `${btoa('{"alg":"none"}')}.${btoa('{"sub":"u1"}')}.y`;
+    // The service takes only the token of the new sign-in.
     const sent: (string | null)[] = [];
+    const paths: string[] = [];
     vi.stubGlobal('fetch', (url: URL | string, init: RequestInit = {}) => {
       const path = new URL(String(url)).pathname;
-      if (path === '/v5/login') return Promise.resolve(new Response('', { status: 200 }));
-      if (path !== '/v5/me') return Promise.resolve(Response.json({ errors: [] }, { status: 404 }));
+      paths.push(path);
+      if (path === '/v3/login3') return Promise.resolve(Response.json({ jwt: fresh }));
       const authorization = new Headers(init.headers).get('Authorization');
       sent.push(authorization);
+      if (authorization !== `Bearer pwd:${fresh}`)
+        return Promise.resolve(
+          Response.json({ errors: [{ code: 'TokenExpired' }] }, { status: 401 }),
+        );
+      if (path !== '/v5/me') return Promise.resolve(Response.json({ errors: [] }, { status: 404 }));
       return Promise.resolve(
-        authorization === null
-          ? Response.json({ data: { id: 'u1', org: { account_id: '40718825' } } })
-          : Response.json({ errors: [{ code: 'TokenExpired' }] }, { status: 401 }),
+        Response.json({ data: { id: 'u1', org: { account_id: '40718825' } } }),
       );
     });
+    localStorage.setItem(
+      'VaskorCredentials',
+      JSON.stringify({ [vaskorId]: { type: 'vaskor', account_id: '40718825', token } }),
+    );
+    sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, vaskorId);
     const root = document.getElementById('root')!;
-    let unmount = () => {};
-    const mount = async (token: string) => {
-      act(() => unmount());
-      sent.length = 0;
-      window.location.hash = '#/workspace';
-      await act(async () => {
-        unmount = mountConsole(root, { ...options, token });
-      });
-    };
-
-    await mount(token);
+    window.location.hash = '#/workspace';
+    await act(async () => {
+      stopConsole = startConsole();
+    });
     await screen.findByRole('heading', { name: 'Sign in' });
     for (const [label, value] of [
       ['Account ID', '40718825'],
@@ -270,26 +274,31 @@ describe('mountConsole', () => {
       fireEvent.change(screen.getByLabelText(label!), { target: { value } });
     }
     fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
-    await waitFor(() => expect(sent.at(-1)).toBeNull());
+    await waitFor(() => expect(navigations).toEqual(['/console.html']));
 
-    // The same stored sign-in started again (a reload): the cookie alone.
-    await mount(token);
+    // The console page that the window loads next.
+    act(() => stopConsole?.());
+    sent.length = 0;
+    window.location.hash = '';
+    await act(async () => {
+      stopConsole = startConsole();
+    });
+    expect(shell.commandCalls('set_vk_creds').map((call) => call.args)).toEqual([
+      { token },
+      { token: `pwd:${fresh}` },
+    ]);
     await waitFor(() => expect(root.textContent).not.toContain('Loading...'));
     expect(sent.length).toBeGreaterThan(0);
-    expect(sent.filter((header) => header !== null)).toEqual([]);
+    expect(sent.filter((header) => header !== `Bearer pwd:${fresh}`)).toEqual([]);
     expect(root.querySelector('h1, h2')?.textContent).not.toBe('Sign in');
-
-    // Another token, and the same one in a new window, are sent again.
-    const other = `${btoa('{"alg":"none"}')}.${btoa('{"sub":"u2"}')}.y`;
-    for (const [next, clear] of [
-      [other, false],
-      [token, true],
-    ] as const) {
-      if (clear) sessionStorage.clear();
-      await mount(next);
-      await waitFor(() => expect(sent).toContain(`Bearer ${next}`));
-    }
-    act(() => unmount());
+    // the background syncs of the signed-in console have asked before it goes
+    await waitFor(() =>
+      expect(paths).toEqual(
+        expect.arrayContaining(['/v5/orgs/40718825/runs', '/v5/orgs/40718825/project_details']),
+      ),
+    );
+    act(() => stopConsole?.());
+    stopConsole = undefined;
     window.location.hash = '';
   });
 });

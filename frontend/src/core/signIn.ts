@@ -77,6 +77,11 @@ async function withAccount(credential: VaskorCredential): Promise<VaskorCredenti
   }
 }
 
+// A token the service has just issued, as a saved sign-in of its account.
+export async function tokenSignIn(token: string): Promise<CredentialSet> {
+  return new CredentialSet(await withAccount({ type: 'vaskor', token }));
+}
+
 export async function signInWith(
   command: string,
   onStage?: (stage: SignInStage) => void,

@@ -6,6 +6,18 @@ export interface TokenProvider {
   acquireToken(): Promise<string>;
 }
 
+// A password exchange that did not give a token, with the status the
+// service answered.
+export class PasswordLoginError extends Error {
+  readonly status: number;
+
+  constructor(status: number, message: string) {
+    super(message);
+    this.name = 'PasswordLoginError';
+    this.status = status;
+  }
+}
+
 // Account id, user name and password exchanged for a token at "/v3/login3".
 export class PasswordTokenProvider implements TokenProvider {
   #token: string | undefined;
@@ -36,11 +48,12 @@ export class PasswordTokenProvider implements TokenProvider {
     });
     if (response.status !== 200 && response.status !== 302) {
       console.error(await response.text());
-      throw new Error('Authorisation failed.');
+      throw new PasswordLoginError(response.status, 'Authorisation failed.');
     }
-    const answer = (await response.json()) as { jwt?: unknown };
+    const answer = (await response.json().catch(() => undefined)) as { jwt?: unknown } | undefined;
     // An answer without a token fails here rather than at every later request.
-    if (typeof answer?.jwt !== 'string') throw new Error('no passwordToken');
+    if (typeof answer?.jwt !== 'string')
+      throw new PasswordLoginError(response.status, 'no passwordToken');
     this.#token = `pwd:${answer.jwt}`;
   }
 

@@ -7,11 +7,15 @@
 //   the page is left and opened again.
 // - A stored sign-in the service no longer takes leads to the sign-in page;
 //   a password sign-in there opens the workspace and keeps the user signed
-//   in across a reload, and the stale token is never sent again. Sign-up
+//   in across a reload, the stale token is never sent again, and a run
+//   download (the shell's own request) works with the new sign-in. Sign-up
 //   opens in the system browser (a stand-in that notes what it is handed).
 // Screenshots go to test-artifacts/console-account-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
+import { existsSync } from 'node:fs';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { consoleAccount } from './consoleJourney';
 import { openConsole, startJourney, type Journey } from './journeySteps';
@@ -199,9 +203,29 @@ describe.runIf(e2eProgram)('the console account pages in the program under Xvfb'
     await until('the workspace', signedIn, true, [user.name]);
     await screenshot('5-signed-in');
     const after = requests.slice(signInAt);
-    expect(after[0]).toMatchObject({ method: 'POST', path: '/v5/login' });
-    expect(after.filter((r) => r.path === '/v5/me').length).toBeGreaterThan(0);
+    // A token the shell can hold, not the web view's session cookie.
+    expect(after.filter((r) => r.path === '/v5/login')).toEqual([]);
+    const asked = after.filter((r) => r.path === '/v5/me');
+    expect(asked.length).toBeGreaterThan(0);
+    expect(asked.filter((r) => !r.authorization?.startsWith('Bearer pwd:'))).toEqual([]);
     expect(after.filter((r) => r.authorization?.includes(stale))).toEqual([]);
+
+    // The shell downloads with the sign-in the page uses.
+    const target = service.state.runs.find(
+      (r) => r.account_id === user.account_id && r.snapshots.length > 0 && !r.largeFileBytes,
+    );
+    if (!target) throw new Error('no stored run');
+    const dir = join(journey.work, 'after-sign-in', target.chid);
+    await mkdir(dir, { recursive: true });
+    const downloaded = await program().driver.session.executeAsync<unknown>(
+      `const done = arguments[arguments.length - 1];
+       window.__VASKOR__.invoke('download', arguments[0]).then(
+         (value) => done({ ok: true, value }),
+         (value) => done({ ok: false, value: String(value) }));`,
+      [{ runId: target.run_id, dir, transactionId: 'after-sign-in' }],
+    );
+    expect(downloaded).toEqual({ ok: true, value: null });
+    expect(existsSync(join(dir, `${target.chid}.out`))).toBe(true);
 
     // A reload keeps the sign-in, still without the stale token.
     const reloadAt = requests.length;

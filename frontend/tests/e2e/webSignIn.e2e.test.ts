@@ -1,9 +1,9 @@
 // The console's own sign-in page in headless Chromium against the fake
 // service, as the program opens it: the stored sign-in's token no longer
 // works, so the console asks for a password sign-in; after it the console
-// asks with the new session cookie only. The fake service takes a bearer
-// header before the cookie, so a stale header left behind would send the
-// user back to the sign-in page.
+// asks with the token of the new sign-in only, the one the shell is handed
+// too. A stale header left behind would send the user back to the sign-in
+// page.
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { artifacts, openSignedInConsole, signInOnlyShell, startConsoleSite } from './testPages';
@@ -52,7 +52,8 @@ describe('the console sign-in page in the program', () => {
     await page.getByRole('button', { name: 'Sync now' }).waitFor({ timeout: 30_000 });
     await page.getByText('Alice Harrow').first().waitFor({ timeout: 30_000 });
     expect(new URL(page.url()).hash).toMatch(/^#\/workspace/);
-    expect(sent).toEqual([]);
+    expect(sent.length).toBeGreaterThan(0);
+    expect(sent.filter((header) => !header.startsWith('Bearer pwd:'))).toEqual([]);
     await page.screenshot({ path: join(artifacts, 'web-sign-in-after-stale-token.png') });
     await page.close();
   });

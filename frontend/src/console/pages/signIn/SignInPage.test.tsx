@@ -3,8 +3,13 @@ import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, unsignedJwt } from '../../../../tests/support/fakeShell';
 import { ApiClient } from '../../../core/apiClient';
+import { apiOrigin } from '../../../core/apiBase';
 import { desktopAdapter } from '../../../core/desktopAdapter';
-import { pageNavigation } from '../../../core/interfaceSwitch';
+import {
+  ACTIVE_ACCOUNT_KEY,
+  PREFERRED_VIEW_KEY,
+  pageNavigation,
+} from '../../../core/interfaceSwitch';
 import { setShellBridge } from '../../../core/shell';
 import { BearerTokenProvider } from '../../../core/tokenProviders';
 import { AuthProvider } from '../../data/AuthProvider';
@@ -45,6 +50,7 @@ function show(
 }
 
 const where = () => screen.getByTestId('where').textContent;
+const wrongCredentials = 'Account ID, username or password is incorrect.';
 
 function fill(accountId: string, username: string, password: string) {
   fireEvent.change(screen.getByLabelText('Account ID'), { target: { value: accountId } });
@@ -222,6 +228,104 @@ describe('SignInPage in the program', () => {
     expect((await screen.findByRole('alert')).textContent).toBe('The browser was closed.');
     expect(assign).not.toHaveBeenCalled();
     expect(localStorage.getItem('VaskorCredentials')).toBeNull();
+  });
+
+  const passwordExchange = `${apiOrigin}/v3/login3`;
+  const saved = () =>
+    JSON.parse(localStorage.getItem('VaskorCredentials') ?? '{}') as Record<
+      string,
+      { token: string; account_id?: string }
+    >;
+
+  // The service: the password exchange answers `exchange`, /me the user of
+  // account 01234567; every request is noted.
+  function service(exchange: () => Response | Promise<Response>) {
+    const requests: { url: string; init: RequestInit }[] = [];
+    vi.stubGlobal(
+      'fetch',
+      vi.fn((url: string | URL, init: RequestInit = {}) => {
+        requests.push({ url: String(url), init });
+        if (String(url) === passwordExchange) return Promise.resolve(exchange());
+        if (String(url).endsWith('/me'))
+          return Promise.resolve(
+            Response.json({
+              data: { id: 'u-7', name: 'Alice', org: { account_id: '01234567', name: 'Org' } },
+            }),
+          );
+        return new Promise<Response>(() => {});
+      }),
+    );
+    return requests;
+  }
+
+  it('exchanges the password for a token, saves it and opens the console with it', async () => {
+    const jwt = unsignedJwt({ sub: 'u-7', account_id: '01234567' });
+    const requests = service(() => Response.json({ jwt }));
+    const navigations: string[] = [];
+    vi.spyOn(pageNavigation, 'assign').mockImplementation((url) => navigations.push(url));
+    showInProgram();
+    fill(' 01234567 ', 'alice ', ' secret ');
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    await waitFor(() => expect(navigations).toEqual(['/console.html']));
+    const exchange = requests.find((r) => r.url === passwordExchange);
+    expect(String(exchange?.init.body)).toBe('accountid=01234567&username=alice&password=+secret+');
+    // No cookie sign-in: its session is the web view's alone, out of the shell's reach.
+    expect(requests.map((r) => r.url)).not.toContain(loginUrl());
+    const id = sessionStorage.getItem(ACTIVE_ACCOUNT_KEY) ?? '';
+    expect(id).toBe('vaskor.01234567.u-7');
+    expect(saved()[id]).toMatchObject({ token: `pwd:${jwt}`, account_id: '01234567' });
+    expect(JSON.parse(localStorage.getItem(PREFERRED_VIEW_KEY) ?? '')).toEqual({
+      view: 'console',
+      accountId: id,
+    });
+  });
+
+  it.each([
+    ['a 401', () => new Response('no', { status: 401 }), wrongCredentials],
+    ['a 400', () => new Response('', { status: 400 }), wrongCredentials],
+    ['a 500', () => new Response('', { status: 500 }), 'Sign in failed (500). Please try again.'],
+    ['a 200 without a token', () => Response.json({}), 'Sign in failed (200). Please try again.'],
+    [
+      'no answer',
+      () => Promise.reject(new TypeError('Failed to fetch')),
+      'Could not reach Vaskor. Check your connection.',
+    ],
+  ])(
+    'shows %s of the password exchange and keeps the sign-ins as they were',
+    async (_c, exchange, text) => {
+      service(exchange);
+      vi.spyOn(console, 'error').mockImplementation(() => {});
+      const assign = vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
+      showInProgram();
+      fill('01234567', 'alice', 'secret');
+      fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+      expect((await screen.findByRole('alert')).textContent).toBe(text);
+      expect(screen.getByRole('button', { name: 'Sign in' })).toHaveProperty('disabled', false);
+      expect(assign).not.toHaveBeenCalled();
+      expect(localStorage.getItem('VaskorCredentials')).toBeNull();
+      expect(shell.calls).toEqual([]);
+    },
+  );
+
+  it.each([
+    ['the same user: it replaces the expired sign-in', 'vaskor.01234567', ['vaskor.01234567.u-7']],
+    [
+      'another account: both are kept',
+      'vaskor.99999999',
+      ['vaskor.99999999', 'vaskor.01234567.u-7'],
+    ],
+  ])('a sign-in over the console’s account of %s', async (_c, activeId, ids) => {
+    const expired = { type: 'vaskor', account_id: activeId.slice(7), token: 'expired' };
+    localStorage.setItem('VaskorCredentials', JSON.stringify({ [activeId]: expired }));
+    sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, activeId);
+    service(() => Response.json({ jwt: unsignedJwt({ sub: 'u-7' }) }));
+    const assign = vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
+    showInProgram();
+    fill('01234567', 'alice', 'secret');
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+    await waitFor(() => expect(assign).toHaveBeenCalledWith('/console.html'));
+    expect(Object.keys(saved())).toEqual(ids);
+    expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBe('vaskor.01234567.u-7');
   });
 
   it('opens the sign-up outside the program', () => {

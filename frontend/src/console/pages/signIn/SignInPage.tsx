@@ -18,13 +18,17 @@ import {
   unreachableServiceText,
 } from '../../kit/SignInLayout';
 import { MicrosoftLogo } from './MicrosoftLogo';
-import { signInToProgramWithMicrosoft } from './programSignIn';
+import { signInToProgramWithMicrosoft, signInToProgramWithPassword } from './programSignIn';
 import { readableTarget, redirectPath } from './redirectPath';
 
 export const wrongCredentialsText = 'Account ID, username or password is incorrect.';
 
 export function signInFailedText(status: number): string {
   return `Sign in failed (${status}). Please try again.`;
+}
+
+function refusedText(status: number): string {
+  return status === 400 || status === 401 ? wrongCredentialsText : signInFailedText(status);
 }
 
 function OrDivider() {
@@ -127,10 +131,29 @@ export function SignInPage() {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string>();
 
+  // In the program the shell must hold the sign-in too: a token, not the
+  // web session's cookie.
+  const signInToProgram = async (id: string, name: string, secret: string) => {
+    try {
+      const outcome = await signInToProgramWithPassword(id, name, secret);
+      if (outcome.kind === 'refused') setError(refusedText(outcome.status));
+      else if (outcome.kind === 'unreachable') setError(unreachableServiceText);
+    } catch (failure) {
+      console.error('Failed to sign in', failure);
+      setError(failure instanceof Error ? failure.message : String(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
   const onSubmit = async (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
     setBusy(true);
     setError(undefined);
+    if (inProgram) {
+      await signInToProgram(accountId.trim(), username.trim(), password);
+      return;
+    }
     const body = new URLSearchParams();
     body.append('account_id', accountId.trim());
     body.append('username', username.trim());
@@ -145,10 +168,8 @@ export function SignInPage() {
       if (response.ok) {
         api.forgetToken();
         navigate(redirectPath(redirectTo));
-      } else if (response.status === 400 || response.status === 401) {
-        setError(wrongCredentialsText);
       } else {
-        setError(signInFailedText(response.status));
+        setError(refusedText(response.status));
       }
     } catch {
       setError(unreachableServiceText);
