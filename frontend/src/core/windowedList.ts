@@ -30,8 +30,9 @@ export function useEntryHeight(list: RefObject<HTMLElement | null>, estimatedHei
 }
 
 // Keeps the entry that has the focus drawn while it is scrolled out of view,
-// so that the focus (and the keys pressed on it) stay on it. For a list whose
-// entries are placed each at its own offset.
+// so that the focus (and the keys pressed on it) stay on it. A list whose
+// entries are placed each at its own offset draws it as any other; a list
+// whose entries stay in the flow places it apart (see `apartFromFlow`).
 export function useFocusedEntryDrawn<T>(items: readonly T[], keyOf: (item: T) => string) {
   const [focusedKey, setFocusedKey] = useState<string | undefined>(undefined);
   const focusedIndex = useMemo(
@@ -57,5 +58,20 @@ export function useFocusedEntryDrawn<T>(items: readonly T[], keyOf: (item: T) =>
       if (!event.currentTarget.contains(event.relatedTarget)) setFocusedKey(undefined);
     },
   };
-  return { rangeExtractor, focusHandlers };
+  return { rangeExtractor, focusHandlers, focusedIndex };
+}
+
+// Of the entries drawn (in the list's order) of a list whose entries stay in
+// the normal flow: the ones that follow one another there, and the focused
+// entry when it is kept drawn beyond them, which has to be taken out of the
+// flow at its own offset so that it moves none of the others.
+export function apartFromFlow<T extends { index: number }>(
+  drawn: readonly T[],
+  focusedIndex: number,
+): { inFlow: readonly T[]; apart: T | undefined } {
+  const at = drawn.findIndex((item) => item.index === focusedIndex);
+  const neighbour = at === 0 ? drawn.at(1) : at === drawn.length - 1 ? drawn.at(-2) : undefined;
+  if (neighbour === undefined || Math.abs(neighbour.index - focusedIndex) === 1)
+    return { inFlow: drawn, apart: undefined };
+  return { inFlow: drawn.filter((_, i) => i !== at), apart: drawn[at] };
 }

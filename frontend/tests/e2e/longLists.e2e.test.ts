@@ -1,14 +1,19 @@
 // Lists of thousands of entries, of which only the ones in view are drawn, in
 // headless Chromium against the fake service: End and Home on a focused entry
 // reach the list's end and start in one press, as they do in a list that has
-// every entry in the page.
+// every entry in the page: the console's simulations and the classic models.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
 import type { Browser, StaticSite } from './browser';
 import type { ConsoleAccount } from './consoleJourney';
 import { shellStandIn } from './consolePages';
-import { openSignedInConsole, startConsoleSite, type ConsoleSite } from './testPages';
+import {
+  openSignedInConsole,
+  pageWithStorage,
+  startConsoleSite,
+  type ConsoleSite,
+} from './testPages';
 
 const wait = { timeout: 20_000 };
 const simulations = 3000;
@@ -74,22 +79,65 @@ function focusedRow(page: Page) {
   return page.evaluate(() => document.activeElement?.getAttribute('aria-posinset'));
 }
 
+// Where the focused entry lies in the whole scrolled content of `scroller`.
+function focusedPlace(page: Page, scroller: string) {
+  return page.evaluate((scrollerSelector) => {
+    const box = document.querySelector(scrollerSelector)!;
+    const view = box.getBoundingClientRect();
+    const entry = document.activeElement!.getBoundingClientRect();
+    return {
+      top: entry.top - view.top + box.scrollTop,
+      left: entry.left - view.left,
+      width: entry.width,
+      height: entry.height,
+    };
+  }, scroller);
+}
+
+// Adds `count` stored runs of the organisation, each of a CHID of its own
+// starting with `prefix`, made like one of its stored runs; gives that run.
+// They are new to the service, so a page that has synchronised before lists
+// them from its next synchronisation.
+function addSimulations(prefix: string, count: number) {
+  const template = service.state.runs.find(
+    (r) => r.account_id === service.state.org.account_id && r.phase === 'stored',
+  )!;
+  const ids = service.state.runs.length;
+  for (let i = 0; i < count; i++)
+    service.state.runs.push({
+      ...template,
+      run_id: `vkr-b${(ids + i).toString(16).padStart(15, '0')}`,
+      chid: `${prefix}${String(i).padStart(4, '0')}`,
+      update_ms: Date.now(),
+    });
+  return template;
+}
+
+// One End on the focused first entry of the list in `scroller` reaches the
+// list's end, one Home its start, and the focus stays on that entry.
+async function endAndHome(page: Page, scroller: string, entry: string) {
+  await page.locator(`${scroller} ${entry}`).first().focus();
+  const place = await focusedPlace(page, scroller);
+  await page.keyboard.press('End');
+  const atEnd = await settled(page, scroller, entry);
+  expect(atEnd).toMatchObject({ toEnd: 0, last: atEnd.size });
+  // the focus stays on the entry it was on, though that entry is out of view,
+  // and the entry stays where it was in the list
+  expect(await focusedRow(page)).toBe('1');
+  expect(await focusedPlace(page, scroller)).toEqual(place);
+  await page.keyboard.press('Home');
+  const atStart = await settled(page, scroller, entry);
+  expect(atStart).toMatchObject({ top: 0, first: 1 });
+  expect(await focusedRow(page)).toBe('1');
+}
+
 describe('the console simulation list', () => {
   it('goes to its last and first simulation with one press of End and of Home', async () => {
-    const template = service.state.runs.find(
-      (r) => r.account_id === service.state.org.account_id && r.phase === 'stored',
-    )!;
-    for (let i = 0; i < simulations; i++)
-      service.state.runs.push({
-        ...template,
-        run_id: `vkr-b${i.toString(16).padStart(15, '0')}`,
-        chid: `long_list_${String(i).padStart(4, '0')}`,
-      });
+    const template = addSimulations('long_list_', simulations);
     const project = service.state.projects.find((p) => p.id === template.project_id)!;
     const page = await openSignedInConsole(browser, site, alice, `/workspace/${project.id}/live`);
     const rows = page.locator('.sim-list [role="listitem"]');
     await rows.first().waitFor(wait);
-    const scroller = '.sim-list div:has(> [role="list"])';
     await page.waitForFunction(
       (count) =>
         Number(
@@ -98,16 +146,34 @@ describe('the console simulation list', () => {
       simulations,
       wait,
     );
-    await rows.first().focus();
-    await page.keyboard.press('End');
-    const atEnd = await settled(page, `${scroller}`, '[role="listitem"]');
-    expect(atEnd).toMatchObject({ toEnd: 0, last: atEnd.size });
-    // the focus stays on the row it was on, though that row is out of view
-    expect(await focusedRow(page)).toBe('1');
-    await page.keyboard.press('Home');
-    const atStart = await settled(page, `${scroller}`, '[role="listitem"]');
-    expect(atStart).toMatchObject({ top: 0, first: 1 });
-    expect(await focusedRow(page)).toBe('1');
+    await endAndHome(page, '.sim-list div:has(> [role="list"])', '[role="listitem"]');
+    await page.close();
+  });
+});
+
+describe('the classic model list', () => {
+  it('goes to its last and first model with one press of End and of Home', async () => {
+    addSimulations('classic_list_', simulations);
+    const page = await pageWithStorage(
+      browser,
+      site,
+      { VaskorCredentials: alice.storage.VaskorCredentials },
+      alice.id,
+    );
+    await page.setViewportSize({ width: 1400, height: 1000 });
+    await page.goto(`${site.origin}/index.html`);
+    // every model of the account listed, not only the first pages of runs
+    const models = new Set(
+      service.state.runs
+        .filter((r) => r.account_id === service.state.org.account_id)
+        .map((r) => r.chid),
+    );
+    await page.waitForFunction(
+      (count) => document.getElementById('stat')?.textContent?.endsWith(`/${count}`),
+      models.size,
+      wait,
+    );
+    await endAndHome(page, '.model-list-view', 'li');
     await page.close();
   });
 });

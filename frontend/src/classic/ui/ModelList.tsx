@@ -4,7 +4,7 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useEffect, useRef } from 'react';
 import { progressPercent, type RunProgress } from '../../core/runProgress';
-import { useEntryHeight } from '../../core/windowedList';
+import { apartFromFlow, useEntryHeight, useFocusedEntryDrawn } from '../../core/windowedList';
 import type { Model } from '../model/model';
 import { ArchiveIcon } from './icons';
 
@@ -41,10 +41,11 @@ export function Meter({
 
 // The entry's look is the stylesheet's, so that the current and the
 // deprecated mark's classes can change it.
-function entryClasses(model: Model, selected: boolean): string {
+function entryClasses(model: Model, selected: boolean, apart: boolean): string {
   const classes = ['side-list-item', 'model-entry'];
   if (selected) classes.push('current-model');
   if (model.deprecated) classes.push('deprecated');
+  if (apart) classes.push('apart-from-flow');
   return classes.join(' ');
 }
 
@@ -52,6 +53,7 @@ function ModelEntry({
   model,
   index,
   count,
+  apartAt,
   measure,
   selected,
   onSelect,
@@ -60,6 +62,8 @@ function ModelEntry({
   // The entry's place in the whole list.
   index: number;
   count: number;
+  // The entry's offset from the list's top when it is drawn out of the flow.
+  apartAt: number | undefined;
   measure: (entry: HTMLElement | null) => void;
   selected: boolean;
   onSelect: (model: Model) => void;
@@ -78,7 +82,8 @@ function ModelEntry({
       data-hasec2={bool(model.hasRunning)}
       data-deprecated={bool(model.deprecated)}
       data-archived={bool(model.archived)}
-      className={entryClasses(model, selected)}
+      className={entryClasses(model, selected, apartAt !== undefined)}
+      style={apartAt === undefined ? undefined : { top: apartAt }}
       tabIndex={0}
       onClick={() => onSelect(model)}
       onKeyDown={(event) => {
@@ -107,6 +112,7 @@ const entryMargin = 5;
 // meters.
 const estimatedEntryHeight = 105;
 const entriesBeyondView = 6;
+const modelKey = (model: Model) => model.chid;
 
 export function ModelList({
   models,
@@ -122,12 +128,14 @@ export function ModelList({
   const viewRef = useRef<HTMLDivElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
   const entryHeight = useEntryHeight(listRef, estimatedEntryHeight);
+  const focused = useFocusedEntryDrawn(models, modelKey);
   const view = useVirtualizer({
     count: models.length,
     getScrollElement: () => viewRef.current,
     estimateSize: entryHeight.estimateSize,
     getItemKey: (index) => models[index].chid,
     overscan: entriesBeyondView,
+    rangeExtractor: focused.rangeExtractor,
     gap: entryMargin,
     paddingStart: listPadding,
     // The last entry's margin below it, then the list's own padding.
@@ -138,9 +146,11 @@ export function ModelList({
   const drawn = view.getVirtualItems();
   // The entries stay in the flow (so that the stylesheet places them as it
   // always has); the list's padding stands for the entries not drawn, above
-  // and below them. An entry starts at its top margin.
-  const first = drawn.at(0);
-  const last = drawn.at(-1);
+  // and below them. An entry starts at its top margin. The focused entry,
+  // kept drawn while it is far out of view, is placed apart at its offset.
+  const { inFlow, apart } = apartFromFlow(drawn, focused.focusedIndex);
+  const first = inFlow.at(0);
+  const last = inFlow.at(-1);
   const spacing =
     first && last
       ? {
@@ -151,8 +161,15 @@ export function ModelList({
       : undefined;
   return (
     <div className="model-list-view" ref={viewRef}>
-      <ul id="model-list" className="model-list side-list" ref={listRef} style={spacing}>
-        {drawn.map(({ index }) => {
+      <ul
+        id="model-list"
+        className="model-list side-list"
+        ref={listRef}
+        style={spacing}
+        {...focused.focusHandlers}
+      >
+        {drawn.map((item) => {
+          const { index } = item;
           const model = models[index];
           return (
             <ModelEntry
@@ -160,6 +177,7 @@ export function ModelList({
               model={model}
               index={index}
               count={models.length}
+              apartAt={item === apart ? item.start - view.options.scrollMargin : undefined}
               measure={view.measureElement}
               selected={currentChid === model.chid}
               onSelect={onSelect}
