@@ -54,15 +54,19 @@ describe('the console when the service goes away', () => {
     expect(await page.locator('h1.sim-title').textContent()).toBe(run.chid);
     await expect.poll(() => statusBar(page).textContent()).toContain('Last sync: just now');
     // Whatever the page shows from now on is watched for the raw answer of
-    // the service.
-    await page.evaluate(() => {
+    // the service, also in the page that the sign-in loads.
+    const watchForRawAnswers = () => {
       const w = window as unknown as { rawAnswerSeen: string | null };
       w.rawAnswerSeen = null;
       new MutationObserver(() => {
-        const text = document.body.innerText;
+        const text = document.body?.innerText ?? '';
         if (/"(code|errors)"\s*:/.test(text)) w.rawAnswerSeen ??= text;
-      }).observe(document.body, { childList: true, subtree: true, characterData: true });
-    });
+      }).observe(document, { childList: true, subtree: true, characterData: true });
+    };
+    await page.evaluate(watchForRawAnswers);
+    await page.addInitScript(watchForRawAnswers);
+    const rawAnswerSeen = () =>
+      page.evaluate(() => (window as { rawAnswerSeen?: string | null }).rawAnswerSeen);
 
     // Away: the sync fails, and five minutes on the bar says when the last
     // good one was, not that one has just been made.
@@ -83,6 +87,7 @@ describe('the console when the service goes away', () => {
     await page.getByLabel('Account ID').fill(restarted.state.org.account_id);
     await page.getByLabel('Username').fill('alice');
     await page.getByLabel('Password').fill('vaskor-demo');
+    expect(await rawAnswerSeen()).toBe(null);
     await page.getByRole('button', { name: 'Sign in', exact: true }).click();
     // From the program's own pages the way back on the web site leads to the
     // simulations, where the user opens the run again.
@@ -96,9 +101,7 @@ describe('the console when the service goes away', () => {
     await page.evaluate((path) => (location.hash = path), runPath);
     await runStage.getByText('%', { exact: false }).first().waitFor({ timeout: 30_000 });
     expect(await page.locator('h1.sim-title').textContent()).toBe(run.chid);
-    expect(await page.evaluate(() => (window as { rawAnswerSeen?: string }).rawAnswerSeen)).toBe(
-      null,
-    );
+    expect(await rawAnswerSeen()).toBe(null);
     await page.close();
   });
 });
