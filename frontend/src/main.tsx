@@ -1,3 +1,5 @@
+// First, so that it runs before the libraries below are loaded.
+import './classic/openingStart';
 import { ThemeProvider, createTheme } from '@mui/material';
 import { StrictMode, startTransition } from 'react';
 import { createRoot } from 'react-dom/client';

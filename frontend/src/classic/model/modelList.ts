@@ -11,6 +11,7 @@ import {
   refreshAllLocalProgress,
 } from '../../core/localModels';
 import type { RunEntryWire } from '../../core/runRecord';
+import { readCachedRuns } from './cachedRuns';
 import { Emitter } from './emitter';
 import {
   applyChidRow,
@@ -24,12 +25,6 @@ import {
 } from './model';
 import { LocalRep } from './representations';
 import type { Session } from './session';
-
-// Every cached run of the account, as the database holds them.
-export function readCachedRuns(db: IDBDatabase): Promise<RunEntryWire[]> {
-  const store = db.transaction('runs', 'readonly').objectStore('runs');
-  return requestResult(store.getAll() as IDBRequest<RunEntryWire[]>);
-}
 
 export interface SyncOptions {
   force?: boolean;
