@@ -207,7 +207,10 @@ export function serveSite(dir) {
 }
 
 // One getAll of the `runs` store of the database `dbName`, in `tab`: its time
-// in ms and the rows read.
+// in ms until the rows are in the script's hands, and the rows read. The
+// browser makes the rows into objects only when the request's result is
+// first read (about 60 ms of 350 for 10,000 runs in Chromium), which every
+// reader of the store pays; the console-open anchor reads them too.
 export function timeRunsGetAll(tab, dbName) {
   return tab.evaluate(
     (name) =>
@@ -219,9 +222,10 @@ export function timeRunsGetAll(tab, dbName) {
           const start = performance.now();
           const read = db.transaction('runs').objectStore('runs').getAll();
           read.onsuccess = () => {
+            const count = read.result.length;
             const ms = performance.now() - start;
             db.close();
-            resolve({ ms, count: read.result.length });
+            resolve({ ms, count });
           };
           read.onerror = () => reject(read.error);
         };
