@@ -1,7 +1,16 @@
 import { screen, waitFor } from '@testing-library/react';
-import { expect, it, vi } from 'vitest';
+import { beforeAll, expect, it, vi } from 'vitest';
+import { CredentialSet } from './core/credentials';
+import { ACTIVE_ACCOUNT_KEY } from './core/interfaceSwitch';
 import { setShellBridge } from './core/shell';
+import { countRunsReads } from '../tests/support/runsReads';
 import { FakeShell } from '../tests/support/fakeShell';
+
+// The entry loads the page's interface on its own; the first load of those
+// modules is slow on a busy machine, so they are loaded once beforehand.
+beforeAll(async () => {
+  await import('./classic/startClassic');
+}, 60_000);
 
 it('offers an update when the classic page starts, without an account id', async () => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -22,4 +31,26 @@ it('offers an update when the classic page starts, without an account id', async
   // the dialog's opening transition end, so that its timer does not fire
   // after the test page is gone (it was set earlier and runs for less).
   await new Promise((resolve) => setTimeout(resolve, 1000));
+});
+
+it("reads the handed-over account's cached runs without waiting for the interface to load", async () => {
+  vi.resetModules();
+  const credential = { type: 'password', account_id: 'acct-7', username: 'alice', password: 'pw' };
+  const set = new CredentialSet(credential);
+  localStorage.setItem('VaskorCredentials', JSON.stringify({ [set.id]: credential }));
+  sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, set.id);
+  // the interface's modules never finish loading
+  vi.doMock('./classic/startClassic', () => new Promise(() => {}));
+  const reads = countRunsReads();
+  try {
+    await import('./main');
+    await waitFor(() => expect(reads.count).toBe(1));
+    // the page is left to take the account once its interface has loaded
+    expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBe(set.id);
+  } finally {
+    vi.doUnmock('./classic/startClassic');
+    vi.restoreAllMocks();
+    localStorage.clear();
+    sessionStorage.clear();
+  }
 });

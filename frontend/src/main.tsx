@@ -1,37 +1,9 @@
-// First, so that it runs before the libraries below are loaded.
-import './classic/openingStart';
-import { ThemeProvider, createTheme } from '@mui/material';
-import { StrictMode, startTransition } from 'react';
-import { createRoot } from 'react-dom/client';
-import { ClassicApp } from './classic/ui/ClassicApp';
-import { redirectToPreferredView } from './core/interfaceSwitch';
-import { offerUpdate } from './core/updates';
+// The classic page's entry. The read of the handed-over account's cached
+// runs begins first; the page itself (its libraries and interface) is loaded
+// while it goes on.
+import { beginHandedOverOpening } from './classic/model/earlyOpening';
 
-// The classic page shows every label as written, buttons and tabs included.
-// Dialogs, menus and their backdrops cover the console switch button, which
-// stands above the rest of the page (stacking order 10000).
-const theme = createTheme({
-  zIndex: { modal: 10100, snackbar: 10200, tooltip: 10300 },
-  components: {
-    MuiButton: { styleOverrides: { root: { textTransform: 'none' } } },
-    MuiTab: { styleOverrides: { root: { textTransform: 'none' } } },
-  },
-});
-
-if (!redirectToPreferredView()) {
-  // Drawn in slices, between which the page's other work goes on: the read
-  // of the account's cached runs starts as soon as its database is open.
-  const root = createRoot(document.getElementById('root')!);
-  startTransition(() =>
-    root.render(
-      <StrictMode>
-        <ThemeProvider theme={theme}>
-          <ClassicApp />
-        </ThemeProvider>
-      </StrictMode>,
-    ),
-  );
-  // Also for a user who stays at the account chooser; opening an account
-  // checks again with its account id.
-  offerUpdate().catch((error: unknown) => console.error('could not check for updates', error));
-}
+beginHandedOverOpening();
+import('./classic/startClassic')
+  .then(({ startClassic }) => startClassic())
+  .catch((error: unknown) => console.error('could not load the classic page', error));
