@@ -39,7 +39,17 @@ function askDifferentAccount(): Promise<string> {
   });
 }
 
-export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions } = {}) {
+// The panes beside the model list wait while the handed-over account's list
+// is first read and drawn: their first drawing, and the requests they make,
+// would share the page's time with that read. They are drawn once the list
+// has been shown or the account cannot be opened, and at the latest after
+// this long.
+export const panesHeldAtMostMs = 2000;
+
+export function ClassicApp({
+  sessionOptions,
+  panesHeldMs = panesHeldAtMostMs,
+}: { sessionOptions?: SessionOptions; panesHeldMs?: number } = {}) {
   const [initial] = useState(initialAccount);
   const [chooserOpen, setChooserOpen] = useState(initial === undefined);
   const [notice, setNotice] = useState<string | undefined>(undefined);
@@ -49,6 +59,13 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
   const [session, setSession] = useState<Session | undefined>(undefined);
   const [loadingSession, setLoadingSession] = useState<Session | undefined>(undefined);
   const sessionRef = useRef<Session | undefined>(undefined);
+  const [panesShown, setPanesShown] = useState(initial === undefined);
+  const showPanes = useCallback(() => setPanesShown(true), []);
+  useEffect(() => {
+    if (panesShown) return;
+    const timer = setTimeout(showPanes, panesHeldMs);
+    return () => clearTimeout(timer);
+  }, [panesShown, showPanes, panesHeldMs]);
 
   useEffect(() => {
     invokePlugin<string>('app', 'version')
@@ -83,11 +100,15 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
           if (!started) {
             setNotice(unsupportedSignInNotice);
             setChooserOpen(true);
+            showPanes();
           }
         })
-        .catch((error: unknown) => console.error('could not open the account', error));
+        .catch((error: unknown) => {
+          console.error('could not open the account', error);
+          showPanes();
+        });
     },
-    [sessionOptions],
+    [sessionOptions, showPanes],
   );
 
   const started = useRef(false);
@@ -166,13 +187,13 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
 
   return (
     <main className="container">
-      {!session && (
+      {panesShown && !session && (
         // Without an open account the way to the chooser stays.
         <div id="info-pane">
           <SwitchUserButton onClick={() => setChooserOpen(true)} />
         </div>
       )}
-      {session && (
+      {panesShown && session && (
         <InfoPane
           session={session}
           loading={loadingSession !== undefined && loadingSession === session}
@@ -181,7 +202,7 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
           onRelogin={relogin}
         />
       )}
-      <TransactionPane list={session?.tList} />
+      {panesShown && <TransactionPane list={session?.tList} />}
       <div id="main">
         {session && currentModel && (
           <DetailArea session={session} model={currentModel} representation={currentRep} />
@@ -193,13 +214,16 @@ export function ClassicApp({ sessionOptions }: { sessionOptions?: SessionOptions
         currentModel={currentModel}
         onSelectModel={setCurrentModel}
         onModelMenu={modelMenu}
+        onShown={showPanes}
       />
-      <RepPanes
-        model={currentModel}
-        current={currentRep}
-        setCurrent={setCurrentRep}
-        openRunDialog={() => setRunDialogOpen(true)}
-      />
+      {panesShown && (
+        <RepPanes
+          model={currentModel}
+          current={currentRep}
+          setCurrent={setCurrentRep}
+          openRunDialog={() => setRunDialogOpen(true)}
+        />
+      )}
       {isVaskor && (
         <button
           type="button"

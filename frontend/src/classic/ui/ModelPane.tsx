@@ -89,6 +89,9 @@ export interface ModelPaneProps {
   onSelectModel: (model: Model) => void;
   onModelMenu: (model: Model) => void;
   refreshMs?: number;
+  // Told once the list has first been drawn from a read of the session's
+  // models, or that read has failed.
+  onShown?: () => void;
 }
 
 export function ModelPane({
@@ -98,8 +101,11 @@ export function ModelPane({
   onSelectModel,
   onModelMenu,
   refreshMs = refreshIntervalMs,
+  onShown,
 }: ModelPaneProps) {
   const [models, setModels] = useState<Model[]>([]);
+  // The session whose models were read and shown (or failed to be read).
+  const [shownFor, setShownFor] = useState<Session | undefined>(undefined);
   const [marker, setMarker] = useState(0);
   const [reads, setReads] = useState(0);
   const [adding, setAdding] = useState(false);
@@ -120,7 +126,9 @@ export function ModelPane({
     const afterLoading = !loading;
     if (loading) setReadAfterLoading(false);
     const readEnded = () => {
-      if (live && afterLoading) setReadAfterLoading(true);
+      if (!live) return;
+      setShownFor(session);
+      if (afterLoading) setReadAfterLoading(true);
     };
     session.mList
       .models()
@@ -142,6 +150,11 @@ export function ModelPane({
       live = false;
     };
   }, [session, marker, reads, loading]);
+
+  // After the drawing of what was read.
+  useEffect(() => {
+    if (shownFor !== undefined) onShown?.();
+  }, [shownFor, onShown]);
 
   useEffect(() => {
     if (!session) return;

@@ -1,6 +1,7 @@
 // Opening the handed-over account: its cached runs are read as soon as the
-// page knows the account, and the model list is drawn from that one read.
-import { cleanup, render, waitFor } from '@testing-library/react';
+// page knows the account, the model list is drawn from that one read, and the
+// panes beside it are drawn after it.
+import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { openDatabase } from '../../core/accountDb';
 import { CredentialSet } from '../../core/credentials';
@@ -42,7 +43,10 @@ afterEach(() => {
   sessionStorage.clear();
 });
 
-it('reads the cached runs before the sign-in reaches the shell, and draws the list from that read', async () => {
+// The service's runs cached by an earlier opening of the account, which is
+// handed to the page; the shell takes the sign-in only when `handOver` is
+// called.
+async function cachedAccountHandedOver() {
   const user = service.state.users[0];
   const credential = {
     type: 'vaskor',
@@ -51,7 +55,6 @@ it('reads the cached runs before the sign-in reaches the shell, and draws the li
   };
   const set = new CredentialSet(credential);
   const apiBase = `${service.origin}/v5`;
-  // An earlier opening of the account cached its runs.
   const db = await openDatabase(set.dbKey);
   const earlier = new Session(db, set, new CredentialStore(), { apiBase, host: desktopAdapter });
   await earlier.mList.syncDbRemote();
@@ -62,26 +65,47 @@ it('reads the cached runs before the sign-in reaches the shell, and draws the li
   localStorage.setItem('VaskorCredentials', JSON.stringify({ [set.id]: credential }));
   sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, set.id);
   const shell = classicShell(new LocalDisk()).on('plugin:updater|check', () => null);
-  let handOver = () => {};
-  shell.on('set_vk_creds', () => new Promise<null>((done) => (handOver = () => done(null))));
+  const taken = { handOver: () => {} };
+  shell.on('set_vk_creds', () => new Promise<null>((done) => (taken.handOver = () => done(null))));
   const reads = countRunsReads();
   (await import('../../core/shell')).setShellBridge(shell);
   const { ClassicApp } = await import('./ClassicApp');
-  render(<ClassicApp sessionOptions={{ apiBase, host: desktopAdapter }} />);
+  return { apiBase, models, shell, taken, reads, ClassicApp };
+}
+
+const besideTheList = ['info-pane', 'transaction-list-pane', 'rep-selection-pane'];
+const panesDrawn = () => besideTheList.map((id) => document.getElementById(id) !== null);
+
+it('reads the cached runs before the sign-in reaches the shell, draws the list from that read and the other panes after it', async () => {
+  const { apiBase, models, shell, taken, reads, ClassicApp } = await cachedAccountHandedOver();
+  render(<ClassicApp sessionOptions={{ apiBase, host: desktopAdapter }} panesHeldMs={600_000} />);
 
   // the shell has not taken the sign-in, and the service was not asked
   await waitFor(() => expect(reads.count).toBe(1));
   expect(shell.commandCalls('set_vk_creds')).toHaveLength(1);
   expect(service.requests.some((r) => r.path.endsWith('/me'))).toBe(false);
+  expect(panesDrawn()).toEqual([false, false, false]);
 
-  handOver();
+  taken.handOver();
   await waitFor(() =>
     expect(document.getElementById('stat')?.textContent).toMatch(new RegExp(`/${models}$`)),
   );
   expect(document.querySelectorAll('#model-list li').length).toBeGreaterThan(0);
   expect(reads.count).toBe(1);
+  await waitFor(() => expect(panesDrawn()).toEqual([true, true, true]));
   // the first sync ends with the core usage counted
   await waitFor(() =>
     expect(document.getElementById('currentCoresSpan')?.textContent).not.toBe('-'),
   );
+});
+
+it('draws the other panes after the time they are held when the list is not drawn by then', async () => {
+  const { apiBase, shell, ClassicApp } = await cachedAccountHandedOver();
+  render(<ClassicApp sessionOptions={{ apiBase, host: desktopAdapter }} panesHeldMs={300} />);
+  // the shell never takes the sign-in: no session, no list; the way to the
+  // chooser is there all the same
+  await waitFor(() => expect(panesDrawn()).toEqual([true, true, true]));
+  expect(document.querySelectorAll('#model-list li')).toHaveLength(0);
+  expect(shell.commandCalls('set_vk_creds')).toHaveLength(1);
+  expect(screen.getByRole('button', { name: 'Switch User' })).toBeTruthy();
 });
