@@ -6,8 +6,11 @@ import { contentSecurityPolicyPlugin } from './contentSecurityPolicy.js';
 import { defaultApiHostOrigin, defaultFontsUrl } from './src/core/deploymentDefaults.js';
 
 // Two pages over one shared core. The chunk that holds the interface switch
-// (and with it the core and the libraries both pages use) is named
-// interfaceSwitch-<hash>.js.
+// is named interfaceSwitch-<hash>.js: the part of the core that the classic
+// page's entry needs before it loads the classic interface (the opening's
+// read of the cached runs), and with it whatever else all three use. The
+// libraries and the rest of the core that both interfaces use are in
+// shared-<hash>.js, which the console page preloads too.
 export default defineConfig(({ mode }) => {
   const env = loadEnv(mode, import.meta.dirname, 'VITE_');
   const policy = () => ({
@@ -39,7 +42,9 @@ export default defineConfig(({ mode }) => {
           chunkFileNames: (chunk) =>
             chunk.moduleIds.some((id) => id.includes('/src/core/interfaceSwitch'))
               ? 'assets/interfaceSwitch-[hash].js'
-              : 'assets/[name]-[hash].js',
+              : chunk.moduleIds.some((id) => /node_modules[\\/]react[\\/]index\.js$/.test(id))
+                ? 'assets/shared-[hash].js'
+                : 'assets/[name]-[hash].js',
           // The bundler's module runtime and the preload helper go into a
           // small module of their own that both pages preload before the
           // shared chunk.

@@ -2,6 +2,9 @@
 // runs begins first; the page itself (its libraries and interface) is loaded
 // while it goes on.
 import { beginHandedOverOpening } from './classic/model/earlyOpening';
+// The page's stylesheet is linked from the page itself, not loaded with the
+// interface.
+import './classic/ui/classic.css';
 
 beginHandedOverOpening();
 import('./classic/startClassic')

@@ -192,6 +192,8 @@ std::optional<std::string> asset_text(const webview::Context& c, const std::stri
 struct Page {
     const char* key;
     const char* entry;  // name of the page's own module
+    // the chunks the page preloads after the runtime, in order
+    std::vector<std::string> shared;
 };
 
 void PrintTo(const Page& page, std::ostream* out) {
@@ -201,8 +203,9 @@ void PrintTo(const Page& page, std::ostream* out) {
 class PagePreloads : public ::testing::TestWithParam<Page> {};
 
 // Each page preloads the bundler's runtime, which its own module imports,
-// and then the shared chunk.
-TEST_P(PagePreloads, TheRuntimeThenTheSharedChunk) {
+// and then the shared chunks it imports: the classic page only the part of
+// the core its entry needs before it loads the classic interface.
+TEST_P(PagePreloads, TheRuntimeThenTheSharedChunks) {
     const auto c = build_context();
     const auto html = asset_text(c, GetParam().key);
     ASSERT_TRUE(html.has_value());
@@ -212,15 +215,19 @@ TEST_P(PagePreloads, TheRuntimeThenTheSharedChunk) {
          it != std::sregex_iterator(); ++it) {
         hrefs.push_back((*it)[1]);
     }
-    ASSERT_EQ(hrefs.size(), 2u) << *html;
+    const auto& shared = GetParam().shared;
+    ASSERT_EQ(hrefs.size(), 1 + shared.size()) << *html;
     const std::regex runtime_name(R"(/assets/[A-Za-z]+-[A-Za-z0-9_-]+\.js)");
     EXPECT_TRUE(std::regex_match(hrefs[0], runtime_name)) << hrefs[0];
     EXPECT_NE(hrefs[0].rfind("/assets/interfaceSwitch-", 0), 0u) << hrefs[0];
     EXPECT_NE(hrefs[0].rfind(std::string("/assets/") + GetParam().entry + "-", 0), 0u) << hrefs[0];
     EXPECT_TRUE(asset_text(c, hrefs[0]).has_value()) << hrefs[0];
-    EXPECT_TRUE(
-        std::regex_match(hrefs[1], std::regex(R"(/assets/interfaceSwitch-[A-Za-z0-9_-]+\.js)")))
-        << hrefs[1];
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(hrefs[i + 1],
+                                     std::regex("/assets/" + shared[i] + R"(-[A-Za-z0-9_-]+\.js)")))
+            << hrefs[i + 1];
+        EXPECT_TRUE(asset_text(c, hrefs[i + 1]).has_value()) << hrefs[i + 1];
+    }
 
     const std::regex entry_script(R"re(<script type="module"[^>]*src="([^"]+)")re");
     std::smatch entry;
@@ -233,12 +240,11 @@ TEST_P(PagePreloads, TheRuntimeThenTheSharedChunk) {
         << GetParam().entry << " does not import " << runtime_file;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PagePreloads,
-                         ::testing::Values(Page{"/index.html", "main"},
-                                           Page{"/console.html", "console"}),
-                         [](const ::testing::TestParamInfo<Page>& page) {
-                             return std::string(page.param.entry);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PagePreloads,
+    ::testing::Values(Page{"/index.html", "main", {"interfaceSwitch"}},
+                      Page{"/console.html", "console", {"interfaceSwitch", "shared"}}),
+    [](const ::testing::TestParamInfo<Page>& page) { return std::string(page.param.entry); });
 
 }  // namespace
 }  // namespace vaskor
