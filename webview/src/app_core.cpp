@@ -12,6 +12,7 @@
 #include "bridge.hpp"
 #include "log.hpp"
 #include "webview/plugins.hpp"
+#include "webview/private_dirs.hpp"
 
 extern char** environ;  // NOLINT: POSIX
 
@@ -121,6 +122,8 @@ Status AppCore::initialize(bool automation) {
         if (auto core = weak.lock()) return serve_asset(core->context_.assets, path);
         return AssetResponse{};
     };
+    // Saved sign-ins live below these folders: no other user may read them.
+    for (const auto& warning : make_private_dirs(dirs_)) runtime_log()->warn("{}", warning);
     hooks.webview_data_dir = dirs_.webview_data().string();
     hooks.automation = automation;
     if (auto status = platform_->initialize(std::move(hooks))) return status;
