@@ -18,6 +18,7 @@ import { launchChromium, serveStatic, type Browser, type StaticSite } from './br
 import {
   defaultWindow,
   inputTabLayout,
+  classicAreasLayout,
   crampedPlots,
   expiredWarningLayout,
   longInputLine,
@@ -504,5 +505,43 @@ describe('classic interface', () => {
       );
       await page.close();
     }
+  });
+  it.each([
+    ['short', { width: 1600, height: 400 }],
+    ['700 px wide', { width: 700, height: 800 }],
+    ['500 px wide', { width: 500, height: 800 }],
+  ])('lets a model be chosen and its panes reached in a %s window', async (name, size) => {
+    page = await browser.context.newPage();
+    await page.setViewportSize(size);
+    await page.goto(`${site.origin}/index.html`);
+    const alice = userNamed('alice');
+    await page
+      .locator(`[id="cred-selection-button-vaskor.${alice.account_id}.${alice.id}"]`)
+      .click();
+    const chid = closedStoredChid(alice.account_id);
+    // the models are read (whether the list has the room to draw them or not)
+    await expect.poll(() => page.locator('#stat').textContent()).toMatch(/^[1-9]\d*\//);
+    expect(await page.evaluate(classicAreasLayout)).toEqual({
+      cramped: [],
+      offSide: [],
+      sideways: [],
+    });
+    await page.locator('#search').fill(chid);
+    await page.locator('#search').press('End');
+    await page.locator(`[id="${chid}"]`).click();
+    await page.locator('#s3-panel.rep-present').getByText('Storage', { exact: true }).click();
+    await page.locator('#s3-panel.active-rep').waitFor();
+    await page.getByRole('tab', { name: 'Input Script' }).click();
+    await page.locator('#simple-tabpanel-0 pre, #simple-tabpanel-0 p').first().waitFor();
+    expect(await page.evaluate(classicAreasLayout)).toEqual({
+      cramped: [],
+      offSide: [],
+      sideways: [],
+    });
+    await page.screenshot({
+      path: join(artifacts, `classic-${name.replace(/ /g, '-')}-window.png`),
+      fullPage: true,
+    });
+    await page.close();
   });
 });

@@ -110,6 +110,41 @@ export function expiredWarningLayout() {
   };
 }
 
+// What keeps the classic page from being used in the window: the model list,
+// the detail area and the representation panes drawn too small to use, what
+// of them lies beyond the window's sides, and what scrolls sideways (the
+// page, or anything in it).
+export function classicAreasLayout() {
+  const least: Record<string, [number, number]> = {
+    'model-list-pane': [240, 240],
+    main: [240, 200],
+    'rep-selection-pane': [240, 120],
+  };
+  const cramped: string[] = [];
+  const offSide: string[] = [];
+  for (const [id, [width, height]] of Object.entries(least)) {
+    const box = document.getElementById(id)!.getBoundingClientRect();
+    if (box.width < width || box.height < height)
+      cramped.push(`${id} (${Math.round(box.width)} by ${Math.round(box.height)} px)`);
+    if (box.left < -0.5 || box.right > innerWidth + 0.5) offSide.push(id);
+  }
+  // the list's own scroller shows at least a few entries
+  const list = document.querySelector('.model-list-view')!.getBoundingClientRect();
+  if (list.height < 150) cramped.push(`the model list (${Math.round(list.height)} px high)`);
+  const sideways = [
+    document.scrollingElement ?? document.documentElement,
+    ...document.querySelectorAll('body *'),
+  ]
+    .filter((e) => {
+      const style = getComputedStyle(e);
+      const scrolls =
+        e === document.scrollingElement || ['auto', 'scroll'].includes(style.overflowX);
+      return scrolls && e.scrollWidth > e.clientWidth + 1 && e.getBoundingClientRect().width > 0;
+    })
+    .map((e) => `${e.id || e.tagName.toLowerCase()} (${e.scrollWidth} in ${e.clientWidth}px)`);
+  return { cramped, offSide, sideways };
+}
+
 // The function as a WebDriver script that returns its answer.
 export function asScript(measure: () => unknown): string {
   return `return (${measure.toString()})();`;
