@@ -402,3 +402,83 @@ describe('the strip of open projects and workspaces', () => {
     await page.close();
   });
 });
+
+describe('a short window', () => {
+  it('keeps the status bar at the foot and lets the sidebar scroll its own entries', async () => {
+    const size = { width: 1600, height: 400 };
+    const page = await openSignedInConsole(browser, site, alice, '/settings', size);
+    await page.getByText('Microsoft profile').first().waitFor(wait);
+    // the frame as the user sees it: whether the page as a whole scrolls,
+    // where the status bar stands, and each sidebar entry that cannot be
+    // brought into sight and clicked
+    const frame = () =>
+      page.evaluate(() => {
+        const root = document.scrollingElement ?? document.documentElement;
+        const bar = document.querySelector('.status-bar')!.getBoundingClientRect();
+        const sidebar = document.querySelector('aside.sidebar')!;
+        const unreachable = [...sidebar.querySelectorAll('a, button')].flatMap((entry) => {
+          entry.scrollIntoView({ block: 'nearest' });
+          const box = entry.getBoundingClientRect();
+          const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+          return hit !== null && entry.contains(hit)
+            ? []
+            : [entry.getAttribute('aria-label') ?? entry.textContent ?? ''];
+        });
+        return {
+          pageScrolls: root.scrollHeight > root.clientHeight,
+          scrolledBy: root.scrollTop,
+          statusBarAtFoot: Math.abs(bar.bottom - innerHeight) < 1,
+          unreachable,
+        };
+      });
+    const fits = { pageScrolls: false, scrolledBy: 0, statusBarAtFoot: true, unreachable: [] };
+    expect(await frame()).toEqual(fits);
+    // the wheel over the sidebar moves its entries, not the page
+    const entries = page.locator('aside.sidebar');
+    const box = (await entries.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.wheel(0, 400);
+    expect(await frame()).toEqual(fits);
+    await shot(page, 'short-window');
+    await page.close();
+  });
+});
+
+describe('a middling window', () => {
+  it('shows every date of the timeline whole beside the list', async () => {
+    const run = service.state.runs.find(
+      (r) => r.account_id === service.state.org.account_id && r.phase === 'stored',
+    )!;
+    const project = service.state.projects.find((p) => p.number === run.project_number)!;
+    const page = await openSignedInConsole(
+      browser,
+      site,
+      alice,
+      `/workspace/${project.id}/${run.run_id}`,
+      { width: 1000, height: 700 },
+    );
+    await page.locator('.sim-title', { hasText: run.chid }).waitFor(wait);
+    await page.locator('[data-stage]').first().waitFor(wait);
+    // each text of a stage row that is cut off, or lies beyond the row
+    const cut = await page.evaluate(() =>
+      [...document.querySelectorAll('[data-stage]')].flatMap((row) => {
+        const edge = row.getBoundingClientRect();
+        const view = document.querySelector('.sim-detail')!.getBoundingClientRect();
+        return [...row.querySelectorAll('span')]
+          .filter((span) => span.childElementCount === 0 && span.textContent !== '')
+          .filter((span) => {
+            const box = span.getBoundingClientRect();
+            return (
+              span.scrollWidth > span.clientWidth + 1 ||
+              box.right > Math.min(edge.right, view.right) + 0.5 ||
+              box.left < edge.left - 0.5
+            );
+          })
+          .map((span) => span.textContent);
+      }),
+    );
+    expect(cut).toEqual([]);
+    await shot(page, 'middling-timeline');
+    await page.close();
+  });
+});

@@ -114,54 +114,57 @@ export function Sidebar({ user, width = 240 }: SidebarProps) {
         )}
         <ToggleButton collapse={!collapsed} onClick={() => setCollapsed(!collapsed)} />
       </div>
-      <nav
-        aria-label="Pages"
-        style={{ display: 'flex', flexDirection: 'column', gap: 2, padding: '6px 8px' }}
-      >
-        {sidebarItems
-          .filter((item) => !item.desktopOnly || desktop !== null)
-          .map((item) => (
+      {/* the entries scroll on their own in a short window, between the logo
+          and the account menu, which stay in sight */}
+      <div className="sidebar-entries">
+        <nav
+          aria-label="Pages"
+          style={{ display: 'flex', flexDirection: 'column', gap: 2, padding: '6px 8px' }}
+        >
+          {sidebarItems
+            .filter((item) => !item.desktopOnly || desktop !== null)
+            .map((item) => (
+              <SidebarItem
+                key={item.id}
+                to={item.to}
+                label={item.label}
+                icon={itemIcons[item.id]}
+                active={isSidebarItemActive(item, pathname)}
+                collapsed={collapsed}
+              />
+            ))}
+        </nav>
+        <nav
+          aria-label="Quick actions"
+          style={{ display: 'flex', flexDirection: 'column', gap: 2, padding: '10px 8px' }}
+        >
+          {collapsed ? null : (
+            <div
+              style={{
+                padding: '4px 12px 6px',
+                fontFamily: 'var(--font-mono)',
+                fontSize: 10,
+                letterSpacing: '0.1em',
+                textTransform: 'uppercase',
+                // as faint as small text on the sidebar may be and still be read
+                opacity: 0.7,
+              }}
+            >
+              Quick actions
+            </div>
+          )}
+          {quickActions.map((action) => (
             <SidebarItem
-              key={item.id}
-              to={item.to}
-              label={item.label}
-              icon={itemIcons[item.id]}
-              active={isSidebarItemActive(item, pathname)}
+              key={action.to}
+              to={action.to}
+              label={action.label}
+              icon={action.icon}
+              active={isQuickActionActive(action, pathname)}
               collapsed={collapsed}
             />
           ))}
-      </nav>
-      <nav
-        aria-label="Quick actions"
-        style={{ display: 'flex', flexDirection: 'column', gap: 2, padding: '10px 8px' }}
-      >
-        {collapsed ? null : (
-          <div
-            style={{
-              padding: '4px 12px 6px',
-              fontFamily: 'var(--font-mono)',
-              fontSize: 10,
-              letterSpacing: '0.1em',
-              textTransform: 'uppercase',
-              // as faint as small text on the sidebar may be and still be read
-              opacity: 0.7,
-            }}
-          >
-            Quick actions
-          </div>
-        )}
-        {quickActions.map((action) => (
-          <SidebarItem
-            key={action.to}
-            to={action.to}
-            label={action.label}
-            icon={action.icon}
-            active={isQuickActionActive(action, pathname)}
-            collapsed={collapsed}
-          />
-        ))}
-      </nav>
-      <div style={{ flex: 1 }} />
+        </nav>
+      </div>
       <div style={{ padding: 8, borderTop: '1px solid rgba(255, 255, 255, 0.1)' }}>
         <AccountMenu user={user} navigate={navigate} collapsed={collapsed} />
       </div>

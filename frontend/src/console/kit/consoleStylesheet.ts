@@ -172,6 +172,12 @@ button, input, select, textarea {
 .sidebar :focus-visible {
   outline-color: var(--on-fill);
 }
+.sidebar-entries {
+  flex: 1 1 auto;
+  min-height: 0;
+  overflow-x: hidden;
+  overflow-y: auto;
+}
 
 @keyframes page-in {
   from {
@@ -235,6 +241,16 @@ button, input, select, textarea {
   display: grid;
   grid-template-columns: minmax(0, 1fr) 280px;
   gap: 16px;
+}
+/* the detail beside a wide list in a middling window has no room for the
+   timeline beside the run's panels: they go below it */
+.sim-detail {
+  container-type: inline-size;
+}
+@container (max-width: 640px) {
+  .sim-timeline-grid {
+    grid-template-columns: minmax(0, 1fr);
+  }
 }
 .sim-files-tree {
   width: var(--files-panel-width, 280px);
