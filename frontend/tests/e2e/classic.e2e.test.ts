@@ -341,6 +341,38 @@ describe('classic interface', () => {
     }
   });
 
+  it('shows another chosen model through a copy it has, each chart drawn or saying why not', async () => {
+    // the test before left the running copy of a model chosen; this one has
+    // none, only a stored one
+    await page.getByRole('tab', { name: 'Charts' }).click();
+    const chid = closedStoredChid(userNamed('alice').account_id);
+    await page.locator('#search').fill(chid);
+    await page.locator('#search').press('End');
+    await page.locator(`[id="${chid}"]`).click();
+    await page.locator(`[id="${chid}"].current-model`).waitFor();
+    await expect
+      .poll(() =>
+        page.evaluate(() => ({
+          active: [...document.querySelectorAll('#rep-selection-pane .active-rep')].map(
+            (p) => p.id,
+          ),
+          // each chart space: drawn, or what it says in its place
+          charts: [...document.querySelectorAll('#simple-tabpanel-3 .chartSpace')].map((space) =>
+            space.querySelector('svg') ? `${space.id}: drawn` : `${space.id}: ${space.textContent}`,
+          ),
+          spinners: document.querySelectorAll('#simple-tabpanel-3 [aria-label="Loading"]').length,
+        })),
+      )
+      .toEqual({
+        active: ['s3-panel'],
+        charts: ['hrrChartSpace: drawn', 'runChartSpace: drawn'],
+        spinners: 0,
+      });
+    await page.screenshot({ path: join(artifacts, 'classic-charts-another-model.png') });
+    await page.locator('#search').fill('');
+    await page.locator('#search').press('End');
+  });
+
   it('opens the model menu on a right-click', async () => {
     const before = await page.evaluate(
       () =>

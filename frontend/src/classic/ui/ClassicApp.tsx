@@ -15,6 +15,7 @@ import { InfoPane, SwitchUserButton } from './InfoPane';
 import { ModelPane } from './ModelPane';
 import { modelMenuEntries, popupMenu } from './nativeMenu';
 import { RepPanes, type RepKind } from './RepPanes';
+import { representationFor } from './representationChoice';
 import { RunDialog } from './RunDialog';
 import { openSession, unsupportedSignInNotice } from './startSession';
 import { TransactionPane } from './TransactionPane';
@@ -181,6 +182,11 @@ export function ClassicApp({
     ]);
   };
 
+  const selectModel = useCallback((model: Model) => {
+    setCurrentModel(model);
+    setCurrentRep((shown) => representationFor(model, shown));
+  }, []);
+
   const modelMenu = useCallback((model: Model) => {
     void popupMenu(modelMenuEntries(model));
   }, []);
@@ -212,7 +218,7 @@ export function ClassicApp({
         session={session}
         loading={loadingSession !== undefined && loadingSession === session}
         currentModel={currentModel}
-        onSelectModel={setCurrentModel}
+        onSelectModel={selectModel}
         onModelMenu={modelMenu}
         onShown={showPanes}
       />

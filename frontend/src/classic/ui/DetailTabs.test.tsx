@@ -2,7 +2,8 @@ import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Model } from '../model/model';
 import type { RunFile } from '../model/representations';
-import { TextTab } from './DetailTabs';
+import type { Session } from '../model/session';
+import { ChartsTab, TextTab } from './DetailTabs';
 
 afterEach(() => {
   cleanup();
@@ -33,5 +34,59 @@ describe('TextTab', () => {
     expect(await screen.findByText(shown)).toBeTruthy();
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(screen.getByText(shown)).toBeTruthy();
+  });
+});
+
+describe('a representation the model does not have', () => {
+  // a model with a stored copy only, as the running one has gone since it
+  // was chosen
+  const storedOnly = {
+    chid: 'room',
+    stored: { runId: 'r1' },
+    getRep: (kind: string) => (kind === 'stored' ? { runId: 'r1' } : undefined),
+  } as unknown as Model;
+
+  it('says so in a text tab', async () => {
+    render(<TextTab model={storedOnly} representation="running" fileKey="outFile" />);
+    expect(await screen.findByText('This model has no running copy.')).toBeTruthy();
+  });
+
+  it('says so in the charts tab, and asks nothing', () => {
+    const session = { apiClient: { data: vi.fn(), runData: vi.fn() } } as unknown as Session;
+    render(<ChartsTab session={session} model={storedOnly} representation="running" />);
+    expect(screen.getByText('This model has no running copy.')).toBeTruthy();
+    expect(session.apiClient.data).not.toHaveBeenCalled();
+  });
+});
+
+describe('ChartsTab', () => {
+  it('says in its place why a chart is not drawn', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const model = {
+      chid: 'room',
+      stored: { runId: 'r1' },
+      getRep: (kind: string) => (kind === 'stored' ? { runId: 'r1' } : undefined),
+    } as unknown as Model;
+    const session = {
+      apiClient: {
+        // the heat release answers no values; the run data fails
+        data: vi.fn(async () => ({ values: [] })),
+        runData: vi.fn(async () => {
+          throw new Error('Service unavailable');
+        }),
+      },
+    } as unknown as Session;
+    render(<ChartsTab session={session} model={model} representation="stored" />);
+    await vi.waitFor(() => {
+      expect(document.getElementById('hrrChartSpace')?.textContent).toBe(
+        'Heat Release RateNo data.',
+      );
+      expect(document.getElementById('runChartSpace')?.textContent).toBe(
+        'Run TimeCould not be loaded: Service unavailable',
+      );
+    });
+    // a stored copy has no resource logs: nothing stands for them
+    for (const id of ['memChartSpace', 'cpuChartSpace', 'diskChartSpace'])
+      expect(document.getElementById(id)).toBeNull();
   });
 });

@@ -29,9 +29,22 @@ const missingText: Record<FileKey, string> = {
 
 type TextResult = { data: string | null } | { error: string } | { message: string };
 
+const copyNames: Record<Exclude<RepKind, 'none'>, string> = {
+  local: 'local',
+  stored: 'stored',
+  running: 'running',
+};
+
+// Why the model cannot be shown through the representation (it has no such
+// copy, as when the run has ended since it was chosen).
+export function noCopyText(kind: Exclude<RepKind, 'none'>): string {
+  return `This model has no ${copyNames[kind]} copy.`;
+}
+
 function messageFor(model: Model | undefined, kind: RepKind | undefined): string | undefined {
   if (!model) return noModelText;
   if (kind === undefined || kind === 'none') return noRepText;
+  if (!model.getRep(kind)) return noCopyText(kind);
   return undefined;
 }
 
@@ -95,7 +108,13 @@ export function TextTab({
   );
 }
 
-type Slot<T> = 'loading' | 'none' | T;
+// A chart's slot: not yet known, not drawn for this representation, known
+// to be empty (with the reason said in its place), or its data.
+type Slot<T> =
+  | { state: 'loading' }
+  | { state: 'none' }
+  | { state: 'empty'; reason: string }
+  | { state: 'data'; data: T };
 
 interface LogSeries {
   values: { x: unknown; y: unknown }[];
@@ -115,13 +134,19 @@ interface ChartSlots {
   disk: Slot<LogSeries>;
 }
 
+const loading = { state: 'loading' } as const;
 const loadingSlots: ChartSlots = {
-  hrr: 'loading',
-  run: 'loading',
-  mem: 'loading',
-  cpu: 'loading',
-  disk: 'loading',
+  hrr: loading,
+  run: loading,
+  mem: loading,
+  cpu: loading,
+  disk: loading,
 };
+
+// What an empty chart says: a running run may not have written it yet.
+export function noChartDataText(kind: RepKind | undefined): string {
+  return kind === 'running' ? 'No data yet.' : 'No data.';
+}
 
 function hasValues(answer: unknown): boolean {
   const values = (answer as { values?: unknown } | null | undefined)?.values;
@@ -130,15 +155,17 @@ function hasValues(answer: unknown): boolean {
 
 async function slot<T>(
   request: (() => Promise<T | null | undefined>) | undefined,
+  kind: RepKind,
 ): Promise<Slot<T>> {
-  if (!request) return 'none';
+  if (!request) return { state: 'none' };
   try {
     const answer = await request();
-    if (answer === null || answer === undefined) return 'none';
-    return answer;
+    if (answer === null || answer === undefined)
+      return { state: 'empty', reason: noChartDataText(kind) };
+    return { state: 'data', data: answer };
   } catch (error) {
     console.warn('a chart could not be loaded', error);
-    return 'none';
+    return { state: 'empty', reason: `Could not be loaded: ${failureText(error)}` };
   }
 }
 
@@ -163,7 +190,8 @@ export function ChartsTab({
       (value: ChartSlots[K]) => {
         if (live) setSlots((now) => ({ ...now, [key]: value }));
       };
-    const rep = model!.getRep(representation!);
+    const kind = representation!;
+    const rep = model!.getRep(kind);
     const local = representation === 'local' ? model!.local : undefined;
     const runId =
       representation === 'stored'
@@ -181,6 +209,7 @@ export function ChartsTab({
               return hasValues(answer) ? answer : null;
             }
           : undefined,
+      kind,
     ).then(set('hrr'));
     void slot<RunData>(
       runId && rep
@@ -189,6 +218,7 @@ export function ChartsTab({
             return hasValues(answer?.time_steps) ? answer : null;
           }
         : undefined,
+      kind,
     ).then(set('run'));
     const logRun = representation === 'running' ? runId : undefined;
     const log = (read: (id: string) => Promise<LogSeries | null>) =>
@@ -198,31 +228,53 @@ export function ChartsTab({
             return hasValues(answer) ? answer : null;
           }
         : undefined;
-    void slot(log((id) => api.memLog(id))).then(set('mem'));
-    void slot(log((id) => api.cpuLog(id))).then(set('cpu'));
-    void slot(log((id) => api.diskLog(id))).then(set('disk'));
+    void slot(
+      log((id) => api.memLog(id)),
+      kind,
+    ).then(set('mem'));
+    void slot(
+      log((id) => api.cpuLog(id)),
+      kind,
+    ).then(set('cpu'));
+    void slot(
+      log((id) => api.diskLog(id)),
+      kind,
+    ).then(set('disk'));
     return () => {
       live = false;
     };
   }, [session, model, representation]);
 
   if (message !== undefined) return <p>{message}</p>;
-  const space = <T,>(id: string, value: Slot<T>, draw: (data: T) => React.ReactNode) => {
-    if (value === 'none') return null;
-    if (value === 'loading') return <CircularProgress key={id} aria-label="Loading" />;
+  const space = <T,>(
+    id: string,
+    title: string,
+    value: Slot<T>,
+    draw: (data: T) => React.ReactNode,
+  ) => {
+    if (value.state === 'none') return null;
+    if (value.state === 'loading') return <CircularProgress key={id} aria-label="Loading" />;
+    if (value.state === 'empty') {
+      return (
+        <div key={id} id={id} className="chartSpace chart-empty">
+          <div className="chart-empty-title">{title}</div>
+          <p>{value.reason}</p>
+        </div>
+      );
+    }
     return (
       <div key={id} id={id} className="chartSpace">
-        {draw(value)}
+        {draw(value.data)}
       </div>
     );
   };
   return (
     <Suspense fallback={<CircularProgress aria-label="Loading" />}>
       <div className="charts">
-        {space('hrrChartSpace', slots.hrr, (series) => (
+        {space('hrrChartSpace', 'Heat Release Rate', slots.hrr, (series) => (
           <HrrChart title="Heat Release Rate" series={series} />
         ))}
-        {space('runChartSpace', slots.run, (data) => (
+        {space('runChartSpace', 'Run Time', slots.run, (data) => (
           <RunTimeChart
             title="Run Time"
             series={
@@ -237,13 +289,13 @@ export function ChartsTab({
             endTime={typeof data.end_time === 'number' ? data.end_time : undefined}
           />
         ))}
-        {space('memChartSpace', slots.mem, (log) => (
+        {space('memChartSpace', 'Memory', slots.mem, (log) => (
           <LogChart title="Memory" kind="memory" log={log} />
         ))}
-        {space('cpuChartSpace', slots.cpu, (log) => (
+        {space('cpuChartSpace', 'Cpu', slots.cpu, (log) => (
           <LogChart title="Cpu" kind="cpu" log={log} />
         ))}
-        {space('diskChartSpace', slots.disk, (log) => (
+        {space('diskChartSpace', 'Disk', slots.disk, (log) => (
           <LogChart title="Disk" kind="disk" log={log} />
         ))}
       </div>
