@@ -22,35 +22,34 @@ Result<Token, NamelistError> tokenize_error(const char* message, Position positi
     return NamelistError{NamelistError::Kind::Tokenize, message, position};
 }
 
-bool equals_ignoring_case(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
 void skip_digits(SourceCursor& cursor) {
     while (is_digit(cursor.peek()) && cursor.has(0)) cursor.advance();
 }
 
-// .TRUE., .FALSE., .T. or .F. in any case; the cursor is on the first dot.
+bool is_logical_letter(char c) {
+    return c == 'T' || c == 't' || c == 'F' || c == 'f';
+}
+
+// A logical as Fortran reads it: a period, T or F in either case, then any
+// letters and periods up to the next separator, which are ignored (so .TRUE,
+// .T and .FALSE. all count); the cursor is on the first period. A period and
+// letters that do not begin with T or F are no logical: without a closing
+// period they are an unfinished one, with it an invalid one.
 Result<Token, NamelistError> read_dotted_bool(SourceCursor& cursor) {
     const auto start = cursor.offset();
     const auto position = cursor.position();
     cursor.advance();
-    const auto word_start = cursor.offset();
-    while (cursor.has(0) && is_letter(cursor.peek())) cursor.advance();
-    const auto word = cursor.text().substr(word_start, cursor.offset() - word_start);
-    if (!cursor.has(0) || cursor.peek() != '.') return tokenize_error("Unfinished bool", position);
-    cursor.advance();
-    if (!equals_ignoring_case(word, "TRUE") && !equals_ignoring_case(word, "T") &&
-        !equals_ignoring_case(word, "FALSE") && !equals_ignoring_case(word, "F")) {
-        return tokenize_error("Invalid bool or number", position);
+    if (is_logical_letter(cursor.peek())) {
+        while (cursor.has(0) && (is_letter(cursor.peek()) || cursor.peek() == '.'))
+            cursor.advance();
+        if (cursor.has(0) && is_name_char(cursor.peek())) {
+            return tokenize_error("Invalid bool or number", position);
+        }
+        return Token{TokenKind::Boolean, cursor.since(start), position};
     }
-    return Token{TokenKind::Boolean, cursor.since(start), position};
+    while (cursor.has(0) && is_letter(cursor.peek())) cursor.advance();
+    const bool closed = cursor.has(0) && cursor.peek() == '.';
+    return tokenize_error(closed ? "Invalid bool or number" : "Unfinished bool", position);
 }
 
 // A number: optional sign, digits with an optional decimal point (at least

@@ -142,22 +142,56 @@ TEST_P(NamelistTokenizeErrors, ReportTextAndPosition) {
     EXPECT_EQ(*error->position, (Position{GetParam().line, GetParam().column}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NamelistTokenizeErrors,
-                         ::testing::Values(ErrorCase{"&A X=1 #/", "Invalid character", 0, 7},
-                                           ErrorCase{"&A /\n&B X={ /", "Invalid character", 1, 5},
-                                           ErrorCase{"&A X=.Q. /", "Invalid bool or number", 0, 5},
-                                           ErrorCase{"&A X=., /", "Invalid bool or number", 0, 5},
-                                           ErrorCase{"&A X=10x /", "Invalid bool or number", 0, 5},
-                                           ErrorCase{"&A X=1.5E+ /", "Invalid bool or number", 0,
-                                                     5},
-                                           ErrorCase{"&A X=- /", "Invalid bool or number", 0, 5},
-                                           ErrorCase{"&A X=.TRUE /", "Unfinished bool", 0, 5},
-                                           ErrorCase{"&A X=.F", "Unfinished bool", 0, 5},
-                                           ErrorCase{"&A X=.", "Unfinished booll or number", 0, 5},
-                                           ErrorCase{"&A X=-", "Unfinished booll or number", 0, 5},
-                                           ErrorCase{"&A X=1E", "Unfinished booll or number", 0, 5},
-                                           ErrorCase{"&A X='abc /\n&B /", "Unclosed quote", 0, 5},
-                                           ErrorCase{"&A\n  X=\"it''s /", "Unclosed quote", 1, 4}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamelistTokenizeErrors,
+    ::testing::Values(ErrorCase{"&A X=1 #/", "Invalid character", 0, 7},
+                      ErrorCase{"&A /\n&B X={ /", "Invalid character", 1, 5},
+                      ErrorCase{"&A X=.Q. /", "Invalid bool or number", 0, 5},
+                      ErrorCase{"&A X=., /", "Invalid bool or number", 0, 5},
+                      ErrorCase{"&A X=10x /", "Invalid bool or number", 0, 5},
+                      ErrorCase{"&A X=1.5E+ /", "Invalid bool or number", 0, 5},
+                      ErrorCase{"&A X=- /", "Invalid bool or number", 0, 5},
+                      ErrorCase{"&A X=.Q /", "Unfinished bool", 0, 5},
+                      ErrorCase{"&A X=.Q", "Unfinished bool", 0, 5},
+                      ErrorCase{"&A X=.T5 /", "Invalid bool or number", 0, 5},
+                      ErrorCase{"&A X=.TRUE._ /", "Invalid bool or number", 0, 5},
+                      ErrorCase{"&A X=.", "Unfinished booll or number", 0, 5},
+                      ErrorCase{"&A X=-", "Unfinished booll or number", 0, 5},
+                      ErrorCase{"&A X=1E", "Unfinished booll or number", 0, 5},
+                      ErrorCase{"&A X='abc /\n&B /", "Unclosed quote", 0, 5},
+                      ErrorCase{"&A\n  X=\"it''s /", "Unclosed quote", 1, 4}));
+
+struct LogicalCase {
+    const char* text;
+    const char* logical;
+};
+
+class NamelistLogicals : public ::testing::TestWithParam<LogicalCase> {};
+
+// Fortran reads a period, T or F and whatever letters follow up to the next
+// separator as one logical; the closing period is optional.
+TEST_P(NamelistLogicals, ReadAsOneBooleanToken) {
+    const auto groups = read_all(GetParam().text);
+    ASSERT_EQ(groups.size(), 1U);
+    std::vector<std::string> booleans;
+    for (const auto& token : groups[0].tokens) {
+        if (token.kind == K::Boolean) booleans.emplace_back(token.text);
+    }
+    EXPECT_THAT(booleans, ElementsAre(GetParam().logical));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamelistLogicals,
+    ::testing::Values(LogicalCase{"&SLCF PBX=1.6, QUANTITY='TEMPERATURE', VECTOR=.TRUE / 3D slice",
+                                  ".TRUE"},
+                      LogicalCase{"&DUMP NFRAMES=60, SMOKE3D = .FALSE /", ".FALSE"},
+                      LogicalCase{"&DUMP SMOKE3D=.FALSE./", ".FALSE."},
+                      LogicalCase{"&DUMP SMOKE3D=.T,NFRAMES=9 /", ".T"},
+                      LogicalCase{"&DUMP SMOKE3D=.f\n/", ".f"},
+                      LogicalCase{"&DUMP SMOKE3D=.true.\n/", ".true."},
+                      LogicalCase{"&DUMP SMOKE3D=.Tee /", ".Tee"},
+                      LogicalCase{"&DUMP SMOKE3D=.TRUE.!on\n/", ".TRUE."},
+                      LogicalCase{"&DUMP SMOKE3D=.F", ".F"}));
 
 TEST(NamelistReader, StopsAtTheFirstErrorAfterEarlierGroups) {
     NamelistReader reader("&A X=1 /\n&B Y=# /\n&C Z=1 /");
