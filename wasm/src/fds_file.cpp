@@ -1,16 +1,20 @@
 #include "fds_file.hpp"
 
+#include <optional>
+
+#include "decimal.hpp"
 #include "mesh_cells.hpp"
+#include "mult_copies.hpp"
+#include "mult_groups.hpp"
 #include "namelist_reader.hpp"
 #include "utf8.hpp"
 
 namespace zarnex {
 namespace {
 
-bool is_mesh(const NamelistGroup& group) {
-    return group.tokens.size() >= 2 && group.tokens[1].kind == TokenKind::Identifier &&
-           group.tokens[1].text == "MESH";
-}
+// More meshes than any run would have; the analysis of a file that makes
+// more (through MULT groups) stops rather than fill the page's memory.
+constexpr std::uint64_t max_meshes = 100000;
 
 }  // namespace
 
@@ -31,13 +35,34 @@ Result<FdsFile, FdsParseError> FdsFile::from_reader(std::string_view bytes) {
 
 Result<std::vector<std::uint32_t>, FdsParseError> FdsFile::mesh_cells() const {
     std::vector<std::uint32_t> cells;
+    std::optional<MultGroups> mults;  // read when a MESH line first names one
     for (const auto& group : groups_) {
-        if (!is_mesh(group)) continue;
+        if (!group.is_named("MESH")) continue;
         auto parameters = group.parameters();
         if (!parameters) return FdsParseError::from(parameters.error());
         auto count = count_mesh_cells(parameters.value(), group.position());
         if (!count) return count.error();
-        cells.push_back(count.value());
+        // A MESH line that names a MULT group stands for one mesh per copy.
+        std::uint64_t copies = 1;
+        const auto mult_id = parameters.value().find("MULT_ID");
+        if (mult_id != parameters.value().end()) {
+            if (!mults) {
+                auto read = MultGroups::read(groups_);
+                if (!read) return read.error();
+                mults = std::move(read).value();
+            }
+            auto mult = mults->named_by(mult_id->second, group.position());
+            if (!mult) return mult.error();
+            const MultGroup& named = *mult.value();
+            auto counted = count_mult_copies(named.parameters, named.position, max_meshes);
+            if (!counted) return counted.error();
+            copies = counted.value();
+        }
+        if (copies > max_meshes - cells.size()) {
+            return FdsParseError::analysis(
+                "the input makes more than " + decimal(max_meshes) + " meshes", group.position());
+        }
+        cells.insert(cells.end(), static_cast<std::size_t>(copies), count.value());
     }
     return cells;
 }

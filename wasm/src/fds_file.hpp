@@ -20,7 +20,8 @@ class FdsFile {
 
     const std::vector<NamelistGroup>& groups() const { return groups_; }
 
-    // The cells of every MESH group in file order, or the first error.
+    // The cells of every mesh that FDS makes, in file order, or the first
+    // error: a MESH line that names a MULT group stands for one mesh per copy.
     Result<std::vector<std::uint32_t>, FdsParseError> mesh_cells() const;
 
   private:

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "namelist_error.hpp"
 #include "namelist_token.hpp"
@@ -17,6 +18,11 @@ struct FdsParseError {
     Kind kind;
     std::string message;
     std::optional<Position> position;
+
+    // An error of the analysis at the mesh or value it refers to.
+    static FdsParseError analysis(std::string message, Position position) {
+        return {Kind::Analysis, std::move(message), position};
+    }
 
     static FdsParseError from(const NamelistError& error) {
         const Kind kind =

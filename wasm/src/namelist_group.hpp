@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "namelist_error.hpp"
@@ -22,6 +23,11 @@ struct NamelistGroup {
     std::vector<Token> tokens;
 
     Position position() const { return tokens.empty() ? Position{} : tokens.front().position; }
+    // Whether the group's name, the token after the ampersand, is exactly `name`.
+    bool is_named(std::string_view name) const {
+        return tokens.size() >= 2 && tokens[1].kind == TokenKind::Identifier &&
+               tokens[1].text == name;
+    }
     Result<Parameters, NamelistError> parameters() const;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fds_file.hpp"
+#include "parse_i32.hpp"
 #include "parse_u32.hpp"
 
 namespace zarnex {
@@ -20,17 +21,22 @@ struct ParseCase {
     const char* error;
 };
 
+// The value of a parse without error, or its error text.
+template <class T, class V>
+void expect_parsed(const Result<T, std::string>& result, V value, const char* error) {
+    if (error[0] == '\0') {
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(result.value(), value);
+    } else {
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), error);
+    }
+}
+
 class ParseU32 : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseU32, ReadsUnsignedDecimalIntegers) {
-    const auto result = parse_u32(GetParam().text);
-    if (GetParam().error[0] == '\0') {
-        ASSERT_TRUE(result.ok()) << result.error();
-        EXPECT_EQ(result.value(), GetParam().value);
-    } else {
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(), GetParam().error);
-    }
+    expect_parsed(parse_u32(GetParam().text), GetParam().value, GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,6 +55,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"99999999999x", 0, "number too large to fit in target type"},
                       ParseCase{"4294967295.5", 0, "invalid digit found in string"},
                       ParseCase{"4294967296.5", 0, "number too large to fit in target type"}));
+
+struct IntegerCase {
+    const char* text;
+    std::int32_t value;
+    const char* error;
+};
+
+class ParseI32 : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(ParseI32, ReadsSignedDecimalIntegers) {
+    expect_parsed(parse_i32(GetParam().text), GetParam().value, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseI32,
+    ::testing::Values(IntegerCase{"14", 14, ""}, IntegerCase{"+3", 3, ""},
+                      IntegerCase{"-2", -2, ""}, IntegerCase{"-0", 0, ""},
+                      IntegerCase{"2147483647", 2147483647, ""},
+                      IntegerCase{"-2147483648", INT32_MIN, ""},
+                      IntegerCase{"2147483648", 0, "number too large to fit in target type"},
+                      IntegerCase{"-2147483649", 0, "number too small to fit in target type"},
+                      IntegerCase{"-99999999999", 0, "number too small to fit in target type"},
+                      IntegerCase{"", 0, "cannot parse integer from empty string"},
+                      IntegerCase{"-", 0, "invalid digit found in string"},
+                      IntegerCase{"-+1", 0, "invalid digit found in string"},
+                      IntegerCase{"1.5", 0, "invalid digit found in string"}));
 
 struct CellsCase {
     const char* name;
@@ -88,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         CellsCase{"zero_axis", "&MESH IJK=0,5,5 /", 0, "", 0, 0},
         CellsCase{"largest", "&MESH IJK=65535,65537,1 /", 4294967295U, "", 0, 0},
         CellsCase{"zero_after_huge_product", "&MESH IJK=100000,100000,0 /", 0, "", 0, 0},
-        CellsCase{"no_ijk", "\n  &MESH XB=0,1,0,1,0,1 /", 0, "no IJK parameter for mesh", 1, 2},
-        CellsCase{"lower_case_ijk_is_not_ijk", "&MESH ijk=1,1,1 /", 0, "no IJK parameter for mesh",
-                  0, 0},
+        CellsCase{"no_ijk_is_ten_each_way", "\n  &MESH XB=0,1,0,1,0,1 /", 1000, "", 0, 0},
+        CellsCase{"lower_case_ijk_is_not_ijk", "&MESH ijk=1,1,1 /", 1000, "", 0, 0},
+        CellsCase{"empty_ijk", "&MESH IJK= /", 0, "incorrect number of IJK parameters", 0, 0},
         CellsCase{"two_values", "&MESH IJK=10,10 /", 0, "incorrect number of IJK parameters", 0, 0},
         CellsCase{"four_values", "&MESH IJK=1,2,3,4 /", 0, "incorrect number of IJK parameters", 0,
                   0},

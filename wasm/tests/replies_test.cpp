@@ -34,8 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{
             "no_meshes", "&HEAD CHID='x' /", 2,
             R"({"ok":{"meshCells":[],"allocation":{"processes":[{"total":0,"meshes":[]},{"total":0,"meshes":[]}],"meshProcess":[]}}})"},
-        ReplyCase{"positions_count_from_one", "&HEAD /\n  &MESH XB=1 /", 0,
-                  R"({"error":{"message":"no IJK parameter for mesh","line":2,"column":3}})"},
+        ReplyCase{
+            "positions_count_from_one", "&HEAD /\n  &MESH IJK=1,1 /", 0,
+            R"({"error":{"message":"incorrect number of IJK parameters","line":2,"column":3}})"},
         ReplyCase{"reader_error", "&MESH IJK=1,1,1 'x /", 0,
                   R"({"error":{"message":"Unclosed quote","line":1,"column":17}})"},
         ReplyCase{

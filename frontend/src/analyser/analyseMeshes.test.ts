@@ -93,6 +93,44 @@ describe('analyseMeshes', () => {
     });
   });
 
+  it.each([
+    [
+      'logicals without their closing period outside the meshes',
+      [
+        "&HEAD CHID='atrium' /",
+        '&MESH IJK=16,16,32, XB=0.0,1.6,0.0,1.6,0.0,3.2 /',
+        "&SLCF XB=0.0,1.6,0.0,1.6,0.0,3.2, QUANTITY='TEMPERATURE',VECTOR=.TRUE / 3D slice",
+        '&DUMP DT_RESTART=300., SMOKE3D = .FALSE /',
+        '&TAIL /',
+      ].join('\n'),
+      [8192],
+      1,
+    ],
+    [
+      'a 15 x 17 MULT and an N_UPPER MULT beside a plain mesh',
+      [
+        "&MULT ID='floor', DX=1.6, DY=1.6, I_UPPER=14, J_UPPER=16 /",
+        "&MULT ID='stack', DZ=3.2, N_LOWER=1, N_UPPER=3 /",
+        "&MESH IJK=8,8,16, XB=0.0,1.6,0.0,1.6,0.0,3.2, MULT_ID='floor' /",
+        '&MESH IJK=4,4,4, XB=-1.0,0.0,0.0,1.0,0.0,1.0 /',
+        "&MESH IJK=2,2,2, XB=-2.0,-1.0,0.0,1.0,0.0,1.0, MULT_ID='stack' /",
+      ].join('\n'),
+      [...Array<number>(255).fill(1024), 64, 8, 8, 8],
+      3,
+    ],
+    ['a MESH without IJK', '&MESH XB=0.0,1.0,0.0,1.0,0.0,1.0 /\n&MESH IJK=2,2,2 /', [1000, 8], 2],
+  ])('counts the meshes FDS makes for %s', (_name, text, meshCells, daemonMeshes) => {
+    const analysis = analyseMeshes(module, text);
+    expect(analysis.meshCells).toEqual(meshCells);
+    expect(analysis.daemonMeshes).toBe(daemonMeshes);
+    expect(analysis.allocations).toHaveLength(Math.min(daemonMeshes, meshCells.length));
+    const last = analysis.allocations[analysis.allocations.length - 1];
+    expect(last.meshProcess).toHaveLength(meshCells.length);
+    expect(last.processes.reduce((sum, process) => sum + process.total, 0)).toBe(
+      meshCells.reduce((sum, cells) => sum + cells, 0),
+    );
+  });
+
   it('throws the module error with its position', () => {
     let error: unknown;
     try {

@@ -60,7 +60,7 @@ describe('the page-side analyser client', () => {
   });
 
   it.each([
-    [{ message: 'no IJK parameter for mesh', line: 3, column: 1 }, 3, 1],
+    [{ message: 'incorrect number of IJK parameters', line: 3, column: 1 }, 3, 1],
     [{ message: 'Invalid number of MPI processes: 1.5' }, undefined, undefined],
   ])('rejects an error reply %j with a MeshAnalysisError', async (error, line, column) => {
     const { client, workers } = setUp();

@@ -114,11 +114,11 @@ describe('AnalyserModule.analyse', () => {
 
   it.each([
     [
-      'a mesh without IJK',
-      "&HEAD CHID='x' /\n &MESH XB=0,1,0,1,0,1 /",
-      'no IJK parameter for mesh',
+      'a MULT_ID that names no MULT group',
+      "&HEAD CHID='x' /\n &MESH IJK=1,1,1, MULT_ID='m' /",
+      "MULT_ID 'm' names no MULT group",
       2,
-      2,
+      27,
     ],
     ['two IJK values', '&MESH IJK=10,10 /', 'incorrect number of IJK parameters', 1, 1],
     ['a decimal IJK value', '&MESH IJK=10,10.5,10 /', 'invalid digit found in string', 1, 14],

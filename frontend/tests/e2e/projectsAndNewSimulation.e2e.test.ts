@@ -122,6 +122,30 @@ describe('new simulations in Chromium against the fake service', () => {
     await page.close();
   });
 
+  it('counts every mesh that a MULT line makes', async () => {
+    const page = await open('/simulations/new');
+    await page.getByRole('heading', { name: 'New simulation' }).waitFor();
+    await page.setInputFiles('input[type=file]', {
+      name: 'atrium_towers.fds',
+      mimeType: 'text/plain',
+      buffer: Buffer.from(
+        [
+          "&HEAD CHID='atrium_towers', TITLE='Atrium of 15 x 17 blocks' /",
+          "&MULT ID='block', DX=1.6, DY=1.6, I_UPPER=14, J_UPPER=16 /",
+          "&MESH IJK=16,16,32, XB=0.0,1.6,0.0,1.6,0.0,3.2, MULT_ID='block' /",
+          "&SLCF XB=0.0,1.6,0.0,1.6,0.0,3.2, QUANTITY='TEMPERATURE',VECTOR=.TRUE / 3D slice",
+          '&DUMP DT_RESTART=300., SMOKE3D = .FALSE /',
+          '&TAIL /',
+        ].join('\n') + '\n',
+      ),
+    });
+    await page.getByRole('img', { name: /MPI process/ }).waitFor();
+    expect(await page.getByTestId('cores-hint').innerText()).toMatch(/, 255 meshes$/);
+    expect(await page.getByText(/^Couldn't work out/).count()).toBe(0);
+    await page.screenshot({ path: join(artifacts, 'new-simulation-mult-chromium.png') });
+    await page.close();
+  });
+
   it('answers on the main thread while a 10,000-mesh input is analysed', async () => {
     const page = await open('/simulations/new');
     await page.getByRole('heading', { name: 'New simulation' }).waitFor();
