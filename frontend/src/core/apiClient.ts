@@ -1,10 +1,17 @@
 // The pages' client of the service's HTTP API.
 import { apiBaseUrl } from './apiBase';
+import { readAnswerJson, readAnswerText } from './boundedAnswer';
 import { coreCountInstanceType } from './coreCount';
 import { DistributionPager, ProjectPager, RunPager } from './pagers';
 import { ProjectRecord, type ProjectWire } from './projectRecord';
 import type { RunEntryWire } from './runRecord';
 import { isErrorDocument, processError } from './serviceErrors';
+import {
+  isServiceFailureStatus,
+  isUnreachable,
+  markUnanswered,
+  ServiceReach,
+} from './serviceReach';
 import type { TokenProvider } from './tokenProviders';
 import {
   normaliseWorkspaceTabs,
@@ -69,6 +76,8 @@ export class ApiClient {
   initialized = false;
   authProvider: TokenProvider | undefined;
   #unauthorizedListeners = new Set<UnauthorizedListener>();
+  // Whether the service answered this client's last request.
+  readonly reach = new ServiceReach();
 
   constructor(authProvider?: TokenProvider, options: { api_endpoint?: string } = {}) {
     this.api_endpoint = new URL(options.api_endpoint ?? apiBaseUrl);
@@ -115,25 +124,52 @@ export class ApiClient {
       response = await fetch(url, { ...options, headers, credentials: 'include' });
     } catch (failure) {
       console.warn(`Failed: apiRequest[${options.method}]: ${url}`);
+      // A request the page itself ended is no news about the service.
+      if (!options.signal?.aborted) {
+        markUnanswered(failure);
+        this.reach.notAnswered(failure);
+      }
       throw failure;
     }
+    if (isServiceFailureStatus(response.status))
+      this.reach.notAnswered(`${response.status}: ${response.statusText}`);
+    else this.reach.answered();
     if (response.status === 401)
       for (const listener of [...this.#unauthorizedListeners]) listener(path);
     return response;
   }
 
   processError(response: Response): Promise<Error> {
-    return processError(response);
+    return this.#reading(processError(response));
+  }
+
+  // An answer's body, read within the answer limits (boundedAnswer); a body
+  // that cannot be had counts as no answer.
+  answerJson(response: Response): Promise<unknown> {
+    return this.#reading(readAnswerJson(response));
+  }
+
+  answerText(response: Response): Promise<string> {
+    return this.#reading(readAnswerText(response));
+  }
+
+  async #reading<T>(read: Promise<T>): Promise<T> {
+    try {
+      return await read;
+    } catch (failure) {
+      if (isUnreachable(failure)) this.reach.notAnswered(failure);
+      throw failure;
+    }
   }
 
   async processResponseJsonApi<T = unknown>(response: Response): Promise<T> {
     if (!response.ok) throw await this.processError(response);
-    return ((await response.json()) as { data: T }).data;
+    return ((await this.answerJson(response)) as { data: T }).data;
   }
 
   async processResponseText(response: Response): Promise<string> {
     if (!response.ok) throw await this.processError(response);
-    return response.text();
+    return this.answerText(response);
   }
 
   async processResponseBody(response: Response): Promise<ReadableStream<Uint8Array> | null> {
@@ -321,9 +357,9 @@ export class ApiClient {
   async errText(runId: string, phase: string): Promise<string> {
     const query = new URLSearchParams({ phase });
     const response = await this.request(`/runs/${runId}/err?${query}`);
-    if (response.ok) return response.text();
+    if (response.ok) return this.answerText(response);
     const failure = response.clone();
-    const text = await response.text();
+    const text = await this.answerText(response);
     if (response.status === 401 || isErrorDocument(parsedOrUndefined(text)))
       throw await this.processError(failure);
     return text;

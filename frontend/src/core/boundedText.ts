@@ -19,22 +19,49 @@ export async function readBoundedText(
   body: ReadableStream<Uint8Array>,
   limit: number,
 ): Promise<FilePreviewText> {
+  const { bytes, cut } = await readBoundedBytes(body, limit);
+  return decodeBounded(bytes, cut ? limit : undefined);
+}
+
+export class TimeLimitError extends Error {}
+
+// At most `limit` bytes of a body, and whether it had more (the rest is not
+// read). With a time limit, a body that has not ended by then is cancelled
+// and the read fails with `TimeLimitError`.
+export async function readBoundedBytes(
+  body: ReadableStream<Uint8Array>,
+  limit: number,
+  timeLimitMs?: number,
+): Promise<{ bytes: Uint8Array; cut: boolean }> {
   const reader = body.getReader();
+  let late = false;
+  const timer =
+    timeLimitMs === undefined
+      ? undefined
+      : setTimeout(() => {
+          late = true;
+          reader.cancel().catch(() => {});
+        }, timeLimitMs);
   const chunks: Uint8Array[] = [];
   let length = 0;
   let cut = false;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    if (length + value.length > limit) {
-      chunks.push(value.subarray(0, limit - length));
-      length = limit;
-      cut = true;
-      await reader.cancel();
-      break;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (late) throw new TimeLimitError(`not read within ${timeLimitMs} ms`);
+      if (done) break;
+      if (length + value.length > limit) {
+        chunks.push(value.subarray(0, limit - length));
+        length = limit;
+        cut = true;
+        await reader.cancel();
+        break;
+      }
+      chunks.push(value);
+      length += value.length;
     }
-    chunks.push(value);
-    length += value.length;
+  } finally {
+    clearTimeout(timer);
   }
   const bytes = new Uint8Array(length);
   let at = 0;
@@ -42,7 +69,7 @@ export async function readBoundedText(
     bytes.set(chunk, at);
     at += chunk.length;
   }
-  return decodeBounded(bytes, cut ? limit : undefined);
+  return { bytes, cut };
 }
 
 // `cutAt` is the limit that cut the bytes short, none for a whole file.

@@ -3,6 +3,7 @@ import type { ApiClient } from './apiClient';
 import { DistributionRecord, type DistributionWire } from './distributionRecord';
 import { ProjectRecord, type ProjectWire } from './projectRecord';
 import { RunRecord, type RunEntryWire } from './runRecord';
+import { AnswerError } from './serviceErrors';
 
 interface Page {
   data?: unknown[];
@@ -49,9 +50,10 @@ abstract class JsonApiPager<T> implements AsyncIterable<T> {
     if (!response.ok) {
       // The pages show the value's text; a body that is not JSON throws the
       // JSON reader's error instead.
-      throw new Error((await response.json()) as string);
+      const value = await this.client.answerJson(response);
+      throw new AnswerError(response.status, value as string);
     }
-    return (await response.json()) as Page;
+    return (await this.client.answerJson(response)) as Page;
   }
 
   async *[Symbol.asyncIterator](): AsyncIterator<T> {

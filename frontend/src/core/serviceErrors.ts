@@ -1,5 +1,6 @@
 // The service's failed answers turned into errors whose message is the
-// service's error code.
+// service's error code, and which keep the answer's status.
+import { readAnswerText } from './boundedAnswer';
 
 export interface JsonApiErrorObject {
   id?: string;
@@ -27,16 +28,26 @@ export function isErrorDocument(value: unknown): value is JsonApiErrorDocument {
   );
 }
 
+export class AnswerError extends Error {
+  readonly status: number;
+
+  constructor(status: number, message: string, options?: ErrorOptions) {
+    super(message, options);
+    this.status = status;
+  }
+}
+
 export async function processError(response: Response): Promise<Error> {
-  const text = await response.text();
+  const { status, statusText } = response;
+  const text = await readAnswerText(response);
   let value: unknown;
   try {
     value = JSON.parse(text);
   } catch {
-    return new Error(`${response.status}: ${response.statusText}: ${text}`);
+    return new AnswerError(status, `${status}: ${statusText}: ${text}`);
   }
   if (isErrorDocument(value)) {
-    return new Error(value.errors[0]?.code ?? 'UnknownError', { cause: value });
+    return new AnswerError(status, value.errors[0]?.code ?? 'UnknownError', { cause: value });
   }
-  return new Error(`${response.status}: ${response.statusText}: ${String(value)}`);
+  return new AnswerError(status, `${status}: ${statusText}: ${String(value)}`);
 }

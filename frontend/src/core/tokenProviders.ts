@@ -1,4 +1,5 @@
 // Where the bearer token of the service's requests comes from.
+import { readAnswerJson, readAnswerText } from './boundedAnswer';
 import { apiHostOrigin } from './config';
 
 export interface TokenProvider {
@@ -47,10 +48,11 @@ export class PasswordTokenProvider implements TokenProvider {
       body,
     });
     if (response.status !== 200 && response.status !== 302) {
-      console.error(await response.text());
+      console.error(await readAnswerText(response));
       throw new PasswordLoginError(response.status, 'Authorisation failed.');
     }
-    const answer = (await response.json().catch(() => undefined)) as { jwt?: unknown } | undefined;
+    const answer = (await readAnswerJson(response).catch(() => undefined)) as
+      { jwt?: unknown } | undefined;
     // An answer without a token fails here rather than at every later request.
     if (typeof answer?.jwt !== 'string')
       throw new PasswordLoginError(response.status, 'no passwordToken');

@@ -1,5 +1,6 @@
 // The three representations of a model (the local folder, the service's
 // storage, the running instance) and their file accessors.
+import { readAnswerJson, readAnswerText } from '../../core/boundedAnswer';
 import { readBoundedText } from '../../core/boundedText';
 import { checkedChid } from '../../core/chid';
 import type { LocalModel } from '../../core/localModels';
@@ -250,7 +251,7 @@ function nonEmpty(value: unknown): string | undefined {
 // The reason the service gave for refusing a command, as its error document
 // (or the error body of a 401) tells it, else the status and the body.
 export async function refusal(response: Response): Promise<Error> {
-  const body = await response.text();
+  const body = await readAnswerText(response);
   let value: unknown;
   try {
     value = JSON.parse(body);
@@ -268,7 +269,7 @@ export async function refusal(response: Response): Promise<Error> {
 
 async function answerData<T>(response: Response): Promise<T | undefined> {
   if (!response.ok) throw await refusal(response);
-  return ((await response.json()) as { data?: T } | null)?.data;
+  return ((await readAnswerJson(response)) as { data?: T } | null)?.data;
 }
 
 export class RunningRep extends ServiceRep<RunningFile> {

@@ -5,6 +5,7 @@
 import { valid as validVersion, lt as versionBefore } from 'semver';
 import { apiBaseUrl } from '../../core/apiBase';
 import { ApiClient } from '../../core/apiClient';
+import { readAnswerJson } from '../../core/boundedAnswer';
 import { tokenProviderFor, type CredentialSet } from '../../core/credentials';
 import type { CredentialStore } from '../../core/credentialStore';
 import { desktopAdapter, type DesktopAdapter } from '../../core/desktopAdapter';
@@ -198,7 +199,7 @@ export class Session {
     if (!response.ok) {
       throw new Error(`server information: ${response.status} ${response.statusText}`);
     }
-    const info = (await response.json()) as { version?: unknown; min_client_version?: unknown };
+    const info = (await readAnswerJson(response)) as { version?: unknown; min_client_version?: unknown };
     const minimum = info.min_client_version;
     let outdated = false;
     if (minimum !== undefined && minimum !== null) {

@@ -13,6 +13,7 @@ import {
 } from './cache';
 import { takenBack } from './newRunWrites';
 import { noProgressLimitMs, noProgressMessage } from './progressWatchdog';
+import { AnswerError } from '../../core/serviceErrors';
 import { refreshRun } from './refreshRun';
 import { syncRuns, syncRunsInBackground } from './runSync';
 
@@ -409,7 +410,10 @@ describe('syncRuns', () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     syncRunsInBackground(service.api);
     await vi.waitFor(() => expect(error).toHaveBeenCalled());
-    expect(error).toHaveBeenCalledWith('Failed to sync runs', new Error('Internal error'));
+    expect(error).toHaveBeenCalledWith(
+      'Failed to sync runs',
+      new AnswerError(500, 'Internal error'),
+    );
   });
 
   describe('new runs written while the sync lists', () => {

@@ -1,5 +1,6 @@
 // The distributions list's columns and pages, the runs a distribution can be
 // made of, the run picker's search, and the request that creates one.
+import { readAnswerJson } from '../../../core/boundedAnswer';
 import type { ApiClient } from '../../../core/apiClient';
 import type { DistributionRecord } from '../../../core/distributionRecord';
 import type { ProjectRecord } from '../../../core/projectRecord';
@@ -108,7 +109,7 @@ export interface NewDistribution {
 
 async function refusalText(response: Response): Promise<string> {
   try {
-    const body = (await response.json()) as { errors?: { title?: unknown }[] };
+    const body = (await readAnswerJson(response)) as { errors?: { title?: unknown }[] };
     const title = body?.errors?.[0]?.title;
     if (typeof title === 'string') return title;
   } catch {

@@ -1,5 +1,6 @@
 // The organisation's choice to show job titles and photos from Microsoft.
 import { useEffect, useState } from 'react';
+import { readAnswerJson } from '../../../core/boundedAnswer';
 import { useAuth } from '../../data/AuthProvider';
 import { InfoCard } from '../../kit/InfoCard';
 import { radius } from '../../kit/radius';
@@ -12,7 +13,7 @@ const settingPath = '/org/ms-profile';
 
 // The setting an answer carries, with or without the service's data wrapper.
 async function enabledOf(response: Response): Promise<boolean> {
-  const body = (await response.json()) as { enabled?: unknown; data?: { enabled?: unknown } };
+  const body = (await readAnswerJson(response)) as { enabled?: unknown; data?: { enabled?: unknown } };
   const enabled = body.data !== undefined ? body.data.enabled : body.enabled;
   if (typeof enabled !== 'boolean') throw new Error('no setting in the answer');
   return enabled;

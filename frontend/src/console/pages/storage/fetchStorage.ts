@@ -1,5 +1,6 @@
 // The organisation's stored results, in bytes.
 import type { ApiClient } from '../../../core/apiClient';
+import { readAnswerJson } from '../../../core/boundedAnswer';
 
 export interface StorageUse {
   standard: number;
@@ -9,5 +10,5 @@ export interface StorageUse {
 export async function fetchStorage(api: ApiClient, accountId: string): Promise<StorageUse> {
   const response = await api.request(`/orgs/${accountId}/storage`);
   if (!response.ok) throw new Error(`Storage request failed (${response.status})`);
-  return ((await response.json()) as { data: StorageUse }).data;
+  return ((await readAnswerJson(response)) as { data: StorageUse }).data;
 }
