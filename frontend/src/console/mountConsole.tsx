@@ -13,6 +13,8 @@ import { followSystemTheme } from './followSystemTheme';
 
 export interface ConsoleMountOptions {
   token: string;
+  // The account the token belongs to, when the saved sign-in tells it.
+  accountId?: string;
   apiEndpoint: string;
   onExit: () => void;
   onSwitchToClassic?: () => void;
@@ -32,7 +34,7 @@ export function mountConsole(element: HTMLElement, options: ConsoleMountOptions)
     <HashRouter>
       <ConsoleShellContext.Provider value={shell}>
         <DesktopAdapterContext.Provider value={options.desktop ?? null}>
-          <AuthProvider api={api} onLogout={options.onExit}>
+          <AuthProvider api={api} onLogout={options.onExit} accountId={options.accountId}>
             <ConsoleApp />
           </AuthProvider>
         </DesktopAdapterContext.Provider>

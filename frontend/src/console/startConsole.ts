@@ -36,6 +36,7 @@ export function startConsole(): (() => void) | undefined {
     .catch((error: unknown) => console.error("could not set the backend's sign-in", error));
   const unmount = mountConsole(document.getElementById('root')!, {
     token: credential.token,
+    accountId: set?.accountId,
     apiEndpoint: apiBaseUrl,
     onExit: () => switchToClassic({ resume: false }),
     onSwitchToClassic: confirmSwitchToClassic,

@@ -1,6 +1,7 @@
 // The console's signed-in user, its API client and sign-out, the periodic
-// background sync of the user's cached runs and projects, and the check that
-// the service still takes the sign-in.
+// background sync of the user's cached runs and projects, the check that
+// the service still takes the sign-in, and the user asked for again while
+// the service cannot be reached.
 import {
   createContext,
   useCallback,
@@ -11,8 +12,10 @@ import {
   type ReactNode,
 } from 'react';
 import { ApiClient } from '../../core/apiClient';
+import { retryWhileUnreachable } from '../../core/reachRetry';
 import { syncProjectsInBackground } from './projectSync';
 import { syncRunsInBackground } from './runSync';
+import { isConsoleUser, saveSignedInUser } from './savedUser';
 import { apiBase, logoutUrl } from './serviceAddresses';
 import { useSignInCheck } from './signInCheck';
 
@@ -32,6 +35,9 @@ export interface AuthContextValue {
   setAuth: (user: ConsoleUser | null) => void;
   api: ApiClient;
   logout: () => Promise<void>;
+  // The account of the sign-in the console was opened with, if known: what
+  // the console saved of it is shown while the service cannot be reached.
+  accountId?: string;
 }
 
 export const AuthContext = createContext<AuthContextValue | null>(null);
@@ -72,14 +78,38 @@ function usePeriodicSync(api: ApiClient, user: ConsoleUser | null): void {
   }, [api, user]);
 }
 
+// Keeps each signed-in user the service told, and takes the user it tells
+// once it answers again after it could not be reached.
+function useSignedInUserKept(
+  api: ApiClient,
+  user: ConsoleUser | null,
+  setAuth: (user: ConsoleUser) => void,
+): void {
+  useEffect(() => {
+    if (user === null) return;
+    saveSignedInUser(user).catch((error: unknown) =>
+      console.error('Failed to keep the signed-in user', error),
+    );
+  }, [user]);
+  useEffect(
+    () =>
+      retryWhileUnreachable(api, (me) => {
+        if (isConsoleUser(me)) setAuth(me);
+      }),
+    [api, setAuth],
+  );
+}
+
 export function AuthProvider({
   children,
   api,
   onLogout,
+  accountId,
 }: {
   children: ReactNode;
   api?: ApiClient;
   onLogout?: () => void;
+  accountId?: string;
 }) {
   const cookieClient = useCookieClient();
   const client = api ?? cookieClient;
@@ -87,6 +117,7 @@ export function AuthProvider({
   usePeriodicSync(client, user);
   const signOut = useCallback(() => setAuth(null), []);
   useSignInCheck(client, user !== null, signOut);
+  useSignedInUserKept(client, user, setAuth);
 
   const logout = useCallback(async () => {
     if (onLogout !== undefined) {
@@ -101,6 +132,9 @@ export function AuthProvider({
     }
   }, [onLogout]);
 
-  const value = useMemo(() => ({ user, setAuth, api: client, logout }), [user, client, logout]);
+  const value = useMemo(
+    () => ({ user, setAuth, api: client, logout, accountId }),
+    [user, client, logout, accountId],
+  );
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }

@@ -12,6 +12,7 @@ import { SignInPage } from '../pages/signIn/SignInPage';
 import { SignUpPage } from '../pages/signUp/SignUpPage';
 import { writeLastWorkspace } from './layoutKeys';
 import { ConsoleRoutes, pageSection } from './routes';
+import { ServiceReachNotice } from './ServiceReachNotice';
 import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
 import type { MoneyCents } from './statusTexts';
@@ -174,6 +175,7 @@ export function ConsoleApp() {
       <div style={{ display: 'flex', flex: 1, minHeight: 0 }}>
         {user !== null ? <Sidebar user={user} /> : null}
         <main style={{ flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column' }}>
+          <ServiceReachNotice />
           {pathname.startsWith('/workspace') ? (
             <TabStrip
               projects={projects}

@@ -38,6 +38,21 @@ describe('StatusBar', () => {
     expect(onSync).toHaveBeenLastCalledWith(false);
   });
 
+  it('says that the sync it started failed, with the failure, until a sync ends well', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let outcome: Promise<void> = Promise.reject(new TypeError('Load failed'));
+    outcome.catch(() => {});
+    render(<StatusBar resources={{ cores: 0, memory: 0 }} syncedAt={0} onSync={() => outcome} />);
+    const button = screen.getByRole('button', { name: 'Sync now' });
+    await act(async () => fireEvent.click(button));
+    const said = screen.getByRole('status');
+    expect(said.textContent).toBe('Sync failed');
+    expect(said.title).toBe('Load failed');
+    outcome = Promise.resolve();
+    await act(async () => fireEvent.click(button));
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+
   it('moves its clock on every 30 s', () => {
     vi.useFakeTimers({ now: Date.UTC(2026, 0, 1, 12, 0, 30) });
     render(

@@ -15,6 +15,7 @@ import {
 } from './statusTexts';
 
 export const clockRefreshMs = 30000;
+export const syncFailedText = 'Sync failed';
 
 export interface StatusBarProps {
   resources: { cores: number; memory: number };
@@ -68,6 +69,8 @@ const spinKeyframes = '@keyframes status-sync-spin { to { transform: rotate(360d
 export function StatusBar({ resources, syncedAt, onSync, spendRate, outstanding }: StatusBarProps) {
   const [now, setNow] = useState(() => Date.now());
   const [syncing, setSyncing] = useState(false);
+  // The text of the failure of the last sync this bar started, until one ends well.
+  const [syncFailure, setSyncFailure] = useState<string | undefined>(undefined);
 
   useEffect(() => {
     const timer = setInterval(() => setNow(Date.now()), clockRefreshMs);
@@ -76,8 +79,12 @@ export function StatusBar({ resources, syncedAt, onSync, spendRate, outstanding 
 
   const sync = (event: MouseEvent<HTMLButtonElement>) => {
     setSyncing(true);
+    setSyncFailure(undefined);
     onSync(event.shiftKey)
-      .catch((error: unknown) => console.error('Failed to sync runs', error))
+      .catch((error: unknown) => {
+        console.error('Failed to sync runs', error);
+        setSyncFailure(error instanceof Error ? error.message : String(error));
+      })
       .finally(() => {
         setSyncing(false);
         setNow(Date.now());
@@ -132,6 +139,16 @@ export function StatusBar({ resources, syncedAt, onSync, spendRate, outstanding 
           </Fragment>
         ))}
         <span style={{ flex: 1 }} />
+        {syncFailure !== undefined ? (
+          <span
+            role="status"
+            className="status-sync-failed"
+            title={syncFailure}
+            style={{ whiteSpace: 'nowrap', fontSize: 11.5, color: 'var(--failed-text)' }}
+          >
+            {syncFailedText}
+          </span>
+        ) : null}
         <StatusItem texts={lastSyncText(syncedAt, now)} small />
         <button
           type="button"

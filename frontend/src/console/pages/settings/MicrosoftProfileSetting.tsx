@@ -13,7 +13,10 @@ const settingPath = '/org/ms-profile';
 
 // The setting an answer carries, with or without the service's data wrapper.
 async function enabledOf(response: Response): Promise<boolean> {
-  const body = (await readAnswerJson(response)) as { enabled?: unknown; data?: { enabled?: unknown } };
+  const body = (await readAnswerJson(response)) as {
+    enabled?: unknown;
+    data?: { enabled?: unknown };
+  };
   const enabled = body.data !== undefined ? body.data.enabled : body.enabled;
   if (typeof enabled !== 'boolean') throw new Error('no setting in the answer');
   return enabled;
