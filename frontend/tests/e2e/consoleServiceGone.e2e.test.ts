@@ -39,15 +39,59 @@ async function syncNow(page: Page) {
   );
 }
 
+// The console opened on a running run of alice's organisation.
+async function openRunningRun() {
+  const { browser, site, service, alice } = journey;
+  const run = service.state.runs.find(
+    (r) => r.phase === 'running' && r.account_id === service.state.org.account_id,
+  )!;
+  const project = service.state.projects.find((p) => p.number === run.project_number)!;
+  const runPath = `/workspace/${project.id}/${run.run_id}`;
+  const page = await openSignedInConsole(browser, site, alice, runPath);
+  return { run, runPath, page };
+}
+
 describe('the console when the service goes away', () => {
+  it('started while the service cannot be reached shows what it saved, says so and starts again by itself', async () => {
+    const { service } = journey;
+    const { run, runPath, page } = await openRunningRun();
+    const notice = page.getByText('Cannot reach Vaskor — showing what was saved; retrying');
+    await expect
+      .poll(() => statusBar(page).textContent(), { timeout: 30_000 })
+      .toContain('Last sync: just now');
+    // The simulations the tab lists, as they were shown.
+    const listed = () => page.locator('[data-simulation-count]').textContent();
+    const listedBefore = await listed();
+    const menuBefore = await page.locator('nav').first().textContent();
+
+    // A new start of the page while the service is away.
+    await service.outage.goAway();
+    try {
+      await page.reload();
+      await notice.waitFor({ timeout: 20_000 });
+      await page.locator('h1.sim-title').getByText(run.chid).waitFor({ timeout: 20_000 });
+      expect(await listed()).toBe(listedBefore);
+      expect(await page.locator('nav').first().textContent()).toBe(menuBefore);
+      expect(await page.getByRole('heading', { name: 'Sign in' }).count()).toBe(0);
+      await syncNow(page);
+      expect(await statusBar(page).getByRole('status').textContent()).toBe('Sync failed');
+      await page.screenshot({ path: join(artifacts, 'console-started-unreachable.png') });
+    } finally {
+      await service.outage.comeBack();
+    }
+    // Back: the notice goes, and a sync of the console's own ends well.
+    await notice.waitFor({ state: 'detached', timeout: 20_000 });
+    await expect
+      .poll(() => statusBar(page).textContent(), { timeout: 30_000 })
+      .toContain('Last sync: just now');
+    await statusBar(page).getByRole('status').waitFor({ state: 'detached', timeout: 20_000 });
+    expect(new URL(page.url()).hash).toBe(`#${runPath}`);
+    await page.close();
+  });
+
   it('keeps the last good sync, then leads a forgotten sign-in to the sign-in page and back', async () => {
-    const { browser, site, service, alice } = journey;
-    const run = service.state.runs.find(
-      (r) => r.phase === 'running' && r.account_id === service.state.org.account_id,
-    )!;
-    const project = service.state.projects.find((p) => p.number === run.project_number)!;
-    const runPath = `/workspace/${project.id}/${run.run_id}`;
-    const page = await openSignedInConsole(browser, site, alice, runPath);
+    const { service } = journey;
+    const { run, runPath, page } = await openRunningRun();
     // The timeline's row (the stage strip above it holds one of that stage too).
     const runStage = page.locator('[data-stage="running"][data-state="active"]').last();
     await runStage.getByText('%', { exact: false }).first().waitFor({ timeout: 30_000 });

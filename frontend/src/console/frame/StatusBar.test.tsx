@@ -53,6 +53,19 @@ describe('StatusBar', () => {
     expect(screen.queryByRole('status')).toBeNull();
   });
 
+  it('stops saying that its sync failed once another sync has ended well', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const failing = () => Promise.reject(new TypeError('Load failed'));
+    const bar = (syncedAt: number) => (
+      <StatusBar resources={{ cores: 0, memory: 0 }} syncedAt={syncedAt} onSync={failing} />
+    );
+    const { rerender } = render(bar(Date.now() - 60_000));
+    await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Sync now' })));
+    expect(screen.getByRole('status').textContent).toBe('Sync failed');
+    rerender(bar(Date.now() + 1));
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+
   it('moves its clock on every 30 s', () => {
     vi.useFakeTimers({ now: Date.UTC(2026, 0, 1, 12, 0, 30) });
     render(

@@ -69,8 +69,13 @@ const spinKeyframes = '@keyframes status-sync-spin { to { transform: rotate(360d
 export function StatusBar({ resources, syncedAt, onSync, spendRate, outstanding }: StatusBarProps) {
   const [now, setNow] = useState(() => Date.now());
   const [syncing, setSyncing] = useState(false);
-  // The text of the failure of the last sync this bar started, until one ends well.
-  const [syncFailure, setSyncFailure] = useState<string | undefined>(undefined);
+  // The failure of the last sync this bar started and when it was, shown
+  // until a sync (this bar's or another) ends well.
+  const [syncFailure, setSyncFailure] = useState<{ text: string; at: number } | undefined>();
+  const failure =
+    syncFailure !== undefined && (syncedAt === undefined || syncedAt < syncFailure.at)
+      ? syncFailure.text
+      : undefined;
 
   useEffect(() => {
     const timer = setInterval(() => setNow(Date.now()), clockRefreshMs);
@@ -83,7 +88,8 @@ export function StatusBar({ resources, syncedAt, onSync, spendRate, outstanding 
     onSync(event.shiftKey)
       .catch((error: unknown) => {
         console.error('Failed to sync runs', error);
-        setSyncFailure(error instanceof Error ? error.message : String(error));
+        const text = error instanceof Error ? error.message : String(error);
+        setSyncFailure({ text, at: Date.now() });
       })
       .finally(() => {
         setSyncing(false);
@@ -139,11 +145,11 @@ export function StatusBar({ resources, syncedAt, onSync, spendRate, outstanding 
           </Fragment>
         ))}
         <span style={{ flex: 1 }} />
-        {syncFailure !== undefined ? (
+        {failure !== undefined ? (
           <span
             role="status"
             className="status-sync-failed"
-            title={syncFailure}
+            title={failure}
             style={{ whiteSpace: 'nowrap', fontSize: 11.5, color: 'var(--failed-text)' }}
           >
             {syncFailedText}
