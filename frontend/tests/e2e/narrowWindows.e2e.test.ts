@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
 import type { Browser, StaticSite } from './browser';
 import type { ConsoleAccount } from './consoleJourney';
+import { consoleFrameFits, consoleFrameLayout } from './consoleFrameLayout';
 import { shellStandIn, visitConsolePages } from './consolePages';
 import { artifacts, openSignedInConsole, startConsoleSite, type ConsoleSite } from './testPages';
 
@@ -408,30 +409,8 @@ describe('a short window', () => {
     const size = { width: 1600, height: 400 };
     const page = await openSignedInConsole(browser, site, alice, '/settings', size);
     await page.getByText('Microsoft profile').first().waitFor(wait);
-    // the frame as the user sees it: whether the page as a whole scrolls,
-    // where the status bar stands, and each sidebar entry that cannot be
-    // brought into sight and clicked
-    const frame = () =>
-      page.evaluate(() => {
-        const root = document.scrollingElement ?? document.documentElement;
-        const bar = document.querySelector('.status-bar')!.getBoundingClientRect();
-        const sidebar = document.querySelector('aside.sidebar')!;
-        const unreachable = [...sidebar.querySelectorAll('a, button')].flatMap((entry) => {
-          entry.scrollIntoView({ block: 'nearest' });
-          const box = entry.getBoundingClientRect();
-          const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
-          return hit !== null && entry.contains(hit)
-            ? []
-            : [entry.getAttribute('aria-label') ?? entry.textContent ?? ''];
-        });
-        return {
-          pageScrolls: root.scrollHeight > root.clientHeight,
-          scrolledBy: root.scrollTop,
-          statusBarAtFoot: Math.abs(bar.bottom - innerHeight) < 1,
-          unreachable,
-        };
-      });
-    const fits = { pageScrolls: false, scrolledBy: 0, statusBarAtFoot: true, unreachable: [] };
+    const frame = () => page.evaluate(consoleFrameLayout);
+    const fits = consoleFrameFits;
     expect(await frame()).toEqual(fits);
     // the wheel over the sidebar moves its entries, not the page
     const entries = page.locator('aside.sidebar');
