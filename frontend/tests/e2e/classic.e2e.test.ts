@@ -240,13 +240,15 @@ describe('classic interface', () => {
     await expect
       .poll(() => page.locator('#stat').textContent())
       .toBe(`${all.filter((c) => c.includes(target)).length}/${models.size}`);
-    // regex characters, unbalanced, leave the list as it was
+    // regex characters, unbalanced, leave the list as it was and say so
     await page.locator('#search').fill('(');
     await page.locator('#search').press('End');
     await expect.poll(() => shownEntries(page)).toEqual(all.filter((c) => c.includes(target)));
+    await page.getByText('Not a valid search pattern.').waitFor();
     await page.locator('#search').fill('');
     await page.locator('#search').press('End');
     await expect.poll(() => shownEntries(page)).toEqual(all);
+    expect(await page.getByText('Not a valid search pattern.').count()).toBe(0);
     await page.screenshot({ path: join(artifacts, 'classic-model-list.png') });
   });
 

@@ -9,6 +9,7 @@ import { ModelList } from './ModelList';
 import {
   nextSearch,
   searchModels,
+  invalidPatternText,
   settingLabels,
   startSearch,
   startSettings,
@@ -39,10 +40,13 @@ function useModelsUpdated(models: Model[]): void {
 export function SearchPanel({
   shown,
   total,
+  invalid = false,
   onSearch,
 }: {
   shown: number;
   total: number;
+  // the field's text is not a valid expression
+  invalid?: boolean;
   onSearch: (text: string, settings: SearchSettings) => void;
 }) {
   const fieldRef = useRef<HTMLInputElement>(null);
@@ -55,6 +59,8 @@ export function SearchPanel({
         size="small"
         placeholder="Search"
         fullWidth
+        error={invalid}
+        helperText={invalid ? invalidPatternText : undefined}
         slotProps={{ htmlInput: { id: 'search', ref: fieldRef } }}
         onKeyUp={() => search(settings)}
       />
@@ -218,7 +224,12 @@ export function ModelPane({
             ↺
           </ClassicButton>
         </div>
-        <SearchPanel shown={shown.length} total={models.length} onSearch={onSearch} />
+        <SearchPanel
+          shown={shown.length}
+          total={models.length}
+          invalid={search.invalidText !== undefined}
+          onSearch={onSearch}
+        />
         <ClassicButton
           disabled={!session || adding}
           onClick={() => {

@@ -71,6 +71,15 @@ describe('the quick search', () => {
     expect(run('fire(', { incRegExp: false })).toEqual(['fire(1)']);
   });
 
+  it('notes the text that is not an expression until a valid one is typed', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const settings = { ...startSettings };
+    const invalid = nextSearch(nextSearch(startSearch, 'ward', settings), '(ward', settings);
+    expect(invalid.invalidText).toBe('(ward');
+    expect(invalid.pattern).toEqual(/ward/i);
+    expect(nextSearch(invalid, '(ward)', settings).invalidText).toBeUndefined();
+  });
+
   it.each<[Partial<SearchSettings>, string[]]>([
     [{}, ['local', 'stored', 'running', 'both']],
     [{ incLocal: false }, ['stored', 'running', 'both']],

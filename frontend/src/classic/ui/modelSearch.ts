@@ -37,12 +37,16 @@ export type SearchedModel = Pick<
 >;
 
 // A search as it was last applied: the text, taken as typed, and the
-// switches' settings.
+// switches' settings; and the text typed since, when it is not a valid
+// expression.
 export interface ModelSearch {
   text: string;
   pattern: RegExp;
   settings: SearchSettings;
+  invalidText?: string;
 }
+
+export const invalidPatternText = 'Not a valid search pattern.';
 
 export const startSearch: ModelSearch = { text: '', pattern: /(?:)/i, settings: startSettings };
 
@@ -51,8 +55,9 @@ export function escapeRegExp(text: string): string {
 }
 
 // The search for the field's text and the switches' settings, or `previous`
-// when it would not change, or when the text is not a valid expression
-// (reported on the console): such a text leaves the list as it was.
+// when it would not change. A text that is not a valid expression leaves the
+// list as it was: the previous search, which notes the text so that the
+// field can say so.
 export function nextSearch(
   previous: ModelSearch,
   text: string,
@@ -64,7 +69,7 @@ export function nextSearch(
     return { text, pattern, settings: { ...settings } };
   } catch (error) {
     console.warn('not a valid search expression', error);
-    return previous;
+    return previous.invalidText === text ? previous : { ...previous, invalidText: text };
   }
 }
 
