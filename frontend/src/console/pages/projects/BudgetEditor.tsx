@@ -7,6 +7,7 @@ import { Button } from '../../kit/Button';
 import { formatMoney } from '../../kit/format';
 import { radius } from '../../kit/radius';
 import { Panel } from '../../kit/Panel';
+import { requestErrorText } from '../../kit/requestErrorText';
 
 export interface BudgetEditorProps {
   project: ProjectRecord;
@@ -27,6 +28,15 @@ function readAmount(text: string): number | null | undefined {
   if (text.trim() === '') return null;
   const value = Number(text);
   return Number.isFinite(value) ? value : undefined;
+}
+
+export const notANumberText = 'Enter a valid number, or leave a field blank.';
+export const negativeLimitText = 'A limit cannot be below zero.';
+
+// What the failed save says: the service's reason when it gave one.
+function saveFailureText(failure: unknown): string {
+  const reason = requestErrorText(failure);
+  return reason === undefined ? 'Failed to save budget' : `Failed to save budget: ${reason}`;
 }
 
 const figureLabel: CSSProperties = {
@@ -80,7 +90,11 @@ export function BudgetEditor({
     const newSoft = readAmount(softText);
     const newHard = readAmount(hardText);
     if (newSoft === undefined || newHard === undefined) {
-      setError('Enter a valid number, or leave a field blank.');
+      setError(notANumberText);
+      return;
+    }
+    if ((newSoft ?? 0) < 0 || (newHard ?? 0) < 0) {
+      setError(negativeLimitText);
       return;
     }
     setSaving(true);
@@ -90,7 +104,7 @@ export function BudgetEditor({
       setEditing(false);
     } catch (failure) {
       console.error('Failed to update project budget', failure);
-      setError('Failed to save budget');
+      setError(saveFailureText(failure));
     } finally {
       setSaving(false);
     }
@@ -152,7 +166,10 @@ export function BudgetEditor({
                 size="sm"
                 variant="secondary"
                 disabled={saving}
-                onClick={() => setEditing(false)}
+                onClick={() => {
+                  setEditing(false);
+                  setError(undefined);
+                }}
               >
                 Cancel
               </Button>

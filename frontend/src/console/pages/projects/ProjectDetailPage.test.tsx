@@ -144,9 +144,11 @@ describe('ProjectDetailPage', () => {
   it.each([
     ['abc', '', 'Enter a valid number, or leave a field blank.', false],
     ['', '12x', 'Enter a valid number, or leave a field blank.', false],
-    ['5', '', 'Failed to save budget', true],
+    ['-5', '', 'A limit cannot be below zero.', false],
+    ['', '-0.01', 'A limit cannot be below zero.', false],
+    ['5', '', 'Failed to save budget: 500: Internal Server Error', true],
   ])('budget %j / %j shows %j', async (soft, hard, text, sent) => {
-    api.setProjectProjectBudget.mockRejectedValue(new Error('500'));
+    api.setProjectProjectBudget.mockRejectedValue(new Error('500: Internal Server Error'));
     show();
     click('Edit');
     fireEvent.change(screen.getByLabelText('Soft Limit'), { target: { value: soft } });
@@ -155,6 +157,9 @@ describe('ProjectDetailPage', () => {
     expect(await screen.findByText(text)).toBeTruthy();
     expect(api.setProjectProjectBudget).toHaveBeenCalledTimes(sent ? 1 : 0);
     expect(screen.getByLabelText('Soft Limit')).toBeTruthy();
+    // Cancel takes the message away with the fields
+    click('Cancel');
+    expect(screen.queryByText(text)).toBeNull();
   });
 
   it('removes the budget with two nulls; a failure says so', async () => {
