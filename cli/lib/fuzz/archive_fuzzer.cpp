@@ -1,6 +1,7 @@
 // Extraction of arbitrary archive bytes: never crashes and never writes
 // outside the target folder.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -45,8 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(archive, std::ios::binary);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    (void)vaskor::cli::extract_archive(archive, dir, dir / ".vaskor",
-                                       {"room", dir / ".vaskor" / "written"}, nullptr);
+    auto target = vaskor::cli::open_chosen_folder(dir);
+    if (!target) std::abort();
+    auto download = vaskor::cli::open_private_folder(*target, ".vaskor");
+    if (!download) std::abort();
+    vaskor::cli::FileDescriptor file(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) std::abort();
+    (void)vaskor::cli::extract_archive(file.get(), *target, *download, {"room"}, nullptr);
     for (const auto& entry : fs::directory_iterator(sandbox())) {
         const auto name = entry.path().filename();
         if (name != "dir" && name != "input.tar") std::abort();

@@ -1,7 +1,5 @@
 #include "file_lock.hpp"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "file_output.hpp"
@@ -43,12 +41,5 @@ Result<bool, std::string> try_lock_exclusive(int fd) {
 }
 
 #endif
-
-bool still_named(int fd, const char* path) {
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) != 0 || ::stat(path, &named) != 0) return false;
-    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
 
 }  // namespace vaskor::cli

@@ -12,8 +12,4 @@ namespace vaskor::cli {
 // of the file holds it; the system's error text for any other failure.
 Result<bool, std::string> try_lock_exclusive(int fd);
 
-// True while `fd` is the file that `path` names (it was not renamed away,
-// removed or replaced since it was opened).
-bool still_named(int fd, const char* path);
-
 }  // namespace vaskor::cli

@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
-#include <set>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "download_ledger.hpp"
 #include "file_output.hpp"
 #include "log_target.hpp"
 
@@ -52,10 +52,11 @@ class ArchiveReader {
     archive* a_;
 };
 
-// A temporary file that is removed unless it was moved away.
+// A temporary file in the download folder that is removed unless it was
+// moved away.
 class TempFile {
   public:
-    static Result<TempFile, ExtractFailure> create(const fs::path& folder) {
+    static Result<TempFile, ExtractFailure> create(const Folder& folder) {
         static constexpr std::string_view kChars =
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         thread_local std::mt19937_64 random{std::random_device{}()};
@@ -63,32 +64,31 @@ class TempFile {
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = ".tmp";
             for (int i = 0; i < 6; ++i) name += kChars[pick(random)];
-            fs::path path = folder / name;
-            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) return TempFile(std::move(path), fd);
-            if (errno != EEXIST) {
-                return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
+            auto file = create_new_file(folder, name, O_WRONLY, 0666);
+            if (file) return TempFile(folder, std::move(name), std::move(*file));
+            if (file.error().error != EEXIST) {
+                return unexpected(failure(ExtractFailure::Kind::Io, std::move(file).error().text));
             }
         }
         return unexpected(failure(ExtractFailure::Kind::Io, errno_text(EEXIST)));
     }
     TempFile(TempFile&& other) noexcept
-        : path_(std::move(other.path_)), fd_(other.fd_), owned_(other.owned_) {
-        other.fd_ = -1;
-        other.owned_ = false;
-    }
+        : folder_(other.folder_),
+          name_(std::move(other.name_)),
+          file_(std::move(other.file_)),
+          owned_(std::exchange(other.owned_, false)) {}
     TempFile& operator=(TempFile&&) = delete;
     ~TempFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (owned_) ::unlink(path_.c_str());
+        if (owned_) ::unlinkat(folder_->fd(), name_.c_str(), 0);
     }
-    int fd() const { return fd_; }
+    int fd() const { return file_.get(); }
 
-    Result<void, ExtractFailure> persist(const fs::path& destination) {
-        int closed = ::close(fd_);
-        fd_ = -1;
-        if (closed != 0) return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
-        if (::rename(path_.c_str(), destination.c_str()) != 0) {
+    // Closes the file and moves it over `name` in `destination`.
+    Result<void, ExtractFailure> persist(const Folder& destination, const std::string& name) {
+        if (auto closed = file_.close(); !closed) {
+            return unexpected(failure(ExtractFailure::Kind::Io, std::move(closed).error()));
+        }
+        if (::renameat(folder_->fd(), name_.c_str(), destination.fd(), name.c_str()) != 0) {
             return unexpected(failure(ExtractFailure::Kind::Persist,
                                       "failed to persist temporary file: " + errno_text(errno)));
         }
@@ -97,9 +97,11 @@ class TempFile {
     }
 
   private:
-    TempFile(fs::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-    fs::path path_;
-    int fd_;
+    TempFile(const Folder& folder, std::string name, FileDescriptor file)
+        : folder_(&folder), name_(std::move(name)), file_(std::move(file)) {}
+    const Folder* folder_;
+    std::string name_;
+    FileDescriptor file_;
     bool owned_ = true;
 };
 
@@ -124,28 +126,22 @@ Result<fs::path, ExtractFailure> entry_relative_path(std::string_view raw) {
     return relative;
 }
 
-// Fails when an existing component of `relative` below `dir` is a symbolic
-// link, so that nothing is written through a link.
-Result<void, ExtractFailure> check_no_links(const fs::path& dir, const fs::path& relative,
-                                            const std::string& raw) {
-    fs::path current = dir;
-    for (const auto& part : relative) {
-        current /= part;
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0) return {};
-        if (S_ISLNK(info.st_mode)) {
-            return unexpected(
-                failure(ExtractFailure::Kind::Unsafe, "archive entry through a link: " + raw));
-        }
-    }
-    return {};
+ExtractFailure through_link(const std::string& raw) {
+    return failure(ExtractFailure::Kind::Unsafe, "archive entry through a link: " + raw);
 }
 
-Result<void, ExtractFailure> make_folders(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return unexpected(failure(ExtractFailure::Kind::Io, ec.message()));
-    return {};
+// The folder `relative` below `dir`, opened one name at a time and never
+// through a link: an entry that leads through one is refused. Missing
+// folders are made when `create`, else the answer is no folder.
+Result<std::optional<Folder>, ExtractFailure> entry_folder(const Folder& dir,
+                                                           const fs::path& relative, bool create,
+                                                           const std::string& raw) {
+    auto folder = open_below(dir, relative, create);
+    if (!folder) {
+        if (folder.error().link) return unexpected(through_link(raw));
+        return unexpected(failure(ExtractFailure::Kind::Io, std::move(folder).error().text));
+    }
+    return std::move(*folder);
 }
 
 Result<void, ExtractFailure> copy_entry_data(archive* a, const ArchiveReader& reader, int fd,
@@ -201,53 +197,13 @@ bool is_result_name(const std::string& name, std::string_view chid) {
     return name.size() == chid.size() || name[chid.size()] == '.' || name[chid.size()] == '_';
 }
 
-// The ledger: the relative paths of the files that downloads wrote into the
-// folder, each ended by a NUL (an entry's name cannot hold one).
-std::set<std::string> read_ledger(const fs::path& ledger) {
-    std::set<std::string> written;
-    if (ledger.empty()) return written;
-    FileDescriptor file(::open(ledger.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (file.get() < 0) return written;
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return written;
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n = 0;
-    while ((n = ::read(file.get(), buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-        if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    std::size_t start = 0;
-    for (auto end = bytes.find('\0'); end != std::string::npos; end = bytes.find('\0', start)) {
-        written.insert(bytes.substr(start, end - start));
-        start = end + 1;
-    }
-    return written;
-}
-
-Result<void, ExtractFailure> record_in_ledger(const fs::path& ledger, const fs::path& relative) {
-    if (ledger.empty()) return {};
-    FileDescriptor file(
-        ::open(ledger.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (file.get() < 0) return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
-    std::string record = relative.generic_string();
-    record.push_back('\0');
-    const char* data = record.data();
-    std::size_t left = record.size();
-    while (left > 0) {
-        const ssize_t n = ::write(file.get(), data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
 // Whether the entry's data (the next data of the archive) are exactly the
 // bytes of the file at `existing`.
 Result<bool, ExtractFailure> same_bytes(archive* a, const ArchiveReader& reader,
-                                        const fs::path& existing, std::int64_t size) {
-    FileDescriptor file(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+                                        const Folder& folder, const std::string& name,
+                                        std::int64_t size) {
+    FileDescriptor file(
+        ::openat(folder.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.get() < 0) return false;
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != size) {
@@ -281,16 +237,13 @@ Result<bool, ExtractFailure> same_bytes(archive* a, const ArchiveReader& reader,
     return position == size;
 }
 
-// Opens the archive file; a file that cannot be opened is an I/O failure.
-Result<FileDescriptor, ExtractFailure> open_archive_file(const fs::path& archive_path) {
-    FileDescriptor file(::open(archive_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
-    return file;
-}
-
-// Starts reading the open archive as tar; one that is no tar stream is Untar.
-Result<void, ExtractFailure> open_archive(const FileDescriptor& file, const ArchiveReader& reader) {
-    if (archive_read_open_fd(reader.get(), file.get(), kReadBlock) != ARCHIVE_OK) {
+// Starts reading the open archive as tar from its start; one that is no tar
+// stream is Untar.
+Result<void, ExtractFailure> open_archive(int archive_fd, const ArchiveReader& reader) {
+    if (::lseek(archive_fd, 0, SEEK_SET) != 0) {
+        return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
+    }
+    if (archive_read_open_fd(reader.get(), archive_fd, kReadBlock) != ARCHIVE_OK) {
         return unexpected(failure(ExtractFailure::Kind::Untar, reader.error()));
     }
     return {};
@@ -299,13 +252,11 @@ Result<void, ExtractFailure> open_archive(const FileDescriptor& file, const Arch
 // Every entry checked before anything is written (see the header): the
 // archive writes the run's results, inside `dir`, and replaces nothing that
 // no earlier download wrote.
-Result<void, ExtractFailure> check_entries(const fs::path& archive_path, const fs::path& dir,
+Result<void, ExtractFailure> check_entries(int archive_fd, const Folder& dir,
                                            const ExtractRules& rules,
-                                           const std::set<std::string>& written) {
-    auto file = open_archive_file(archive_path);
-    if (!file) return unexpected(std::move(file).error());
+                                           const DownloadLedger& ledger) {
     ArchiveReader reader;
-    if (auto opened = open_archive(*file, reader); !opened) return opened;
+    if (auto opened = open_archive(archive_fd, reader); !opened) return opened;
     archive* a = reader.get();
     std::vector<std::string> occupied;
     for (;;) {
@@ -330,12 +281,17 @@ Result<void, ExtractFailure> check_entries(const fs::path& archive_path, const f
                 failure(ExtractFailure::Kind::Unsafe,
                         "archive entry that is not a result of " + rules.chid + ": " + raw));
         }
-        if (auto ok = check_no_links(dir, *relative, raw); !ok) return ok;
-        if (kind != EntryKind::File || written.contains(relative->generic_string())) continue;
-        struct stat info {};
-        if (::lstat((dir / *relative).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        auto parent = entry_folder(dir, relative->parent_path(), false, raw);
+        if (!parent) return unexpected(std::move(parent).error());
+        // Nothing of the entry's folder exists yet: nothing is in its way.
+        if (!*parent) continue;
+        const std::string name = relative->filename().string();
+        const auto existing = status_at(**parent, name);
+        if (existing && S_ISLNK(existing->st_mode)) return unexpected(through_link(raw));
+        if (kind != EntryKind::File || !existing || !S_ISREG(existing->st_mode)) continue;
+        if (ledger.still_written(relative->generic_string(), *existing)) continue;
         const std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-        auto same = same_bytes(a, reader, dir / *relative, size);
+        auto same = same_bytes(a, reader, **parent, name, size);
         if (!same) return unexpected(std::move(same).error());
         if (!*same) occupied.push_back(relative->generic_string());
     }
@@ -346,7 +302,7 @@ Result<void, ExtractFailure> check_entries(const fs::path& archive_path, const f
             ExtractFailure::Kind::Unsafe,
             fmt::format("the download would replace files in {} that no download wrote: {}; move "
                         "them away or choose another folder",
-                        dir.string(), names)));
+                        dir.path().string(), names)));
     }
     return {};
 }
@@ -354,22 +310,25 @@ Result<void, ExtractFailure> check_entries(const fs::path& archive_path, const f
 }  // namespace
 
 Result<void, ExtractFailure> extract_archive(
-    const fs::path& archive_path, const fs::path& dir, const fs::path& temp_dir,
-    const ExtractRules& rules, const std::function<void(const ExtractTotals&)>& after_entry) {
+    int archive_fd, const Folder& dir, const Folder& download_folder, const ExtractRules& rules,
+    const std::function<void(const ExtractTotals&)>& after_entry) {
     ExtractTotals totals;
     {
-        std::error_code ec;
-        auto length = fs::file_size(archive_path, ec);
-        if (ec) return unexpected(failure(ExtractFailure::Kind::Io, ec.message()));
-        totals.archive_length = length;
+        struct stat info {};
+        if (::fstat(archive_fd, &info) != 0) {
+            return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
+        }
+        totals.archive_length = static_cast<std::uint64_t>(info.st_size);
     }
-    const std::set<std::string> written = read_ledger(rules.ledger);
-    if (auto ok = check_entries(archive_path, dir, rules, written); !ok) return ok;
-    auto file = open_archive_file(archive_path);
-    if (!file) return unexpected(std::move(file).error());
+    auto ledger = DownloadLedger::open(download_folder);
+    if (!ledger)
+        return unexpected(failure(ExtractFailure::Kind::Io, std::move(ledger).error().text));
+    if (auto ok = check_entries(archive_fd, dir, rules, *ledger); !ok) return ok;
     ArchiveReader reader;
-    if (auto opened = open_archive(*file, reader); !opened) return opened;
+    if (auto opened = open_archive(archive_fd, reader); !opened) return opened;
     archive* a = reader.get();
+    // The folder of the latest file, kept open for the next files in it.
+    std::optional<std::pair<fs::path, Folder>> latest_folder;
     for (;;) {
         archive_entry* entry = nullptr;
         int status = archive_read_next_header(a, &entry);
@@ -384,19 +343,32 @@ Result<void, ExtractFailure> extract_archive(
         EntryKind kind = kind_of(entry);
         std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
 
-        if (kind != EntryKind::Skipped && !relative->empty()) {
-            if (auto ok = check_no_links(dir, *relative, raw); !ok) return ok;
-        }
-        fs::path destination = dir / *relative;
-        if (kind == EntryKind::Folder) {
-            if (auto ok = make_folders(destination); !ok) return ok;
+        if (kind == EntryKind::Folder && !relative->empty()) {
+            auto made = entry_folder(dir, *relative, true, raw);
+            if (!made) return unexpected(std::move(made).error());
         } else if (kind == EntryKind::File && !relative->empty()) {
-            if (auto ok = make_folders(destination.parent_path()); !ok) return ok;
-            auto temp = TempFile::create(temp_dir);
+            const fs::path parent_path = relative->parent_path();
+            if (!latest_folder || latest_folder->first != parent_path) {
+                latest_folder.reset();
+                auto parent = entry_folder(dir, parent_path, true, raw);
+                if (!parent) return unexpected(std::move(parent).error());
+                latest_folder.emplace(parent_path, std::move(**parent));
+            }
+            auto temp = TempFile::create(download_folder);
             if (!temp) return unexpected(std::move(temp).error());
             if (auto ok = copy_entry_data(a, reader, temp->fd(), size); !ok) return ok;
-            if (auto ok = temp->persist(destination); !ok) return ok;
-            if (auto ok = record_in_ledger(rules.ledger, *relative); !ok) return ok;
+            struct stat written {};
+            if (::fstat(temp->fd(), &written) != 0) {
+                return unexpected(failure(ExtractFailure::Kind::Io, errno_text(errno)));
+            }
+            if (auto ok = temp->persist(latest_folder->second, relative->filename().string());
+                !ok) {
+                return ok;
+            }
+            if (auto recorded = ledger->record(relative->generic_string(), written); !recorded) {
+                return unexpected(
+                    failure(ExtractFailure::Kind::Io, std::move(recorded).error().text));
+            }
         } else {
             log_target(kLogTarget)->debug("skipped archive entry that is not a file: {}", raw);
         }

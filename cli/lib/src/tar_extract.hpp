@@ -10,15 +10,17 @@
 // a file that is not one of the run's results (FDS names every file of a run
 // after its CHID: "<chid>", "<chid>.*" or "<chid>_*", in any non-hidden
 // folder), or when a file would replace one in the folder that no earlier
-// download wrote (unless both hold the same bytes). The files that downloads
-// wrote are recorded in a ledger beside the archives.
+// download wrote, or that is no longer as that download wrote it (unless
+// both hold the same bytes). The files that downloads wrote are recorded in
+// the ledger beside the archives (download_ledger.hpp). Every folder and file
+// is reached from the open target folder one name at a time, never through a
+// link (download_folder.hpp).
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
 
+#include "download_folder.hpp"
 #include "result.hpp"
 
 namespace vaskor::cli {
@@ -36,8 +38,7 @@ struct ExtractFailure {
 
 // What one extraction may write.
 struct ExtractRules {
-    std::string chid;              // the run's CHID: every file is named after it
-    std::filesystem::path ledger;  // the record of the files downloads wrote into the folder
+    std::string chid;  // the run's CHID: every file is named after it
 };
 
 struct ExtractTotals {
@@ -45,12 +46,12 @@ struct ExtractTotals {
     std::uint64_t extracted = 0;       // sum of the entries' sizes so far
 };
 
-// Extracts `archive` into `dir`, with temporary files named ".tmp" and six
-// random characters in `temp_dir`, as `rules` allow. `after_entry` is called
-// after every entry.
+// Extracts the open archive `archive_fd` into `dir`, as `rules` allow, with
+// temporary files named ".tmp" and six random characters in
+// `download_folder` (dir/.vaskor), which keeps the ledger too. `after_entry`
+// is called after every entry.
 Result<void, ExtractFailure> extract_archive(
-    const std::filesystem::path& archive, const std::filesystem::path& dir,
-    const std::filesystem::path& temp_dir, const ExtractRules& rules,
+    int archive_fd, const Folder& dir, const Folder& download_folder, const ExtractRules& rules,
     const std::function<void(const ExtractTotals&)>& after_entry);
 
 }  // namespace vaskor::cli

@@ -99,17 +99,18 @@ std::string download_line(std::uint64_t done, std::optional<std::uint64_t> total
 // Flushes the partial file, which holds the whole archive, to the disk and
 // gives it the archive's name (replacing anything there) while it is still
 // locked, then closes it.
-Result<void, ClientError> finish_part(FileDescriptor& file, const fs::path& part,
-                                      const fs::path& archive) {
+Result<void, ClientError> finish_part(FileDescriptor& file, const Folder& run_folder,
+                                      const std::string& part, const std::string& archive) {
     if (::fsync(file.get()) != 0) return unexpected(other(errno_text(errno)));
-    if (::rename(part.c_str(), archive.c_str()) != 0) return unexpected(other(errno_text(errno)));
+    if (::renameat(run_folder.fd(), part.c_str(), run_folder.fd(), archive.c_str()) != 0) {
+        return unexpected(other(errno_text(errno)));
+    }
     if (auto closed = file.close(); !closed) return unexpected(other(std::move(closed).error()));
     return {};
 }
 
-bool archive_exists(const fs::path& archive) {
-    std::error_code ec;
-    return fs::symlink_status(archive, ec).type() != fs::file_type::not_found && !ec;
+bool archive_exists(const Folder& run_folder, const std::string& archive) {
+    return status_at(run_folder, archive).has_value();
 }
 
 // A 416 answer to "Range: bytes=<held>-" says the service has no byte at or
@@ -132,34 +133,40 @@ bool refusal_says_whole(const HttpResponse& response, std::uint64_t held) {
 // wrong or cut archive; fetching again at once without a Range would hide the
 // refusal. So the file is only removed: this attempt fails with the service's
 // answer as before, and the next one fetches the whole archive from its start.
-void discard_part(const fs::path& part) {
-    if (::unlink(part.c_str()) == 0 || errno == ENOENT) return;
+void discard_part(const Folder& run_folder, const std::string& part) {
+    if (::unlinkat(run_folder.fd(), part.c_str(), 0) == 0 || errno == ENOENT) return;
     const std::string reason = errno_text(errno);
-    log_target(kLogTarget)->warn("cannot remove partial file {}: {}", part.string(), reason);
+    log_target(kLogTarget)
+        ->warn("cannot remove partial file {}: {}", (run_folder / part).string(), reason);
 }
 
 // The partial file, open and locked for this transfer; no value when the
 // archive appeared meanwhile (another download of it has just finished).
 // A second download of the same archive into the same folder fails at once
 // instead of writing into the same file.
-Result<std::optional<FileDescriptor>, ClientError> take_part(const fs::path& part,
-                                                             const fs::path& archive) {
+// The partial file is never opened through a link, and must be the user's own
+// regular file with a single name (download_folder.hpp).
+Result<std::optional<FileDescriptor>, ClientError> take_part(const Folder& run_folder,
+                                                             const std::string& part,
+                                                             const std::string& archive) {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        if (archive_exists(archive)) return std::optional<FileDescriptor>();
-        std::optional<FileDescriptor> file;
-        file.emplace(::open(part.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-        if (file->get() < 0) return unexpected(other(errno_text(errno)));
+        if (archive_exists(run_folder, archive)) return std::optional<FileDescriptor>();
+        auto opened = open_or_create_own_file(run_folder, part, O_RDWR, 0600);
+        if (!opened) return unexpected(other(std::move(opened).error().text));
+        std::optional<FileDescriptor> file(std::move(*opened));
         auto locked = try_lock_exclusive(file->get());
         if (!locked) return unexpected(other(std::move(locked).error()));
         if (!*locked) break;
         // The holder before us may have renamed the file into place or
         // removed it between our open and our lock: then open it afresh.
-        if (!still_named(file->get(), part.c_str())) continue;
+        if (!still_named(file->get(), run_folder, part)) continue;
         // A transfer that ended just before our open left the archive, and
         // our open made a new, empty partial file: drop it, use the archive.
-        if (archive_exists(archive)) {
+        if (archive_exists(run_folder, archive)) {
             struct stat info {};
-            if (::fstat(file->get(), &info) == 0 && info.st_size == 0) discard_part(part);
+            if (::fstat(file->get(), &info) == 0 && info.st_size == 0) {
+                discard_part(run_folder, part);
+            }
             return std::optional<FileDescriptor>();
         }
         return file;
@@ -192,9 +199,9 @@ ClientError from_extract_failure(ExtractFailure failure) {
     return other(std::move(failure.text));
 }
 
-Result<void, ClientError> extract(const fs::path& archive, const fs::path& dir,
-                                  const fs::path& temp_dir, const ExtractRules& rules,
-                                  const ProgressHandle& progress, bool quiet) {
+Result<void, ClientError> extract(int archive, const Folder& dir, const Folder& temp_dir,
+                                  const ExtractRules& rules, const ProgressHandle& progress,
+                                  bool quiet) {
     write_line(stderr, "Extracting...\n");
     const bool console = stdout_is_console();
     auto result = extract_archive(archive, dir, temp_dir, rules, [&](const ExtractTotals& totals) {
@@ -215,16 +222,16 @@ Result<void, ClientError> extract(const fs::path& archive, const fs::path& dir,
 
 Result<void, ClientError> download_run(const UserClient& client, RunId run_id, const fs::path& dir,
                                        ProgressHandle progress) {
-    const fs::path download_folder = dir / ".vaskor";
-    const fs::path run_folder = download_folder / format_run_id(run_id);
-    auto fetched = fetch_snapshot(client, run_id, run_folder, ProgressHandle(progress));
+    auto fetched = fetch_snapshot(client, run_id, dir, ProgressHandle(progress));
     if (!fetched) return unexpected(std::move(fetched).error());
-    const ExtractRules rules{fetched->chid.to_string(), download_folder / kLedgerName};
-    return extract(fetched->archive, dir, download_folder, rules, progress, client.quiet());
+    const ExtractRules rules{fetched->chid.to_string()};
+    const DownloadFolders& folders = fetched->folders;
+    return extract(fetched->archive.get(), folders.target, folders.download, rules, progress,
+                   client.quiet());
 }
 
 Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, RunId run_id,
-                                                    const fs::path& run_folder,
+                                                    const fs::path& dir,
                                                     const ProgressHandle& progress) {
     auto log = log_target(kLogTarget);
     const std::string run_text = format_run_id(run_id);
@@ -233,10 +240,10 @@ Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, Ru
     const Chid chid = run->sim_id.chid;
     log->info("run retrieved");
 
-    std::error_code ec;
-    fs::create_directories(run_folder, ec);
-    if (ec) return unexpected(other(ec.message()));
-    log->info("directory created at: {}", run_folder.string());
+    auto folders = open_download_folders(dir, run_text);
+    if (!folders) return unexpected(other(std::move(folders).error().text));
+    const Folder& run_folder = folders->run;
+    log->info("directory created at: {}", run_folder.path().string());
 
     auto latest = client.get("runs/" + run_text + "/snapshots/latest/id").call();
     if (!latest) return unexpected(other(format_client_error(latest.error())));
@@ -246,12 +253,18 @@ Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, Ru
     const std::string snapshot_text = format_snapshot_id(**snapshot);
     log->info("latest snapshot: {}", snapshot_text);
 
-    const fs::path archive = run_folder / snapshot_text;
-    fs::path part = archive;
-    part += ".part";
-    auto taken = take_part(part, archive);
+    const std::string archive = snapshot_text;
+    const std::string part = archive + ".part";
+    // The complete archive, opened as the partial file is.
+    auto fetched = [&]() -> Result<FetchedSnapshot, ClientError> {
+        auto opened = open_own_file(run_folder, archive, O_RDONLY);
+        if (!opened) return unexpected(other(std::move(opened).error().text));
+        if (!*opened) return unexpected(other(errno_text(ENOENT)));
+        return FetchedSnapshot{std::move(*folders), std::move(**opened), chid};
+    };
+    auto taken = take_part(run_folder, part, archive);
     if (!taken) return unexpected(std::move(taken).error());
-    if (!*taken) return FetchedSnapshot{archive, chid};
+    if (!*taken) return fetched();
     FileDescriptor& file = **taken;
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) return unexpected(other(errno_text(errno)));
@@ -266,12 +279,12 @@ Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, Ru
     auto outcome = request.send();
     if (held > 0 && outcome && outcome->status() == kRangeNotSatisfiable) {
         if (refusal_says_whole(*outcome, held)) {
-            if (auto finished = finish_part(file, part, archive); !finished) {
+            if (auto finished = finish_part(file, run_folder, part, archive); !finished) {
                 return unexpected(std::move(finished).error());
             }
-            return FetchedSnapshot{archive, chid};
+            return fetched();
         }
-        discard_part(part);
+        discard_part(run_folder, part);
     }
     auto response = map_response(std::move(outcome));
     if (!response) return unexpected(other(format_client_error(response.error())));
@@ -292,15 +305,15 @@ Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, Ru
             fmt::format("answer starts at byte {} of the archive, not at byte {}", *start, held)));
     }
     log->info("Request succeeded");
-    write_line(stdout, fmt::format("Downloading to {} ...\n", part.string()));
+    write_line(stdout, fmt::format("Downloading to {} ...\n", (run_folder / part).string()));
 
     if (auto received = receive_body(*response, file.get(), progress, client.quiet()); !received) {
         return unexpected(other(std::move(received).error().text));
     }
-    if (auto finished = finish_part(file, part, archive); !finished) {
+    if (auto finished = finish_part(file, run_folder, part, archive); !finished) {
         return unexpected(std::move(finished).error());
     }
-    return FetchedSnapshot{archive, chid};
+    return fetched();
 }
 
 Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,

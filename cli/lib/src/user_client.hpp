@@ -5,7 +5,9 @@
 
 #include "chid.hpp"
 #include "client_error.hpp"
+#include "download_folder.hpp"
 #include "download_progress.hpp"
+#include "file_output.hpp"
 #include "http_response.hpp"
 #include "json_api_client.hpp"
 #include "result.hpp"
@@ -20,20 +22,18 @@ namespace vaskor::cli {
 Result<void, ClientError> download_run(const UserClient& client, RunId run_id,
                                        const std::filesystem::path& dir, ProgressHandle progress);
 
-// The name of the ledger in dir/.vaskor: the files that downloads wrote
-// into dir, which a later download may replace (see tar_extract.hpp).
-inline constexpr const char* kLedgerName = "written";
-
-// A complete archive of the run's latest snapshot, and the run's CHID (the
-// archive's files are the run's results, named after it).
+// A complete archive of the run's latest snapshot, open for reading, the
+// download's folders, and the run's CHID (the archive's files are the run's
+// results, named after it).
 struct FetchedSnapshot {
-    std::filesystem::path archive;
+    DownloadFolders folders;
+    FileDescriptor archive;
     Chid chid;
 };
 
-// Steps up to a complete archive in `run_folder`.
+// Steps up to a complete archive in the run folder dir/.vaskor/<run id>.
 Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, RunId run_id,
-                                                    const std::filesystem::path& run_folder,
+                                                    const std::filesystem::path& dir,
                                                     const ProgressHandle& progress);
 
 // Error of receive_body: the text of the failure.

@@ -1,5 +1,6 @@
 #include "tar_extract.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,6 +14,22 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TarEntry;
 using testing::TempFolder;
+
+// Extracts the archive file into `dir`, with dir/.vaskor as the download
+// folder, as a download opens them.
+Result<void, ExtractFailure> extract_file(
+    const fs::path& archive, const fs::path& dir, const ExtractRules& rules,
+    const std::function<void(const ExtractTotals&)>& after_entry = nullptr) {
+    auto target = open_chosen_folder(dir);
+    if (!target) return unexpected(ExtractFailure{ExtractFailure::Kind::Io, target.error().text});
+    auto download = open_private_folder(*target, ".vaskor");
+    if (!download) {
+        return unexpected(ExtractFailure{ExtractFailure::Kind::Io, download.error().text});
+    }
+    FileDescriptor file(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return unexpected(ExtractFailure{ExtractFailure::Kind::Io, "no archive"});
+    return extract_archive(file.get(), *target, *download, rules, after_entry);
+}
 
 // sandbox/dir is the target; sandbox/outside holds a file an attack aims at.
 class HostileArchive {
@@ -35,8 +52,7 @@ class HostileArchive {
             }
         }
         testing::write_file(sandbox_.path() / "archive.tar", testing::make_tar(entries));
-        return extract_archive(sandbox_.path() / "archive.tar", dir(), dir() / ".vaskor",
-                               {"room", dir() / ".vaskor" / "written"}, nullptr);
+        return extract_file(sandbox_.path() / "archive.tar", dir(), {"room"});
     }
     // Nothing changed or appeared outside dir.
     void expect_nothing_outside() const {
@@ -88,8 +104,8 @@ void plant_file_link(const fs::path& dir, const fs::path& outside) {
     fs::create_symlink(outside / "victim", dir / "room_link");
 }
 
-// The tests' run is "room"; no ledger is kept.
-const ExtractRules kRules{"room", {}};
+// The tests' run is "room".
+const ExtractRules kRules{"room"};
 
 TarEntry file(const std::string& path) {
     return {path, "pwned", TarEntry::Type::File, ""};
@@ -257,12 +273,11 @@ TEST(ExtractArchive, ReportsTotalsAfterEveryEntry) {
     testing::write_file(folder.path() / "a.tar", tar);
     fs::create_directories(folder.path() / "out/.vaskor");
     std::vector<std::uint64_t> extracted;
-    auto result =
-        extract_archive(folder.path() / "a.tar", folder.path() / "out",
-                        folder.path() / "out/.vaskor", kRules, [&](const ExtractTotals& t) {
-                            EXPECT_EQ(t.archive_length, tar.size());
-                            extracted.push_back(t.extracted);
-                        });
+    auto result = extract_file(folder.path() / "a.tar", folder.path() / "out", kRules,
+                               [&](const ExtractTotals& t) {
+                                   EXPECT_EQ(t.archive_length, tar.size());
+                                   extracted.push_back(t.extracted);
+                               });
     ASSERT_TRUE(result.has_value()) << result.error().text;
     EXPECT_EQ(extracted, (std::vector<std::uint64_t>{0, 5, 8}));
     EXPECT_EQ(testing::read_file(folder.path() / "out/room_b"), "678");
@@ -274,8 +289,7 @@ TEST(ExtractArchive, SparseEntryEndingInAHoleGetsItsFullSize) {
     sparse.hole_after = 5000;
     testing::write_file(folder.path() / "a.tar", testing::make_tar({sparse}));
     fs::create_directories(folder.path() / "out/.vaskor");
-    auto result = extract_archive(folder.path() / "a.tar", folder.path() / "out",
-                                  folder.path() / "out/.vaskor", kRules, nullptr);
+    auto result = extract_file(folder.path() / "a.tar", folder.path() / "out", kRules);
     ASSERT_TRUE(result.has_value()) << result.error().text;
     EXPECT_EQ(testing::read_file(folder.path() / "out/room_sparse.bin"),
               "abc" + std::string(5000, '\0'));
@@ -287,8 +301,7 @@ TEST(ExtractArchive, FileOverAFolderCannotBePersisted) {
                         testing::make_tar({{"room", "x", TarEntry::Type::File, ""}}));
     fs::create_directories(folder.path() / "out/.vaskor");
     fs::create_directories(folder.path() / "out/room/inner");
-    auto result = extract_archive(folder.path() / "a.tar", folder.path() / "out",
-                                  folder.path() / "out/.vaskor", kRules, nullptr);
+    auto result = extract_file(folder.path() / "a.tar", folder.path() / "out", kRules);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, ExtractFailure::Kind::Persist);
     EXPECT_TRUE(result.error().text.starts_with("failed to persist temporary file: "))
@@ -302,8 +315,7 @@ TEST(ExtractArchive, TruncatedArchiveIsUntar) {
         testing::make_tar({{"room_big", std::string(100000, 'q'), TarEntry::Type::File, ""}});
     testing::write_file(folder.path() / "a.tar", tar.substr(0, 50000));
     fs::create_directories(folder.path() / "out/.vaskor");
-    auto result = extract_archive(folder.path() / "a.tar", folder.path() / "out",
-                                  folder.path() / "out/.vaskor", kRules, nullptr);
+    auto result = extract_file(folder.path() / "a.tar", folder.path() / "out", kRules);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, ExtractFailure::Kind::Untar) << result.error().text;
     EXPECT_FALSE(fs::exists(folder.path() / "out/room_big"));

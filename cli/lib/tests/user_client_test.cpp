@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <future>
 
-#include "fake_service.hpp"
+#include "download_ledger.hpp"
+#include "download_run_helpers.hpp"
 #include "tar_builder.hpp"
 #include "temp_folder.hpp"
 
@@ -18,25 +20,17 @@ namespace vaskor::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::client_for;
+using testing::download;
 using testing::FakeService;
 using testing::http_answer;
 using testing::kRunIdText;
 using testing::kSnapshotText;
 using testing::RawReply;
 using testing::RawRequest;
+using testing::run_id;
 using testing::TarEntry;
 using testing::TempFolder;
-
-RunId run_id() {
-    return *parse_run_id(kRunIdText);
-}
-
-UserClient client_for(const FakeService& service) {
-    UserClient client(Credentials{"tok"});
-    client.set_base_url(service.base());
-    client.set_quiet(true);
-    return client;
-}
 
 std::string pattern(std::size_t size, unsigned seed) {
     std::string out(size, '\0');
@@ -50,20 +44,6 @@ const std::vector<TarEntry> kEntries = {
     {"model/model.fds", "&HEAD CHID='model' /\n", TarEntry::Type::File, ""},
     {"model_empty.txt", "", TarEntry::Type::File, ""},
 };
-
-struct Run {
-    Result<void, ClientError> result;
-    std::vector<DownloadProgress> messages;
-};
-
-Run download(const UserClient& client, const fs::path& dir) {
-    auto [sender, receiver] = make_channel<DownloadProgress>();
-    auto result = download_run(client, run_id(), dir, ProgressHandle{"tx-1", std::move(sender)});
-    std::vector<DownloadProgress> messages;
-    // download_run dropped every sending end, so this loop ends.
-    while (auto message = receiver.recv()) messages.push_back(std::move(*message));
-    return {std::move(result), std::move(messages)};
-}
 
 template <class V>
 std::vector<V> only(const std::vector<DownloadProgress>& messages) {
@@ -92,9 +72,18 @@ TEST(DownloadRun, TransfersExtractsAndReports) {
     const std::string archive = testing::make_tar(kEntries);
     FakeService service(archive);
     TempFolder dir;
-    // A file that an earlier download wrote is replaced.
+    // A file that an earlier download wrote (and nobody changed since) is
+    // replaced.
     testing::write_file(dir.path() / "model/out/model.out", "stale copy");
-    testing::write_file(dir.path() / ".vaskor/written", std::string("model/out/model.out\0", 20));
+    {
+        auto folders = open_download_folders(dir.path(), kRunIdText);
+        ASSERT_TRUE(folders.has_value()) << folders.error().text;
+        auto ledger = DownloadLedger::open(folders->download);
+        ASSERT_TRUE(ledger.has_value()) << ledger.error().text;
+        struct stat written {};
+        ASSERT_EQ(::stat((dir.path() / "model/out/model.out").c_str(), &written), 0);
+        ASSERT_TRUE(ledger->record("model/out/model.out", written).has_value());
+    }
     auto run = download(client_for(service), dir.path());
     ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
 
