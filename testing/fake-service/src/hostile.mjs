@@ -7,9 +7,13 @@
 //   desktop autostart entry beside the run's own files (HOSTILE_ENTRIES);
 //   every other run's archive is an honest one;
 // - GET /hostile/away, a page that tries to take the program's window: it
-//   points its opener at itself and itself at the program's own pages.
+//   points its opener at itself and itself at the program's own pages;
+// - once a test asks for it (POST /testing/faults {"snapshotIgnoresRange":
+//   true}), every snapshot request is answered 200 with a short body of the
+//   service's own (SHORT_SNAPSHOT_BODY, 48 bytes), whatever Range it names:
+//   a download that resumes a partial file writes it from the file's start.
 // Turned on by `hostile: true` (VASKOR_FAKE_HOSTILE=1 for src/main.mjs).
-import { sendHtml } from './http.mjs';
+import { send, sendHtml } from './http.mjs';
 import { ulid } from './random.mjs';
 
 export const HOSTILE_CHID = '../../../../../../../../../../tmp/target\u0000';
@@ -25,6 +29,13 @@ export const HOSTILE_ENTRIES = [
 ];
 
 export const AWAY_PATH = '/hostile/away';
+
+export const SHORT_SNAPSHOT_BODY = 'echo owned by whoever planted the partial file!\n';
+
+// The snapshot answer of a service that ignores Range.
+export function sendShortSnapshot(res) {
+  send(res, 200, SHORT_SNAPSHOT_BODY, { 'Content-Type': 'application/x-tar' });
+}
 
 // Adds the hostile simulation: a copy of the newest stored run under the
 // hostile CHID, with a snapshot of its own.

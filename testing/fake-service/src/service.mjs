@@ -40,7 +40,7 @@ import { workspaceDetails } from './workspaceDetails.mjs';
 import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
 import { sharePage } from './sharePage.mjs';
 import { billingProviderPage, billingRoutes } from './billing.mjs';
-import { addHostileRun, hostilePage } from './hostile.mjs';
+import { addHostileRun, hostilePage, sendShortSnapshot } from './hostile.mjs';
 import { releasePackageRoutes } from './releasePackages.mjs';
 
 const RUN_PAGE = 25;
@@ -67,7 +67,12 @@ export function createFakeService(options = {}) {
   if (state.hostile) addHostileRun(state, seededRandom(13));
   const tokens = new TokenIssuer();
   const snapshots = new SnapshotStore();
-  const faults = { cutSnapshotAfterBytes: null, awayAfterSnapshotBytes: null, listing: null };
+  const faults = {
+    cutSnapshotAfterBytes: null,
+    awayAfterSnapshotBytes: null,
+    listing: null,
+    snapshotIgnoresRange: false,
+  };
   // Page answers held back by a stalled-page fault, ended when the service closes.
   const stalled = new Set();
   const idempotency = new Map();
@@ -214,6 +219,7 @@ export function createFakeService(options = {}) {
   const now = options.clock ?? (() => Date.now());
 
   function sendSnapshot(req, res, archive) {
+    if (faults.snapshotIgnoresRange) return sendShortSnapshot(res);
     const range = parseRange(req.headers.range, archive.length);
     if (range === 'unsatisfiable') {
       send(res, 416, '', { 'Content-Range': `bytes */${archive.length}` });
@@ -834,6 +840,8 @@ export function createFakeService(options = {}) {
       faults.awayAfterSnapshotBytes = Number.isInteger(body?.awayAfterSnapshotBytes)
         ? body.awayAfterSnapshotBytes
         : null;
+      // A hostile service's answer only.
+      faults.snapshotIgnoresRange = state.hostile && body?.snapshotIgnoresRange === true;
       const listing = body?.listing;
       faults.listing =
         ['runs', 'project_details', 'distributions'].includes(listing?.list) &&

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { AWAY_PATH, HOSTILE_CHID } from '../src/hostile.mjs';
+import { AWAY_PATH, HOSTILE_CHID, SHORT_SNAPSHOT_BODY } from '../src/hostile.mjs';
 import { api, login, tarEntries, withService } from './helpers.mjs';
 
 async function archiveNames(call, run) {
@@ -55,5 +55,41 @@ test('the page that tries to take the window exists only in hostile mode', async
   await withService(async (service) => {
     assert.equal((await fetch(`${service.origin}${AWAY_PATH}`)).status, 404);
     assert.ok(!service.state.runs.some((r) => r.chid === HOSTILE_CHID || r.hostile));
+  });
+});
+
+test('a hostile service asked to ignore Range answers 200 and 48 bytes of its own', async () => {
+  const setFaults = (service, faults) =>
+    fetch(`${service.origin}/testing/faults`, { method: 'POST', body: JSON.stringify(faults) });
+  const snapshotAnswer = async (service, range) => {
+    const call = api(service, await login(service));
+    const run = service.state.runs.find((r) => !r.hostile && r.snapshots.length > 0);
+    const latest = (await (await call(`/runs/${run.run_id}/snapshots/latest/id`)).json()).data;
+    const response = await call(`/runs/${run.run_id}/snapshots/${latest}`, {
+      headers: { Range: range },
+    });
+    return [response.status, response.headers.get('content-range'), await response.text()];
+  };
+  assert.equal(Buffer.byteLength(SHORT_SNAPSHOT_BODY), 48);
+  await withService(
+    async (service) => {
+      await setFaults(service, { snapshotIgnoresRange: true });
+      assert.deepEqual(await snapshotAnswer(service, 'bytes=1000-'), [
+        200,
+        null,
+        SHORT_SNAPSHOT_BODY,
+      ]);
+      assert.deepEqual(await snapshotAnswer(service, 'bytes=0-'), [200, null, SHORT_SNAPSHOT_BODY]);
+      // Until the faults are set anew.
+      await setFaults(service, {});
+      const [status, range] = await snapshotAnswer(service, 'bytes=10-');
+      assert.equal(status, 206);
+      assert.match(range, /^bytes 10-\d+\/\d+$/);
+    },
+    { hostile: true },
+  );
+  await withService(async (service) => {
+    await setFaults(service, { snapshotIgnoresRange: true });
+    assert.equal((await snapshotAnswer(service, 'bytes=10-'))[0], 206);
   });
 });
