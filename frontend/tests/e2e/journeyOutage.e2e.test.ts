@@ -18,6 +18,7 @@ import {
   type Journey,
 } from './journeySteps';
 import { e2eProgram, programOrigin } from './programSession';
+import { markOverlapMs } from '../../src/console/data/runSync';
 
 interface SeenRequest {
   path: string;
@@ -156,7 +157,7 @@ describe.runIf(e2eProgram)('journey: the service goes away and comes back', () =
       await new Promise((r) => setTimeout(r, 100));
     }
     const stalled = seen.slice(listingsBefore).find(pageListing);
-    expect(stalled?.path).toContain(`from_time=${before.mark}`);
+    expect(stalled?.path).toContain(`from_time=${before.mark! - markOverlapMs}`);
     await screenshot('journey-5-syncing.png');
     await service.outage.goAway();
     await until(
@@ -185,7 +186,7 @@ describe.runIf(e2eProgram)('journey: the service goes away and comes back', () =
     expect(after.find((r) => r[0] === renamed[0])?.[2]).toBe('Renamed while away');
     await cacheOnceEqual(after);
     const resumed = seen.slice(resumedFrom).find(pageListing);
-    expect(resumed?.path).toContain(`from_time=${before.mark}`);
+    expect(resumed?.path).toContain(`from_time=${before.mark! - markOverlapMs}`);
 
     // A download that loses the service part-way, then goes on from its part.
     const target = service.state.runs.find((r) => r.largeFileBytes)!;

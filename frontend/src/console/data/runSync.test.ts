@@ -15,7 +15,7 @@ import { takenBack } from './newRunWrites';
 import { noProgressLimitMs, noProgressMessage } from './progressWatchdog';
 import { AnswerError } from '../../core/serviceErrors';
 import { refreshRun } from './refreshRun';
-import { syncRuns, syncRunsInBackground } from './runSync';
+import { markOverlapMs, syncRuns, syncRunsInBackground } from './runSync';
 
 afterEach(() => {
   vi.useRealTimers();
@@ -78,13 +78,35 @@ describe('syncRuns', () => {
     service.addRun('r9', t0 + 20 * minute);
     service.requests = [];
     await syncRuns(service.api, false);
-    expect(service.listings().map((r) => r.query.get('from_time'))).toEqual([
-      String(t0 + 4 * minute),
-    ]);
+    // From a little before the mark: the runs updated since then come again.
+    expect(new Set(service.listings().map((r) => r.query.get('from_time')))).toEqual(
+      new Set([String(t0 + 4 * minute - markOverlapMs)]),
+    );
     expect(await cacheView(service)).toEqual(serviceView(service));
     const renamed = (await cachedRuns(service.accountId)).find((run) => run.runId === 'r1');
     expect(renamed?.title).toBe('Renamed');
     expect(await readRunsLastSync(service.accountId)).toBe(t0 + 30 * minute);
+  });
+
+  it('a run updated during a listing on a page already read is listed by the next sync', async () => {
+    // Pages of three: r0 to r2, then r3 to r5.
+    const service = seeded(6);
+    service.intercept = (request) => {
+      if (request.query.get('cursor') !== '3') return undefined;
+      // Once the first page is read, r1 (on it) changes, then r4 (on the
+      // second page, still to be read).
+      service.intercept = () => undefined;
+      service.addRun('r1', t0 + 20 * minute, { title: 'Changed while listed' });
+      service.addRun('r4', t0 + 21 * minute);
+      return undefined;
+    };
+    await syncRuns(service.api, false);
+    expect((await cachedRuns(service.accountId)).find((r) => r.runId === 'r1')?.title).toBe(
+      'Run r1',
+    );
+    expect(await readRunsLastSync(service.accountId)).toBe(t0 + 21 * minute);
+    await syncRuns(service.api, false);
+    expect(await cacheView(service)).toEqual(serviceView(service));
   });
 
   it.each([

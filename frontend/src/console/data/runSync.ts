@@ -23,6 +23,12 @@ const coalescers = new Map<string, RequestCoalescer>();
 // a listing of many runs then takes a quarter of the requests.
 export const runsPerPage = 100;
 
+// A listing is no snapshot: a run updated while it is read, on a page already
+// read, is on no page of it, and runs listed on later pages can raise the mark
+// past that update. An incremental listing therefore asks from this long
+// before the mark; the runs it lists again are stored again as they are.
+export const markOverlapMs = 5 * 60 * 1000;
+
 // The newest update time over the cached runs once `rows` are stored, the
 // store then holding `count` rows. The stored mark is that time for the rows
 // kept from earlier syncs, so only the rows stored now can raise it; the
@@ -69,7 +75,7 @@ async function syncRunsOnce(
   const pager = await api.runs(
     since === undefined
       ? { limit: runsPerPage, signal }
-      : { updatedSince: since, limit: runsPerPage, signal },
+      : { updatedSince: Math.max(0, since - markOverlapMs), limit: runsPerPage, signal },
   );
   progress();
   const rows: RunEntryWire[] = [];
