@@ -281,6 +281,63 @@ describe('the simulation workspace', () => {
       .waitFor(wait);
     await page.close();
   });
+
+  it('a failed and a killed run say so, offer no download and are not recently completed', async () => {
+    // The newest run of its simulation, so that its row shows it.
+    const newest = (phase: string) => {
+      const run = service.state.runs.find(
+        (r) =>
+          r.phase === phase &&
+          r.account_id === service.state.org.account_id &&
+          service.state.runs.every(
+            (o) => o.chid !== r.chid || (o.open_ms ?? 0) <= (r.open_ms ?? 0),
+          ),
+      );
+      if (!run) throw new Error(`no newest ${phase} run`);
+      return run;
+    };
+    for (const [phase, label] of [
+      ['failed', 'Ended without results'],
+      ['killed', 'Killed'],
+    ]) {
+      const run = newest(phase);
+      const page = await openRun(run.run_id);
+      await page.locator('.sim-title + span', { hasText: label }).waitFor(wait);
+      await row(page, run.chid).getByText(label).waitFor(wait);
+      expect(await page.getByText('Model run has completed').count()).toBe(0);
+      expect(await page.locator('[data-run-download-box]').getByRole('button').count()).toBe(0);
+      await page.screenshot({ path: join(artifacts, `simulation-${phase}.png`) });
+      await page.close();
+      const dashboard = await openConsole('/dashboard');
+      const completed = dashboard.locator('section', {
+        has: dashboard.getByRole('heading', { name: 'Recently completed' }),
+      });
+      await completed.locator('[data-run]').first().waitFor(wait);
+      expect(await completed.locator(`[data-run="${run.run_id}"]`).count()).toBe(0);
+      await dashboard.close();
+    }
+  });
+
+  it('the badge, the row and the cores in use follow the timeline without a sync', async () => {
+    const runId = String((await control('lifecycle', { chid: 'lecture_theatre' })).run_id);
+    const run = runOf(runId);
+    const page = await openRun(runId);
+    await page.locator('[data-stage-line]', { hasText: 'Stage Create' }).waitFor(wait);
+    await page.locator('.sim-title + span', { hasText: 'Queued' }).waitFor(wait);
+    const cores = async () =>
+      Number(
+        /^(\d+) cores?$/.exec(await page.locator('footer .status-full').first().innerText())?.[1],
+      );
+    const before = await cores();
+
+    // The page learns of the start at its next poll of the run's events.
+    await control(`${runId}/advance`, { to: 'started' });
+    await page.locator('[data-stage-line]', { hasText: 'Stage Run' }).waitFor({ timeout: 30_000 });
+    expect(await page.locator('.sim-title + span').innerText()).toBe('Running');
+    await row(page, run.chid).getByText('Running').waitFor({ timeout: 5_000 });
+    await expect.poll(cores, { timeout: 5_000 }).toBe(before + run.cores);
+    await page.close();
+  });
 });
 
 describe('the description dialog', () => {

@@ -307,8 +307,11 @@ function makeRun({ random, now, org, users, projects, chid, title, phase, age })
   run.last_sim = endTime * fraction;
   run.last_wall_ms = run.started_ms + wallMs;
   run.close_ms = run.last_wall_ms + 5000;
+  // A killed run says so in its events; FDS that stopped with an error (its
+  // log ends with the error) leaves no results to store.
+  if (phase === 'killed') event('killed', run.close_ms);
   event('stopped', run.close_ms);
-  if (phase === 'killed') return finish(run, now, random);
+  if (phase === 'killed' || phase === 'failed') return finish(run, now, random);
   event('storage_started', run.close_ms + 20 * 1000);
   if (phase === 'storing') return finish(run, now, random);
   const stored = run.close_ms + 5 * 60 * 1000;
@@ -372,6 +375,7 @@ export function presence(run, now) {
     case 'storing':
       return { running: withProgress(run, now), stored: { present: true } };
     case 'killed':
+    case 'failed':
       return { running: absent, stored: absent };
     default:
       return { running: absent, stored: withProgress(run, now) };

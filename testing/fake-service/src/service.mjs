@@ -652,7 +652,9 @@ export function createFakeService(options = {}) {
         run.last_sim = progress.last_sim ?? 0;
         run.last_wall_ms = progress.last_wall_ms ?? t;
         run.close_ms = t;
-        run.phase = c.params.action === 'kill' ? 'killed' : run.started_ms ? 'storing' : 'killed';
+        const killed = c.params.action === 'kill';
+        run.phase = killed || !run.started_ms ? 'killed' : 'storing';
+        if (killed) run.events.push({ event: 'killed', time: iso(t) });
         run.events.push({ event: 'stopped', time: iso(t) });
       }
       run.update_ms = t;

@@ -118,3 +118,32 @@ test('a submitted run stepped to its stored stage has a snapshot holding the inp
     assert.ok(entries.some((e) => e.name === 'lift_lobby.smv'));
     assert.equal(await (await call(`/runs/${id}/input?phase=storage`)).text(), input);
   }));
+
+test('runs that end without results: failed and killed ones have no stored copy; a kill is in the events', () =>
+  withService(async (service) => {
+    const call = api(service, await login(service));
+    const read = async (path) => (await (await call(path)).json()).data;
+    const seeded = (phase) =>
+      service.state.runs.find(
+        (r) => r.phase === phase && r.account_id === service.state.org.account_id,
+      );
+    const ended = async (id) => {
+      const run = await read(`/runs/${id}`);
+      const snapshot = await read(`/runs/${id}/snapshots/latest/id`);
+      const events = (await read(`/runs/${id}/events`)).events.map((e) => e.event);
+      return [run.close_time !== null, run.stored.present, snapshot ?? null, events.slice(-2)];
+    };
+    const failed = seeded('failed');
+    assert.deepEqual(await ended(failed.run_id), [true, false, null, ['started', 'stopped']]);
+    const log = await (await call(`/runs/${failed.run_id}/err?phase=storage`)).text();
+    assert.match(log.trimEnd().split('\n').at(-1), /^ ERROR: Numerical Instability - FDS stopped/);
+    assert.deepEqual(await ended(seeded('killed').run_id), [true, false, null, ['killed', 'stopped']]);
+
+    const id = await openRun(service);
+    await control(service, `${id}/advance`, { to: 'started' });
+    assert.equal((await call(`/runs/${id}/kill`, { method: 'PUT' })).status, 200);
+    assert.deepEqual(await ended(id), [true, false, null, ['killed', 'stopped']]);
+    const queued = await openRun(service);
+    assert.equal((await call(`/runs/${queued}/stop`, { method: 'PUT' })).status, 200);
+    assert.deepEqual(await ended(queued), [true, false, null, ['created', 'stopped']]);
+  }));

@@ -1,5 +1,6 @@
 // A run's life in sixteen stages, and where the run stands in them as read
 // from its event list.
+import type { RunStatus } from '../../core/runStatus';
 
 export type StageZone = 'ember' | 'sky' | 'forest' | 'neutral';
 
@@ -108,6 +109,12 @@ export interface TimelineEntry extends LifecycleStage {
   sub: { ev: string }[];
 }
 
+// How the Cleanup stage tells a run that closed without results.
+export const endedWithoutResultsBlurbs: Partial<Record<RunStatus, string>> = {
+  killed: 'Killed: no results were stored',
+  noResults: 'Ended without results',
+};
+
 // Results are stored only after the run has stopped; storage events seen
 // before that do not start a stage.
 const afterStop = new Set(['storage_started', 'storage_ended']);
@@ -125,7 +132,11 @@ export function buildTimeline(
   stages: readonly LifecycleStage[] = lifecycleStages,
   progress?: SimulatedSeconds,
   logLines?: readonly string[],
+  // The run's status: a run that closed without results does not read as
+  // having completed.
+  status?: RunStatus,
 ): TimelineEntry[] {
+  const endedBlurb = status === undefined ? undefined : endedWithoutResultsBlurbs[status];
   const times = firstTimes(events);
   const stopped = times.has('stopped');
   const starts = stages.map((stage) => {
@@ -142,6 +153,7 @@ export function buildTimeline(
     if (timeStart === undefined) state = timeEnd !== undefined ? 'skipped' : 'pending';
     else state = last || timeEnd !== undefined ? 'done' : 'active';
     const entry: TimelineEntry = { ...stage, state, sub: [] };
+    if (stage.id === 'complete' && endedBlurb !== undefined) entry.blurb = endedBlurb;
     if (timeStart !== undefined) entry.timeStart = timeStart;
     if (timeEnd !== undefined) entry.timeEnd = timeEnd;
     if (stage.id === 'running') {

@@ -49,7 +49,10 @@ function runOf(id: string, chid: string, extra: Record<string, unknown> = {}) {
   );
 }
 
-const closedAgo = (ms: number) => ({ close_time: new Date(now - ms).toISOString() });
+const closedAgo = (ms: number) => ({
+  close_time: new Date(now - ms).toISOString(),
+  stored: { present: true },
+});
 
 function fakeApi() {
   return {
@@ -128,6 +131,8 @@ describe('DashboardPage', () => {
       }),
       runOf('r3', 'done', closedAgo(2 * day)),
       runOf('r4', 'old', closedAgo(8 * day)),
+      // failed or killed a day ago: closed, no results stored
+      runOf('r7', 'noresults', { ...closedAgo(day), stored: { present: false } }),
     ];
     show();
     await waitFor(() => expect(figure('Cores in use')).toBe('8'));
@@ -151,6 +156,9 @@ describe('DashboardPage', () => {
     const completed = panel('Recently completed');
     expect(within(completed).getByText('done')).toBeTruthy();
     expect(within(completed).queryByText('old')).toBeNull();
+    expect(within(completed).queryByText('noresults')).toBeNull();
+    // the count beside the title
+    expect(completed.querySelector('h2')?.nextElementSibling?.textContent).toBe('1');
 
     const budgets = panel('Budgets');
     expect(within(budgets).getByText('1 near or over')).toBeTruthy();

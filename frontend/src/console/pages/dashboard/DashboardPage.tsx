@@ -16,7 +16,7 @@ import { dateTime, formatMoney, gibNumber } from '../../kit/format';
 import { PageHeader } from '../../kit/PageHeader';
 import { Panel } from '../../kit/Panel';
 import { radius } from '../../kit/radius';
-import { StatusBadge } from '../../kit/StatusBadge';
+import { RunStatusBadge } from '../../kit/RunStatusBadge';
 import { Table, type TableColumn, type TableEntry } from '../../kit/Table';
 import { BudgetsPanel } from './BudgetsPanel';
 import { projectOf, recentlyCompleted, runningProgress, runningRuns } from './dashboardFigures';
@@ -282,7 +282,7 @@ export function DashboardPage() {
               entry={(run) =>
                 runEntry(run, projectOf(run, projects), [
                   <ProgressCell percent={runningProgress(run)} />,
-                  <StatusBadge status={runStatus(run)} />,
+                  <RunStatusBadge status={runStatus(run)} />,
                 ])
               }
             />

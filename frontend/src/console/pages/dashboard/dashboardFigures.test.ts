@@ -66,14 +66,16 @@ describe('running runs', () => {
 });
 
 describe('recentlyCompleted', () => {
-  it('keeps the runs closed within seven days of the opening, newest first', () => {
-    const closedAgo = (id: string, ms: number) =>
-      run(id, { close_time: new Date(openedAt - ms).toISOString() });
+  it('keeps the runs completed within seven days of the opening, newest first', () => {
+    const closedAgo = (id: string, ms: number, stored = { present: true }) =>
+      run(id, { close_time: new Date(openedAt - ms).toISOString(), stored });
     const runs = [
       closedAgo('six days', 6 * day),
       closedAgo('eight days', 8 * day),
       closedAgo('exactly seven', 7 * day),
       closedAgo('one hour', 3600 * 1000),
+      // Failed or killed: closed without results stored.
+      closedAgo('two hours, no results', 2 * 3600 * 1000, { present: false }),
       run('open'),
     ];
     expect(recentlyCompleted(runs, openedAt).map((r) => r.runId)).toEqual([

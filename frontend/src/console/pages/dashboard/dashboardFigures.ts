@@ -2,6 +2,7 @@
 // completed lately, and how much of each project's budget is spent.
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
+import { isComplete } from '../../../core/runStatus';
 import { budgetShare, type BudgetShare } from '../../kit/budget';
 
 export const recentWindowMs = 7 * 24 * 60 * 60 * 1000;
@@ -10,11 +11,12 @@ export function runningRuns(runs: RunRecord[]): RunRecord[] {
   return runs.filter((run) => run.live).sort((a, b) => a.chid.localeCompare(b.chid));
 }
 
-// Runs that closed no earlier than seven days before `openedAt`, newest first.
+// Runs that completed (closed with their results stored) no earlier than
+// seven days before `openedAt`, newest first.
 export function recentlyCompleted(runs: RunRecord[], openedAt: number): RunRecord[] {
   const since = openedAt - recentWindowMs;
   return runs
-    .filter((run) => run.closeTime !== undefined && run.closeTime.getTime() >= since)
+    .filter((run) => isComplete(run) && run.closeTime!.getTime() >= since)
     .sort((a, b) => (b.closeTime?.getTime() ?? 0) - (a.closeTime?.getTime() ?? 0));
 }
 

@@ -22,6 +22,7 @@ function run(id: string, chid: string, extra: Record<string, unknown> = {}) {
     wireRun('acct', id, base, {
       sim_id: { account_id: 'acct', chid },
       close_time: new Date(base + Number(id.replace(/\D/g, '') || 0) * 60000).toISOString(),
+      stored: { present: true },
       project_number: '10042',
       ...extra,
     }),

@@ -23,6 +23,7 @@ function run(id: string, chid: string, closedMinute: number | null, extra = {}) 
       sim_id: { account_id: 'a', chid },
       close_time:
         closedMinute === null ? null : new Date(base + closedMinute * 60000).toISOString(),
+      stored: { present: closedMinute !== null },
       ...extra,
     }),
   );

@@ -5,6 +5,7 @@ import type { ApiClient } from '../../../core/apiClient';
 import type { DistributionRecord } from '../../../core/distributionRecord';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
+import { isComplete } from '../../../core/runStatus';
 import { projectLabel } from '../../kit/format';
 
 export const distributionColumns = [
@@ -48,7 +49,7 @@ export function modelCount(distribution: DistributionRecord): number {
 // Completed runs that are not deprecated, the last to close first.
 export function candidateRuns(runs: RunRecord[]): RunRecord[] {
   return runs
-    .filter((run) => run.closeTime !== undefined && !run.deprecated)
+    .filter((run) => isComplete(run) && !run.deprecated)
     .sort((a, b) => (b.closeTime?.getTime() ?? 0) - (a.closeTime?.getTime() ?? 0));
 }
 

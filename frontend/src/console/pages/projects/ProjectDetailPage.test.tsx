@@ -39,6 +39,7 @@ function runOf(id: string, chid: string, extra: Record<string, unknown> = {}) {
       sim_id: { account_id: account, chid },
       project_number: 'FIRE 1',
       close_time: '2026-05-01T00:00:00Z',
+      stored: { present: true },
       ...extra,
     }),
   );

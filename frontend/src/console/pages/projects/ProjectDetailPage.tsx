@@ -3,6 +3,7 @@ import { useState, type CSSProperties } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
+import { isComplete } from '../../../core/runStatus';
 import { useAuth } from '../../data/AuthProvider';
 import { syncProjects } from '../../data/projectSync';
 import { syncRunsInBackground } from '../../data/runSync';
@@ -355,7 +356,7 @@ export function ProjectDetailPage() {
   }
 
   const projectRuns = runs.filter((run) => run.project === project.number);
-  const completed = projectRuns.filter((run) => run.closeTime !== undefined);
+  const completed = projectRuns.filter(isComplete);
   // The versions of the runs listed, which follow "Show deprecated".
   const versions = versionsOf(completed.filter((run) => showDeprecated || !run.deprecated));
   const others = projects.filter((p) => p.id !== project.id);

@@ -6,7 +6,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { useNavigate } from 'react-router';
 import { Button } from '../../kit/Button';
-import { StatusBadge } from '../../kit/StatusBadge';
+import { RunStatusBadge } from '../../kit/RunStatusBadge';
 import { radius } from '../../kit/radius';
 import { useEntryHeight, useFocusedEntryDrawn } from '../../../core/windowedList';
 import { Spinner } from './Placeholders';
@@ -281,7 +281,7 @@ function SimulationRow({
         </div>
       </div>
       {deprecating && <Spinner />}
-      <StatusBadge status={item.status} />
+      <RunStatusBadge status={item.status} />
       <div ref={menuRef} style={{ position: 'relative' }} onClick={(e) => e.stopPropagation()}>
         {!deprecating && (
           <button

@@ -3,7 +3,7 @@ import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ApiClient } from '../../../core/apiClient';
 import { ProjectRecord } from '../../../core/projectRecord';
-import { RunRecord } from '../../../core/runRecord';
+import { RunRecord, runEntry } from '../../../core/runRecord';
 import { freshAccountId, wireProject, wireRun } from '../../../../tests/support/fakeRunService';
 import { layOutLists } from '../../../../tests/support/listLayout';
 import { AuthContext, type AuthContextValue } from '../../data/AuthProvider';
@@ -38,7 +38,14 @@ function pending() {
   return { promise, resolve };
 }
 
-function renderWorkspace(files: Record<string, string[]> = {}) {
+interface Service {
+  files?: Record<string, string[]>;
+  // The runs the page shows, and the events the service answers for a run.
+  shown?: RunRecord[];
+  events?: (runId: string) => unknown[];
+}
+
+function renderWorkspace({ files = {}, shown = runs, events = () => [] }: Service = {}) {
   const open = {
     stop: pending(),
     kill: pending(),
@@ -47,7 +54,11 @@ function renderWorkspace(files: Record<string, string[]> = {}) {
   };
   const api = {
     accountId: async () => account,
-    events: () => Promise.resolve([]),
+    events: vi.fn((runId: string) => Promise.resolve(events(runId))),
+    run: vi.fn((runId: string) => {
+      const record = shown.find((r) => r.runId === runId);
+      return record ? Promise.resolve(runEntry(record)) : Promise.reject(new Error('no run'));
+    }),
     errText: () => Promise.resolve(''),
     latestSnapshot: (runId: string) => Promise.resolve(files[runId] ? `snap-${runId}` : null),
     snapshotContents: (runId: string) => Promise.resolve(files[runId] ?? []),
@@ -67,7 +78,7 @@ function renderWorkspace(files: Record<string, string[]> = {}) {
     api,
     logout: async () => {},
   };
-  render(
+  const page = (current: RunRecord[]) => (
     <AuthContext.Provider value={auth}>
       <MemoryRouter initialEntries={['/workspace/p1/r1']}>
         <Routes>
@@ -78,15 +89,18 @@ function renderWorkspace(files: Record<string, string[]> = {}) {
                 lifecycleStages={lifecycleStages}
                 scope={{ kind: 'project', projectId: 'p1' }}
                 projects={projects}
-                runs={runs}
+                runs={current}
               />
             }
           />
         </Routes>
       </MemoryRouter>
-    </AuthContext.Provider>,
+    </AuthContext.Provider>
   );
-  return { api, open };
+  const { rerender } = render(page(shown));
+  // The cache changed: the page is given its runs read again.
+  const reread = (current: RunRecord[]) => rerender(page(current));
+  return { api, open, reread };
 }
 
 const button = (name: string | RegExp) => screen.getByRole('button', { name }) as HTMLButtonElement;
@@ -158,8 +172,10 @@ describe('SimulationWorkspace actions', () => {
 describe('SimulationWorkspace files', () => {
   it('keeps the chosen file across runs, and falls back to the first file when a run lacks it', async () => {
     renderWorkspace({
-      r1: ['a.fds', 'a.out', 'a.err'],
-      r2: ['b.fds', 'a.out', 'b.err'],
+      files: {
+        r1: ['a.fds', 'a.out', 'a.err'],
+        r2: ['b.fds', 'a.out', 'b.err'],
+      },
     });
     await actionsShown();
     fireEvent.click(button('Files'));
@@ -174,5 +190,66 @@ describe('SimulationWorkspace files', () => {
     fireEvent.click(button('b.err'));
     choose('chid_r1');
     await heading('chid_r1/a.fds');
+  });
+});
+
+describe('SimulationWorkspace run state', () => {
+  const at = (event: string) => ({ event, time: '2026-06-10T10:00:00Z' });
+  const badge = () => screen.getByRole('heading', { level: 1 }).nextElementSibling?.textContent;
+  const rowBadge = (chid: string) =>
+    screen.getByRole('listitem', { name: new RegExp(`^${chid} `) }).textContent;
+  const stageLine = (text: string) =>
+    screen.findByText(text, { selector: '[data-stage-line]', exact: false });
+
+  it('the badge and the row say what the timeline says, and the run is read again when its events are ahead', async () => {
+    // The record still queued; the events tell that it started.
+    const queued = ['r1', 'r2'].map(
+      (id) => new RunRecord(wireRun(account, id, 1_700_000_000_000, {})),
+    );
+    const { api } = renderWorkspace({
+      shown: queued,
+      events: () => [at('created'), at('queued'), at('started')],
+    });
+    await stageLine('Stage Run');
+    expect(badge()).toBe('Running');
+    expect(rowBadge('chid_r1')).toContain('Running');
+    await vi.waitFor(() => expect(api.run).toHaveBeenCalledWith('r1'));
+  });
+
+  it('events it had not seen read the run again; the same events do not', async () => {
+    // Runs of their own: the page keeps the events it has seen of a run.
+    const starting = ['s1', 's2'].map(
+      (id) => new RunRecord(wireRun(account, id, 1_700_000_000_000, { running })),
+    );
+    let names = ['created', 'queued'];
+    const { api, reread } = renderWorkspace({ shown: starting, events: () => names.map(at) });
+    await stageLine('Stage Queue');
+    expect(api.run).not.toHaveBeenCalled();
+    reread([...starting]);
+    await vi.waitFor(() => expect(api.events).toHaveBeenCalledTimes(2));
+    expect(api.run).not.toHaveBeenCalled();
+    names = ['created', 'queued', 'started'];
+    reread([...starting]);
+    await stageLine('Stage Run');
+    await vi.waitFor(() => expect(api.run).toHaveBeenCalledTimes(1));
+  });
+
+  it.each([
+    ['FDS stopped with an error', ['created', 'started', 'stopped'], 'Ended without results'],
+    ['killed', ['created', 'started', 'killed', 'stopped'], 'Killed'],
+  ])('a run that closed without results (%s) is not complete', async (_, names, label) => {
+    const closed = ['r1', 'r2'].map(
+      (id) =>
+        new RunRecord(
+          wireRun(account, id, 1_700_000_000_000, { close_time: '2026-06-10T11:00:00Z' }),
+        ),
+    );
+    renderWorkspace({ shown: closed, events: () => names.map(at) });
+    await stageLine('Stage Cleanup');
+    // The page may show the events it held for the run before, until the
+    // service's answer comes.
+    await vi.waitFor(() => expect(badge()).toBe(label));
+    expect(rowBadge('chid_r1')).toContain(label);
+    expect(screen.queryByText('Model run has completed')).toBeNull();
   });
 });

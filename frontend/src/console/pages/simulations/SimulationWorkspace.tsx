@@ -4,6 +4,7 @@ import { useEffect, useMemo, useState, type CSSProperties, type ReactNode } from
 import { useNavigate, useParams } from 'react-router';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
+import { runStatus, type RunStatus } from '../../../core/runStatus';
 import { useAuth } from '../../data/AuthProvider';
 import { RunDownloadBox } from '../../downloads/RunDownloadBox';
 import {
@@ -20,7 +21,7 @@ import { ConfirmDialog } from '../../kit/ConfirmDialog';
 import { dateTime, elapsedText, etaText, projectLabel } from '../../kit/format';
 import { Panel } from '../../kit/Panel';
 import { ProjectPicker } from '../../kit/ProjectPicker';
-import { StatusBadge } from '../../kit/StatusBadge';
+import { RunStatusBadge } from '../../kit/RunStatusBadge';
 import { useRedirect } from '../../kit/useRedirect';
 import { ChartsView } from './ChartsView';
 import { DescriptionDialog } from './DescriptionDialog';
@@ -45,6 +46,7 @@ import {
   type SimulationItem,
   type SimulationScope,
 } from './simulationData';
+import { useRecordFollowsEvents } from './useRecordFollowsEvents';
 import { useRunActivity } from './useRunDetails';
 
 export interface SimulationWorkspaceProps {
@@ -97,9 +99,18 @@ export function SimulationWorkspace({
   const base = basePath(scope);
 
   const scoped = useMemo(() => runsInScope(runs, scope, projects), [runs, scope, projects]);
-  const items = useMemo(() => simulationItems(scoped), [scoped]);
   const run = scoped.find((r) => r.runId === simId);
   const runId = run?.runId;
+  const activity = useRunActivity(api, runId, run?.live ?? false, runs);
+  useRecordFollowsEvents(api, run, activity.events);
+  // The run shown is told by its record and its events together, in its row
+  // as in its badge and timeline.
+  const shownEvents = activity.events;
+  const items = useMemo(
+    () => simulationItems(scoped, (id) => (id === runId ? shownEvents : undefined)),
+    [scoped, runId, shownEvents],
+  );
+  const status = run === undefined ? undefined : runStatus(run, shownEvents);
 
   // The route always names the run shown.
   const firstId = items[0]?.id;
@@ -121,11 +132,16 @@ export function SimulationWorkspace({
   const [describing, setDescribing] = useState<SimulationItem | undefined>(undefined);
   const [deprecating, setDeprecating] = useState<ReadonlySet<string>>(new Set());
 
-  const activity = useRunActivity(api, runId, run?.live ?? false, runs);
   const timeline = useMemo(
     () =>
-      buildTimeline(activity.events ?? [], lifecycleStages, runProgress(run), activity.logLines),
-    [activity.events, activity.logLines, lifecycleStages, run],
+      buildTimeline(
+        activity.events ?? [],
+        lifecycleStages,
+        runProgress(run),
+        activity.logLines,
+        status,
+      ),
+    [activity.events, activity.logLines, lifecycleStages, run, status],
   );
   const known = activity.eventsKnown;
 
@@ -206,6 +222,7 @@ export function SimulationWorkspace({
   const detail = (
     <RunDetail
       run={run}
+      status={status}
       timeline={timeline}
       known={known}
       view={view}
@@ -305,6 +322,7 @@ function Toast({ text, onClose }: { text: string; onClose: () => void }) {
 
 interface RunDetailProps {
   run: RunRecord | undefined;
+  status: RunStatus | undefined;
   timeline: TimelineEntry[];
   known: boolean;
   view: View;
@@ -341,9 +359,8 @@ const tabs: { id: View; label: string }[] = [
 ];
 
 function RunDetail(props: RunDetailProps) {
-  const { run, timeline, known, view, onView, notice, action } = props;
+  const { run, status, timeline, known, view, onView, notice, action } = props;
   const { api } = useAuth();
-  const status = run === undefined ? undefined : simulationItems([run])[0].status;
   const ending = action.ending !== undefined;
   const strip = timeline.filter((stage) => stripStages.includes(stage.id));
   return (
@@ -367,7 +384,7 @@ function RunDetail(props: RunDetailProps) {
         </button>
         <div style={{ display: 'flex', alignItems: 'center', gap: 10, marginTop: 4 }}>
           <h1 className="sim-title">{run?.chid ?? 'run'}</h1>
-          {status !== undefined && <StatusBadge status={status} />}
+          {status !== undefined && <RunStatusBadge status={status} />}
         </div>
         {run?.title ? (
           <div style={{ color: 'var(--ink-soft)', marginTop: 2 }}>{run.title}</div>

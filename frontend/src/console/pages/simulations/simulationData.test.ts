@@ -41,7 +41,12 @@ describe('simulationItems', () => {
   });
 
   it.each([
-    ['closed', { close_time: '2026-01-02T00:00:00Z', running: { present: true } }, 'complete'],
+    [
+      'closed, results stored',
+      { close_time: '2026-01-02T00:00:00Z', stored: { present: true } },
+      'complete',
+    ],
+    ['closed, no results stored', { close_time: '2026-01-02T00:00:00Z' }, 'noResults'],
     ['running copy present', { running: { present: true } }, 'running'],
     ['neither', {}, 'queued'],
   ] as const)('a run with %s is %s', (_, fields, status) => {
@@ -61,13 +66,20 @@ describe('simulationItems', () => {
   });
 
   it('counts distinct CHIDs of runs not deprecated; the distribution takes every complete run', () => {
+    const stored = { present: true };
     const items = simulationItems([
-      run('r1', 'a', { close_time: '2026-01-02T00:00:00Z' }),
-      run('r2', 'a', { close_time: '2026-01-03T00:00:00Z', deprecated: '2026-02-01T00:00:00Z' }),
+      run('r1', 'a', { close_time: '2026-01-02T00:00:00Z', stored }),
+      run('r2', 'a', {
+        close_time: '2026-01-03T00:00:00Z',
+        deprecated: '2026-02-01T00:00:00Z',
+        stored,
+      }),
+      // Closed without results: not complete.
+      run('r5', 'd', { close_time: '2026-01-04T00:00:00Z' }),
       run('r3', 'b', { deprecated: '2026-02-01T00:00:00Z' }),
       run('r4', 'c'),
     ]);
-    expect(simulationCountText(items)).toBe('2 simulations');
+    expect(simulationCountText(items)).toBe('3 simulations');
     expect(simulationCountText(items.slice(0, 2))).toBe('1 simulation');
     expect(distributionPath(items)).toBe('/distributions/new?runs=r2,r1');
   });

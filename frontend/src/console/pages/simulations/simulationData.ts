@@ -3,7 +3,7 @@
 // progress series.
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
-import { runStatus, type RunStatus } from '../../../core/runStatus';
+import { runStatus, type RunEventName, type RunStatus } from '../../../core/runStatus';
 import { byteUnits } from '../../kit/formatBytes';
 
 export type SimulationScope =
@@ -51,12 +51,17 @@ export function orderRuns(runs: readonly RunRecord[]): RunRecord[] {
   return [...runs].sort((a, b) => compareChids(a.chid, b.chid) || recency(b) - recency(a));
 }
 
-export function simulationItems(runs: readonly RunRecord[]): SimulationItem[] {
+// `eventsOf`: a run's events where the page knows them (the run shown), so
+// that its row says what its badge and timeline say.
+export function simulationItems(
+  runs: readonly RunRecord[],
+  eventsOf: (runId: string) => readonly RunEventName[] | undefined = () => undefined,
+): SimulationItem[] {
   return orderRuns(runs).map((run) => {
     const item: SimulationItem = {
       id: run.runId,
       name: run.chid,
-      status: runStatus(run),
+      status: runStatus(run, eventsOf(run.runId)),
       deprecated: Boolean(run.deprecated),
     };
     if (run.title) item.title = run.title;
