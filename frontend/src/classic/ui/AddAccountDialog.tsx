@@ -1,6 +1,6 @@
 // Adds an account through one of the two browser sign-ins of the shell.
 import { Alert, Dialog, DialogActions, DialogContent, DialogTitle } from '@mui/material';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import {
   signInWithMicrosoft,
   signInWithPassword,
@@ -26,13 +26,23 @@ function failureText(error: unknown): string {
 export function AddAccountDialog({ open, setOpen, onNewCredentials }: AddAccountDialogProps) {
   const [stage, setStage] = useState<Stage | undefined>(undefined);
   const [error, setError] = useState<string | undefined>(undefined);
+  // The number of the sign-in whose answer the dialog waits for. Closing the
+  // dialog abandons it: the user may have closed the browser unfinished, and
+  // the shell's wait can go on for minutes. An abandoned sign-in's answer is
+  // dropped whenever it comes.
+  const current = useRef(0);
   const busy = stage !== undefined;
 
   const signIn = async (run: (onStage: (stage: Stage) => void) => Promise<SignInResult>) => {
+    const attempt = ++current.current;
+    const live = () => current.current === attempt;
     setError(undefined);
     setStage('browser');
     try {
-      const result = await run(setStage);
+      const result = await run((next) => {
+        if (live()) setStage(next);
+      });
+      if (!live()) return;
       if (result.success) {
         onNewCredentials(result);
         setOpen(false);
@@ -40,14 +50,20 @@ export function AddAccountDialog({ open, setOpen, onNewCredentials }: AddAccount
         setError(result.error.message);
       }
     } catch (failure) {
-      setError(failureText(failure));
+      if (live()) setError(failureText(failure));
     } finally {
-      setStage(undefined);
+      if (live()) setStage(undefined);
     }
   };
 
+  const close = () => {
+    current.current += 1;
+    setStage(undefined);
+    setOpen(false);
+  };
+
   return (
-    <Dialog open={open} onClose={() => !busy && setOpen(false)}>
+    <Dialog open={open} onClose={close}>
       <DialogTitle>Add another account</DialogTitle>
       <DialogContent>
         <p>
@@ -79,10 +95,9 @@ export function AddAccountDialog({ open, setOpen, onNewCredentials }: AddAccount
       </DialogContent>
       <DialogActions>
         <ClassicButton
-          disabled={busy}
           onClick={() => {
             setError(undefined);
-            setOpen(false);
+            close();
           }}
         >
           Cancel

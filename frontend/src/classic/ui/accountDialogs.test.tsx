@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CredentialSet } from '../../core/credentials';
 import { CredentialStore } from '../../core/credentialStore';
@@ -205,7 +206,7 @@ describe('AddAccountDialog', () => {
     expect(setOpen).not.toHaveBeenCalled();
   });
 
-  it('holds both sign-ins and Cancel while one runs, with its stage, and closes on success', async () => {
+  it('holds both sign-ins while one runs, with its stage, and closes on success', async () => {
     let answer: (value: unknown) => void = () => {};
     shell.on('vk_login', () => new Promise((resolve) => (answer = resolve)));
     const detach = attachClassicStylesheet();
@@ -221,9 +222,6 @@ describe('AddAccountDialog', () => {
         }) as HTMLButtonElement
       ).disabled,
     ).toBe(true);
-    expect((screen.getByRole('button', { name: 'Cancel' }) as HTMLButtonElement).disabled).toBe(
-      true,
-    );
     expect(getComputedStyle(image).opacity).toBe('0.5');
     detach();
     await act(async () => shell.emit('vk-login-progress', null));
@@ -232,6 +230,107 @@ describe('AddAccountDialog', () => {
     await waitFor(() => expect(onNew).toHaveBeenCalledOnce());
     expect((onNew.mock.calls[0][0] as { data: CredentialSet }).data.accountId).toBe('7');
     expect(setOpen).toHaveBeenCalledWith(false);
+  });
+
+  // The dialog as the account chooser holds it: closing it closes it, and it
+  // can be opened again.
+  function AddAccountHost({ onNew }: { onNew: (result: unknown) => void }) {
+    const [open, setOpen] = useState(true);
+    return (
+      <>
+        <button type="button" onClick={() => setOpen(true)}>
+          Open the dialog again
+        </button>
+        <AddAccountDialog open={open} setOpen={setOpen} onNewCredentials={onNew} />
+      </>
+    );
+  }
+
+  const abandoningKeys: [string, () => void][] = [
+    ['Cancel', () => fireEvent.click(screen.getByRole('button', { name: 'Cancel' }))],
+    ['Escape', () => fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Escape' })],
+  ];
+  const lateAnswers: [string, unknown][] = [
+    ['a success', { success: true, data: { token: 'old', account_id: '1' } }],
+    [
+      'a failure',
+      {
+        success: false,
+        error: {
+          code: 'Other',
+          detail: 'Password sign-in failed: the sign-in was replaced by a newer sign-in',
+        },
+      },
+    ],
+  ];
+  it.each(
+    abandoningKeys.flatMap(([key, press]) =>
+      lateAnswers.map(([late, answer]) => [key, late, press, answer] as const),
+    ),
+  )(
+    '%s abandons a sign-in still in the browser at once; its late answer (%s) is dropped and a new sign-in signs in',
+    async (_key, _late, press, lateAnswer) => {
+      const answers: ((value: unknown) => void)[] = [];
+      shell.on('vk_password_login', () => new Promise((resolve) => answers.push(resolve)));
+      const onNew = vi.fn();
+      render(<AddAccountHost onNew={onNew} />);
+      const password = () =>
+        screen.getByRole('button', { name: 'Sign in with username and password' });
+      fireEvent.click(password());
+      await screen.findByText('Continue signing in in your browser…');
+      expect((screen.getByRole('button', { name: 'Cancel' }) as HTMLButtonElement).disabled).toBe(
+        false,
+      );
+
+      press();
+      await waitFor(() =>
+        expect(screen.queryByRole('heading', { name: 'Add another account' })).toBeNull(),
+      );
+
+      fireEvent.click(screen.getByRole('button', { name: 'Open the dialog again' }));
+      await screen.findByRole('heading', { name: 'Add another account' });
+      expect(screen.queryByText('Continue signing in in your browser…')).toBeNull();
+      expect((password() as HTMLButtonElement).disabled).toBe(false);
+      fireEvent.click(password());
+      await waitFor(() => expect(answers).toHaveLength(2));
+
+      await act(async () => answers[0](lateAnswer));
+      expect(onNew).not.toHaveBeenCalled();
+      expect(screen.queryAllByRole('alert').map((a) => a.textContent)).not.toContain(
+        'Password sign-in failed: the sign-in was replaced by a newer sign-in',
+      );
+      expect(screen.getByText('Continue signing in in your browser…')).toBeTruthy();
+      expect((password() as HTMLButtonElement).disabled).toBe(true);
+
+      await act(async () => answers[1]({ success: true, data: { token: 'new', account_id: '2' } }));
+      await waitFor(() => expect(onNew).toHaveBeenCalledOnce());
+      expect((onNew.mock.calls[0][0] as { data: CredentialSet }).data.accountId).toBe('2');
+      await waitFor(() =>
+        expect(screen.queryByRole('heading', { name: 'Add another account' })).toBeNull(),
+      );
+    },
+  );
+
+  it('drops the late answer of an abandoned sign-in when no other one was started', async () => {
+    let answer: (value: unknown) => void = () => {};
+    shell.on('vk_password_login', () => new Promise((resolve) => (answer = resolve)));
+    const onNew = vi.fn();
+    render(<AddAccountHost onNew={onNew} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in with username and password' }));
+    await screen.findByText('Continue signing in in your browser…');
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    await waitFor(() =>
+      expect(screen.queryByRole('heading', { name: 'Add another account' })).toBeNull(),
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Open the dialog again' }));
+    await screen.findByRole('heading', { name: 'Add another account' });
+    await act(async () =>
+      answer({ success: false, error: { detail: 'timed out waiting for the browser sign-in' } }),
+    );
+    expect(screen.queryAllByRole('alert').map((a) => a.textContent)).not.toContain(
+      'timed out waiting for the browser sign-in',
+    );
+    expect(onNew).not.toHaveBeenCalled();
   });
 
   it('always warns that sign-in changed', () => {

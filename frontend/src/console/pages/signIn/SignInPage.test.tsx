@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeShell, unsignedJwt } from '../../../../tests/support/fakeShell';
@@ -228,6 +228,54 @@ describe('SignInPage in the program', () => {
     expect((await screen.findByRole('alert')).textContent).toBe('The browser was closed.');
     expect(assign).not.toHaveBeenCalled();
     expect(localStorage.getItem('VaskorCredentials')).toBeNull();
+  });
+
+  it.each([
+    ['Cancel', () => fireEvent.click(screen.getByRole('button', { name: 'Cancel' }))],
+    ['Escape', () => fireEvent.keyDown(document.body, { key: 'Escape' })],
+  ])(
+    '%s abandons a Microsoft sign-in still in the browser at once; its late answer is dropped and a new one signs in',
+    async (_key, press) => {
+      const answers: ((value: unknown) => void)[] = [];
+      shell.on('vk_login', () => new Promise((resolve) => answers.push(resolve)));
+      const assign = vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
+      showInProgram();
+      fireEvent.click(screen.getByRole('button', { name: 'Sign in with Microsoft' }));
+      await screen.findByRole('button', { name: 'Signing in with Microsoft…' });
+      expect(screen.getByText('Continue signing in in your browser…')).toBeTruthy();
+
+      press();
+      const again = await screen.findByRole('button', { name: 'Sign in with Microsoft' });
+      expect((again as HTMLButtonElement).disabled).toBe(false);
+      expect(screen.queryByText('Continue signing in in your browser…')).toBeNull();
+      expect(screen.queryByRole('button', { name: 'Cancel' })).toBeNull();
+
+      fireEvent.click(again);
+      await waitFor(() => expect(answers).toHaveLength(2));
+      const late = unsignedJwt({ sub: 'u-1', account_id: '01234567' });
+      await act(async () => answers[0]({ success: true, data: { token: late } }));
+      expect(assign).not.toHaveBeenCalled();
+      expect(localStorage.getItem('VaskorCredentials')).toBeNull();
+      expect(screen.getByRole('button', { name: 'Signing in with Microsoft…' })).toBeTruthy();
+
+      const token = unsignedJwt({ sub: 'u-7', account_id: '01234567' });
+      await act(async () => answers[1]({ success: true, data: { token, account_id: '01234567' } }));
+      await waitFor(() => expect(assign).toHaveBeenCalledWith('/console.html'));
+      expect(Object.values(saved()).map((set) => set.token)).toEqual([token]);
+    },
+  );
+
+  it('drops the late failure of an abandoned Microsoft sign-in', async () => {
+    let answer: (value: unknown) => void = () => {};
+    shell.on('vk_login', () => new Promise((resolve) => (answer = resolve)));
+    showInProgram();
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in with Microsoft' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Cancel' }));
+    await screen.findByRole('button', { name: 'Sign in with Microsoft' });
+    await act(async () =>
+      answer({ success: false, error: { detail: 'timed out waiting for the browser sign-in' } }),
+    );
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   const passwordExchange = `${apiOrigin}/v3/login3`;

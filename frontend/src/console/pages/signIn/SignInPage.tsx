@@ -1,5 +1,5 @@
 // The console's own sign-in to the service's web session (a cookie).
-import { useState, type FormEvent } from 'react';
+import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { Link, useNavigate, useSearchParams } from 'react-router';
 import { useAuth } from '../../data/AuthProvider';
 import { consoleSignUpPageUrl, loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
@@ -83,10 +83,26 @@ function MicrosoftSignIn({
   onFailure: (text: string | undefined) => void;
 }) {
   const [busy, setBusy] = useState(false);
+  // The number of the sign-in the page waits for. The user may close the
+  // browser unfinished and the program waits minutes for it: Cancel or Escape
+  // abandons it at once, and its answer is dropped whenever it comes.
+  const current = useRef(0);
   const hover = hoverStyle(
     { bg: 'var(--cream-soft)', border: 'var(--ink-soft)' },
     microsoftButtonLook,
   );
+  const abandon = () => {
+    current.current += 1;
+    setBusy(false);
+  };
+  useEffect(() => {
+    if (!busy) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') abandon();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [busy]);
   if (!inProgram) {
     return (
       <a href={microsoftLoginUrl(redirectTo)} className={hover.className} style={hover.style}>
@@ -96,26 +112,56 @@ function MicrosoftSignIn({
     );
   }
   const signIn = () => {
+    const attempt = ++current.current;
+    const wanted = () => current.current === attempt;
     setBusy(true);
     onFailure(undefined);
-    signInToProgramWithMicrosoft()
-      .then(onFailure, (error: unknown) => {
-        console.error('Failed to sign in with Microsoft', error);
-        onFailure(error instanceof Error ? error.message : String(error));
-      })
-      .finally(() => setBusy(false));
+    signInToProgramWithMicrosoft(wanted)
+      .then(
+        (failure) => {
+          if (wanted()) onFailure(failure);
+        },
+        (error: unknown) => {
+          if (!wanted()) return;
+          console.error('Failed to sign in with Microsoft', error);
+          onFailure(error instanceof Error ? error.message : String(error));
+        },
+      )
+      .finally(() => {
+        if (wanted()) setBusy(false);
+      });
   };
   return (
-    <button
-      type="button"
-      disabled={busy}
-      onClick={signIn}
-      className={hover.className}
-      style={{ ...hover.style, cursor: busy ? 'default' : 'pointer', fontFamily: 'inherit' }}
-    >
-      <MicrosoftLogo />
-      {busy ? 'Signing in with Microsoft…' : 'Sign in with Microsoft'}
-    </button>
+    <>
+      <button
+        type="button"
+        disabled={busy}
+        onClick={signIn}
+        className={hover.className}
+        style={{ ...hover.style, cursor: busy ? 'default' : 'pointer', fontFamily: 'inherit' }}
+      >
+        <MicrosoftLogo />
+        {busy ? 'Signing in with Microsoft…' : 'Sign in with Microsoft'}
+      </button>
+      {busy && (
+        <div
+          style={{
+            display: 'flex',
+            alignItems: 'center',
+            justifyContent: 'space-between',
+            gap: 12,
+            marginTop: 10,
+            fontSize: 13,
+            color: 'var(--ink-mute)',
+          }}
+        >
+          Continue signing in in your browser…
+          <Button variant="ghost" size="sm" onClick={abandon}>
+            Cancel
+          </Button>
+        </div>
+      )}
+    </>
   );
 }
 

@@ -31,9 +31,14 @@ function openInConsole(set: CredentialSet): void {
   switchToConsole(set.id);
 }
 
-// The failure's text, or none once the console is being opened.
-export async function signInToProgramWithMicrosoft(): Promise<string | undefined> {
+// The failure's text, or none once the console is being opened. A sign-in
+// that is no longer `wanted` when it ends (the user abandoned it) opens
+// nothing and answers no failure.
+export async function signInToProgramWithMicrosoft(
+  wanted: () => boolean = () => true,
+): Promise<string | undefined> {
   const result = await signInWithMicrosoft();
+  if (!wanted()) return undefined;
   if (!result.success) return result.error.message;
   openInConsole(result.data);
   return undefined;
