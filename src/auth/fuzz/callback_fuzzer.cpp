@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A chunked body never yields more data than the bytes that carried it.
     BytesStream stream(whole);
     std::string body;
-    read_chunked(stream, body);
-    check(body.size() <= whole.size());
+    read_chunked(stream, body, kMaxCallbackBody);
+    check(body.size() <= whole.size() && body.size() <= kMaxCallbackBody);
 
     // The listener's handling of one request.
     CallbackRequest request;
@@ -87,11 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view flags = next_part(input);
     if (!flags.empty() && (flags[0] & 1)) request.content_length = std::string(next_part(input));
     if (!flags.empty() && (flags[0] & 2)) request.transfer_encoding = "chunked";
+    const std::string_view state = next_part(input);
     request.body = std::string(input);
-    const CallbackReply reply = handle_callback_request(request, kConsole);
+    const CallbackReply reply = handle_callback_request(request, state, kConsole);
     check(reply.status == 200 || reply.status == 400 || reply.status == 404);
     check(reply.fields.has_value() == (reply.status == 200));
     if (reply.fields) {
+        check(reply.fields->at("state") == state);
         for (const auto& [key, value] : *reply.fields) {
             check(key.size() <= request.body.size() && value.size() <= request.body.size());
         }

@@ -19,6 +19,17 @@ constexpr std::size_t kStateLength = 43;
 constexpr std::size_t kVerifierLength = 128;
 constexpr std::string_view kScope = "openid profile email offline_access User.Read";
 
+// Starts the listener for the callback that carries `state`, as the waiting
+// sign-in of `settings`.
+Result<std::shared_ptr<SignInListener>, std::string> start_listener(
+    std::string state, const SignInSettings& settings) {
+    auto started = SignInListener::start(std::move(state), settings.request_time_limit);
+    if (!started) return unexpected(started.error());
+    std::shared_ptr<SignInListener> listener = std::move(*started);
+    if (settings.waiting) settings.waiting->begin(listener);
+    return listener;
+}
+
 // Pauses, opens the browser on `url` and waits for the callback.
 Result<CallbackFields, std::string> open_and_wait(SignInListener& listener, const std::string& url,
                                                   const SignInSettings& settings) {
@@ -34,16 +45,11 @@ Result<CallbackFields, std::string> open_and_wait(SignInListener& listener, cons
     if (std::holds_alternative<WaitTimedOut>(outcome)) {
         return unexpected(std::string("timed out waiting for the browser sign-in"));
     }
+    if (std::holds_alternative<WaitReplaced>(outcome)) {
+        return unexpected(std::string("the sign-in was replaced by a newer sign-in"));
+    }
     return unexpected(std::string("the sign-in listener stopped unexpectedly"));
 }
-
-// The callback must carry back the state of this request, byte for byte.
-bool state_matches(const CallbackFields& fields, const std::string& state) {
-    const auto returned = fields.find("state");
-    return returned != fields.end() && returned->second == state;
-}
-
-const char* const kStateMismatch = "the sign-in response didn't match this sign-in request";
 
 Result<std::string, std::string> draw_verifier(std::size_t length) {
     try {
@@ -84,14 +90,12 @@ std::string microsoft_authorize_url(std::string_view microsoft_host, std::string
 Result<std::string, std::string> browser_sign_in(const SignInSettings& settings) {
     auto state = draw_verifier(kStateLength);
     if (!state) return unexpected(state.error());
-    auto listener = SignInListener::start();
+    auto listener = start_listener(*state, settings);
     if (!listener) return unexpected(listener.error());
     const std::string url =
         service_login_url(settings.website_origin, (*listener)->redirect_uri(), *state);
     auto fields = open_and_wait(**listener, url, settings);
     if (!fields) return unexpected(fields.error());
-
-    if (!state_matches(*fields, *state)) return unexpected(std::string(kStateMismatch));
     const auto token = fields->find("token");
     if (token == fields->end() || token->second.empty()) {
         return unexpected(std::string("the sign-in didn't return a token"));
@@ -108,14 +112,13 @@ Result<MicrosoftSignIn, std::string> microsoft_sign_in(std::string_view client_i
     // local process could post an ID token of another account.
     auto state = draw_verifier(kStateLength);
     if (!state) return unexpected(state.error());
-    auto listener = SignInListener::start();
+    auto listener = start_listener(*state, settings);
     if (!listener) return unexpected(listener.error());
     const std::string redirect_uri = (*listener)->redirect_uri();
     const std::string url = microsoft_authorize_url(
         settings.microsoft_host, client_id, redirect_uri, challenge, settings.nonce, *state);
     auto fields = open_and_wait(**listener, url, settings);
     if (!fields) return unexpected(fields.error());
-    if (!state_matches(*fields, *state)) return unexpected(std::string(kStateMismatch));
 
     MicrosoftSignIn result{redirect_uri, std::nullopt, std::move(*verifier)};
     if (auto id_token = fields->find("id_token"); id_token != fields->end()) {

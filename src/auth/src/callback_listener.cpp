@@ -77,11 +77,6 @@ CallbackRequest to_callback_request(const httplib::Request& req) {
         req.body,   std::nullopt};
 }
 
-// The methods whose body the HTTP server reads before its handler runs.
-bool server_reads_body(const std::string& method) {
-    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
-}
-
 }  // namespace
 
 void serve_sign_in_callback(std::shared_ptr<CallbackServer> server,
@@ -95,7 +90,7 @@ void serve_sign_in_callback(std::shared_ptr<CallbackServer> server,
     };
     auto reply_to = [&](const CallbackRequest& request, httplib::Response& res) {
         if (handover->handed_over) return not_found(res);
-        CallbackReply reply = handle_callback_request(request);
+        CallbackReply reply = handle_callback_request(request, handover->state);
         if (reply.fields && handover->handed_over.exchange(true)) return not_found(res);
         res.status = reply.status;
         res.set_content(reply.body, reply.content_type);
@@ -104,21 +99,12 @@ void serve_sign_in_callback(std::shared_ptr<CallbackServer> server,
             server->stop();
         }
     };
-    auto answer = [&](const httplib::Request& req, httplib::Response& res) {
-        reply_to(to_callback_request(req), res);
-    };
-    // Every request is answered here before the server reads a body, except
-    // a body of a method that the server reads itself: a request without a
-    // declared body length is answered at once, and the declared body of
-    // any other method is read here, so that the method never decides.
+    // Every request is answered here, before the server reads a body: the
+    // declared body is read here whatever the method, within the listener's
+    // limits, so that neither the method nor the body's size decides.
     server->set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-        const bool declares_body =
-            req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
-        if (declares_body && server_reads_body(req.method)) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
         CallbackRequest request = to_callback_request(req);
-        if (declares_body) {
+        if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
             auto body = server->read_declared_body(req);
             if (body) {
                 request.body = std::move(*body);
@@ -129,10 +115,10 @@ void serve_sign_in_callback(std::shared_ptr<CallbackServer> server,
         reply_to(request, res);
         return httplib::Server::HandlerResponse::Handled;
     });
-    // The server answers a body it could not read (cut short, broken chunks,
-    // an encoding it cannot undo) on its own, with an empty error page: such a
-    // request is answered as unreadable. Every answer of ours has a body, and
-    // a request whose first line could not be parsed has no method.
+    // The server answers a request whose header fields it could not read
+    // (cut short, too long, too slow) on its own, with an empty error page:
+    // such a request is answered as unreadable. Every answer of ours has a
+    // body, and a request whose first line could not be parsed has no method.
     server->set_error_handler(httplib::Server::HandlerWithResponse(
         [&](const httplib::Request& req, httplib::Response& res) {
             if (req.method.empty() || !res.body.empty()) {
@@ -143,11 +129,6 @@ void serve_sign_in_callback(std::shared_ptr<CallbackServer> server,
             reply_to(request, res);
             return httplib::Server::HandlerResponse::Handled;
         }));
-    const std::string any = ".*";
-    server->Post(any, answer);
-    server->Put(any, answer);
-    server->Patch(any, answer);
-    server->Delete(any, answer);
     server->serve();
 }
 
@@ -162,7 +143,8 @@ SignInListener::~SignInListener() {
     }
 }
 
-Result<std::unique_ptr<SignInListener>, std::string> SignInListener::start() {
+Result<std::unique_ptr<SignInListener>, std::string> SignInListener::start(
+    std::string state, std::chrono::milliseconds request_time_limit) {
     auto sockets = bind_loopback_listeners();
     if (!sockets) {
         return unexpected(fmt::format("could not start the sign-in listener: {}",
@@ -176,10 +158,11 @@ Result<std::unique_ptr<SignInListener>, std::string> SignInListener::start() {
     for (auto& server : servers) {
         server->new_task_queue = [] { return new httplib::ThreadPool(1); };
         server->set_keep_alive_max_count(1);
+        server->set_request_time_limit(request_time_limit);
     }
 
     auto [sender, receiver] = make_fields_channel();
-    auto handover = std::make_shared<CallbackHandover>(std::move(sender));
+    auto handover = std::make_shared<CallbackHandover>(std::move(sender), std::move(state));
     std::unique_ptr<SignInListener> listener(
         new SignInListener(servers, port, std::move(receiver)));
     // The threads wait until all of them exist: a listener that could not
@@ -226,7 +209,13 @@ WaitOutcome SignInListener::wait(std::chrono::milliseconds limit) {
     } else if (std::holds_alternative<WaitTimedOut>(outcome)) {
         stop();
     }
+    if (!std::holds_alternative<CallbackFields>(outcome) && replaced_) return WaitReplaced{};
     return outcome;
+}
+
+void SignInListener::replace() {
+    replaced_ = true;
+    stop();
 }
 
 void SignInListener::stop() {

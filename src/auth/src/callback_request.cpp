@@ -15,6 +15,7 @@ namespace vaskor::auth {
 namespace {
 
 constexpr const char* kPlainText = "text/plain; charset=UTF-8";
+constexpr const char* kStateMismatch = "the sign-in response didn't match this sign-in request";
 
 bool is_decimal_number(std::string_view text) {
     if (text.empty()) return false;
@@ -82,7 +83,8 @@ CallbackFields parse_callback_form(std::string_view body) {
     return fields;
 }
 
-CallbackReply handle_callback_request(const CallbackRequest& request, std::FILE* console) {
+CallbackReply handle_callback_request(const CallbackRequest& request, std::string_view state,
+                                      std::FILE* console) {
     fmt::print(console, "received request! method: {}, url: {}\n",
                method_display_name(request.method), redact_target(request.target));
 
@@ -93,8 +95,14 @@ CallbackReply handle_callback_request(const CallbackRequest& request, std::FILE*
         return {400, kPlainText, "Bad Request", std::nullopt};
     }
     if (!declares_body_length(request)) return {404, kPlainText, "Not Found", std::nullopt};
-    return {200, "text/html", std::string(sign_in_received_page()),
-            parse_callback_form(request.body)};
+    CallbackFields fields = parse_callback_form(request.body);
+    // Only the browser that was sent to this sign-in's page knows its state.
+    const auto returned = fields.find("state");
+    if (returned == fields.end() || returned->second != state) {
+        fmt::print(console, "sign-in callback refused: {}\n", kStateMismatch);
+        return {400, "text/html", std::string(sign_in_refused_page()), std::nullopt};
+    }
+    return {200, "text/html", std::string(sign_in_received_page()), std::move(fields)};
 }
 
 }  // namespace vaskor::auth

@@ -19,6 +19,7 @@ namespace vaskor::auth {
 namespace {
 
 constexpr const char* kUnreadable = "the request body could not be read";
+constexpr const char* kTooLarge = "the request body is larger than 64 KB";
 // The longest chunk-size or trailer line accepted.
 constexpr std::size_t kMaxLineLength = 4096;
 
@@ -50,20 +51,24 @@ void address_text(const sockaddr_storage& address, std::string& ip, int& port) {
 }
 
 // One accepted connection, read through a small buffer (the request line
-// and headers are read a byte at a time) with the server's time-outs.
+// and headers are read a byte at a time) with the server's time-outs; no
+// read waits past the request's deadline.
 class ConnectionStream final : public httplib::Stream {
   public:
-    ConnectionStream(int fd, int read_timeout_ms, int write_timeout_ms)
-        : fd_(fd), read_timeout_ms_(read_timeout_ms), write_timeout_ms_(write_timeout_ms) {}
+    using Clock = std::chrono::steady_clock;
 
-    bool is_readable() const override {
-        return begin_ < end_ || wait_on(fd_, POLLIN, read_timeout_ms_);
-    }
+    ConnectionStream(int fd, int read_timeout_ms, int write_timeout_ms, Clock::time_point deadline)
+        : fd_(fd),
+          read_timeout_ms_(read_timeout_ms),
+          write_timeout_ms_(write_timeout_ms),
+          deadline_(deadline) {}
+
+    bool is_readable() const override { return begin_ < end_ || wait_to_read(); }
     bool is_writable() const override { return wait_on(fd_, POLLOUT, write_timeout_ms_); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (begin_ == end_) {
-            if (!wait_on(fd_, POLLIN, read_timeout_ms_)) return -1;
+            if (!wait_to_read()) return -1;
             ssize_t n = 0;
             do {
                 n = ::recv(fd_, buffer_, sizeof buffer_, 0);
@@ -106,9 +111,17 @@ class ConnectionStream final : public httplib::Stream {
     socket_t socket() const override { return fd_; }
 
   private:
+    bool wait_to_read() const {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        if (left <= 0) return false;
+        return wait_on(fd_, POLLIN, static_cast<int>(std::min<long long>(left, read_timeout_ms_)));
+    }
+
     int fd_;
     int read_timeout_ms_;
     int write_timeout_ms_;
+    Clock::time_point deadline_;
     char buffer_[4096];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -168,24 +181,28 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool read_chunked(httplib::Stream& stream, std::string& out) {
+ChunkedRead read_chunked(httplib::Stream& stream, std::string& out, std::size_t limit) {
     while (true) {
         const auto line = read_line(stream);
-        if (!line) return false;
+        if (!line) return ChunkedRead::Malformed;
         const std::string_view size_text = std::string_view(*line).substr(0, line->find(';'));
         const auto size =
             parse_number(size_text.substr(0, size_text.find_last_not_of(" \t") + 1), 16);
-        if (!size) return false;
+        if (!size) return ChunkedRead::Malformed;
         if (*size == 0) break;
-        if (!read_exactly(stream, *size, out)) return false;
+        if (*size > limit - std::min(limit, out.size())) return ChunkedRead::TooLarge;
+        if (!read_exactly(stream, *size, out)) return ChunkedRead::Malformed;
         const auto end = read_line(stream);
-        if (!end || !end->empty()) return false;
+        if (!end || !end->empty()) return ChunkedRead::Malformed;
     }
-    // Trailer fields up to the empty line.
+    // Trailer fields up to the empty line, as many as fit in the limit.
+    std::size_t trailers = 0;
     while (true) {
         const auto trailer = read_line(stream);
-        if (!trailer) return false;
-        if (trailer->empty()) return true;
+        if (!trailer) return ChunkedRead::Malformed;
+        if (trailer->empty()) return ChunkedRead::Complete;
+        trailers += trailer->size() + 2;
+        if (trailers > limit) return ChunkedRead::TooLarge;
     }
 }
 
@@ -223,7 +240,8 @@ bool CallbackServer::process_and_close_socket(socket_t sock) {
     bool processed = false;
     if (wait_for_request(sock)) {
         ConnectionStream stream(sock, to_milliseconds(read_timeout_sec_, read_timeout_usec_),
-                                to_milliseconds(write_timeout_sec_, write_timeout_usec_));
+                                to_milliseconds(write_timeout_sec_, write_timeout_usec_),
+                                ConnectionStream::Clock::now() + request_time_limit_);
         current_ = &stream;
         bool closed = false;
         processed = process_request(stream, /*close_connection=*/true, closed, nullptr);
@@ -239,11 +257,18 @@ Result<std::string, std::string> CallbackServer::read_declared_body(
     std::string body;
     if (current_ == nullptr) return unexpected(std::string(kUnreadable));
     if (request.has_header("Transfer-Encoding")) {
-        if (!equals_ignoring_case(request.get_header_value("Transfer-Encoding"), "chunked") ||
-            !read_chunked(*current_, body)) {
+        if (!equals_ignoring_case(request.get_header_value("Transfer-Encoding"), "chunked")) {
             return unexpected(std::string(kUnreadable));
         }
-        return body;
+        switch (read_chunked(*current_, body, kMaxCallbackBody)) {
+            case ChunkedRead::Complete:
+                return body;
+            case ChunkedRead::TooLarge:
+                return unexpected(std::string(kTooLarge));
+            case ChunkedRead::Malformed:
+                break;
+        }
+        return unexpected(std::string(kUnreadable));
     }
     if (!request.has_header("Content-Length")) return body;
     const std::string length_text = request.get_header_value("Content-Length");
@@ -251,6 +276,7 @@ Result<std::string, std::string> CallbackServer::read_declared_body(
         return body;  // no length: nothing to read
     }
     const auto length = parse_number(length_text, 10);
+    if (length && *length > kMaxCallbackBody) return unexpected(std::string(kTooLarge));
     if (!length || !read_exactly(*current_, *length, body)) {
         return unexpected(std::string(kUnreadable));
     }

@@ -7,6 +7,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "auth/loopback_sockets.hpp"
@@ -14,10 +16,17 @@
 
 namespace vaskor::auth {
 
+// The longest request body the listener reads; a callback form is a few
+// kilobytes at most.
+inline constexpr std::size_t kMaxCallbackBody = 64 * 1024;
+
+enum class ChunkedRead { Complete, Malformed, TooLarge };
+
 // Reads a chunked body from `stream` up to and including its trailer fields,
-// appending the data to `out`; false when the chunks are malformed or the
-// stream ends early.
-bool read_chunked(httplib::Stream& stream, std::string& out);
+// appending the data to `out`. Malformed when the chunks are malformed or the
+// stream ends early; TooLarge, without reading further, as soon as the data
+// (or the trailer fields) would exceed `limit` bytes.
+ChunkedRead read_chunked(httplib::Stream& stream, std::string& out, std::size_t limit);
 
 class CallbackServer : public httplib::Server {
   public:
@@ -32,10 +41,15 @@ class CallbackServer : public httplib::Server {
     // True once serve() has returned.
     bool finished() const { return finished_; }
 
+    // The longest time one request may take to arrive, from its first byte
+    // to the end of its body. Set before serving.
+    void set_request_time_limit(std::chrono::milliseconds limit) { request_time_limit_ = limit; }
+
     // Reads the body that the request being handled declared, by
     // "Content-Length" (a decimal number) or chunked "Transfer-Encoding";
-    // empty when it declared none. Only for a request whose body the server
-    // has not read, from within the handler.
+    // empty when it declared none. A body longer than kMaxCallbackBody is
+    // refused unread. Only for a request whose body the server has not read,
+    // from within the handler.
     Result<std::string, std::string> read_declared_body(const httplib::Request& request);
 
   private:
@@ -48,6 +62,7 @@ class CallbackServer : public httplib::Server {
     httplib::Stream* current_ = nullptr;
     bool served_ = false;
     std::atomic<bool> finished_{false};
+    std::chrono::milliseconds request_time_limit_{std::chrono::seconds(10)};
 };
 
 }  // namespace vaskor::auth

@@ -1,17 +1,20 @@
 #include "auth/sign_in_page.hpp"
 
+#include <string>
+
 namespace vaskor::auth {
 
 namespace {
 
-constexpr std::string_view kPage = R"html(<!doctype html>
+// The page up to its title, from the title to the card's text, and after it.
+constexpr std::string_view kHead = R"html(<!doctype html>
 <html lang="en">
   <head>
     <meta charset="utf-8">
     <meta name="viewport" content="width=device-width, initial-scale=1">
     <meta name="color-scheme" content="light dark">
-    <title>Vaskor – Sign-in received</title>
-    <style>
+)html";
+constexpr std::string_view kStyleAndLogo = R"html(    <style>
       :root {
         color-scheme: light dark;
         --bg: #f4f6f8;
@@ -127,18 +130,45 @@ constexpr std::string_view kPage = R"html(<!doctype html>
           <path d="M62 22 C68 16 64 9 57 7" />
         </g>
       </svg>
-      <h1><span class="check" aria-hidden="true">&#10003;</span> Sign-in received</h1>
-      <p>You can close this tab and return to the Vaskor client.</p>
-      <div class="brand">Vaskor</div>
+)html";
+constexpr std::string_view kTail = R"html(      <div class="brand">Vaskor</div>
     </main>
   </body>
 </html>
 )html";
 
+std::string page(std::string_view title, std::string_view heading, std::string_view line) {
+    std::string out;
+    out.append(kHead)
+        .append("    <title>Vaskor – ")
+        .append(title)
+        .append("</title>\n")
+        .append(kStyleAndLogo)
+        .append("      <h1>")
+        .append(heading)
+        .append("</h1>\n      <p>")
+        .append(line)
+        .append("</p>\n")
+        .append(kTail);
+    return out;
+}
+
 }  // namespace
 
 std::string_view sign_in_received_page() {
-    return kPage;
+    static const std::string received =
+        page("Sign-in received",
+             R"(<span class="check" aria-hidden="true">&#10003;</span> Sign-in received)",
+             "You can close this tab and return to the Vaskor client.");
+    return received;
+}
+
+std::string_view sign_in_refused_page() {
+    static const std::string refused =
+        page("Sign-in not accepted", "Sign-in not accepted",
+             "This answer does not belong to the sign-in the Vaskor client is waiting for. "
+             "Start the sign-in again from the Vaskor client.");
+    return refused;
 }
 
 }  // namespace vaskor::auth

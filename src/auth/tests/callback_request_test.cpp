@@ -75,18 +75,16 @@ void PrintTo(const RequestCase& c, std::ostream* os) {
 
 class HandleCallbackRequest : public ::testing::TestWithParam<RequestCase> {};
 
+const std::string kState = "st8-~._A";
+
 TEST_P(HandleCallbackRequest, AnswersByTheListenerRules) {
     const RequestCase& c = GetParam();
-    const CallbackReply reply = handle_callback_request(c.request);
+    const CallbackReply reply = handle_callback_request(c.request, kState);
     EXPECT_EQ(reply.status, c.status);
     EXPECT_EQ(reply.fields, c.fields);
-    if (c.status == 200) {
-        EXPECT_EQ(reply.content_type, "text/html");
-        EXPECT_EQ(reply.body, sign_in_received_page());
-    } else {
-        EXPECT_EQ(reply.content_type, "text/plain; charset=UTF-8");
-        EXPECT_EQ(reply.body, c.body);
-    }
+    const bool page = c.body.rfind("<!doctype", 0) == 0;
+    EXPECT_EQ(reply.content_type, page ? "text/html" : "text/plain; charset=UTF-8");
+    EXPECT_EQ(reply.body, c.body);
 }
 
 CallbackRequest request(std::string method, std::optional<std::string> length,
@@ -96,30 +94,49 @@ CallbackRequest request(std::string method, std::optional<std::string> length,
             std::move(read_error)};
 }
 
+const std::string kReceived(sign_in_received_page());
+const std::string kRefused(sign_in_refused_page());
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandleCallbackRequest,
-    ::testing::Values(RequestCase{"form_post", request("POST", "9", {}, "token=abc"), 200, "",
-                                  CallbackFields{{"token", "abc"}}},
-                      RequestCase{"put_is_taken_too", request("PUT", "3", {}, "a=b"), 200, "",
-                                  CallbackFields{{"a", "b"}}},
-                      RequestCase{"zero_length_post_ends_the_wait", request("POST", "0", {}, ""),
-                                  200, "", CallbackFields{}},
-                      RequestCase{"get_without_length", request("GET", {}, {}, ""), 404,
-                                  "Not Found", std::nullopt},
-                      RequestCase{"length_not_a_number", request("POST", "12a", {}, ""), 404,
-                                  "Not Found", std::nullopt},
-                      RequestCase{"chunked", request("POST", {}, "chunked", "token=abc"), 404,
-                                  "Not Found", std::nullopt},
-                      RequestCase{"chunked_with_length",
-                                  request("POST", "9", "chunked", "token=abc"), 404, "Not Found",
-                                  std::nullopt},
-                      RequestCase{"not_utf8", request("POST", "7", {}, "token=\xFF"), 400,
-                                  "Bad Request", std::nullopt},
-                      RequestCase{"not_utf8_without_length", request("POST", {}, "chunked", "\xC3"),
-                                  400, "Bad Request", std::nullopt},
-                      RequestCase{"unreadable", request("GET", "5", {}, "", "cut short"), 400,
-                                  "Bad Request", std::nullopt}),
+    ::testing::Values(
+        RequestCase{"form_post", request("POST", "24", {}, "token=abc&state=st8-~._A"), 200,
+                    kReceived, CallbackFields{{"token", "abc"}, {"state", kState}}},
+        RequestCase{"put_is_taken_too", request("PUT", "18", {}, "a=b&state=st8-~._A"), 200,
+                    kReceived, CallbackFields{{"a", "b"}, {"state", kState}}},
+        // A form of another sign-in, or of no sign-in at all, is refused
+        // with a page that says so, and the wait goes on.
+        RequestCase{"zero_length_post", request("POST", "0", {}, ""), 400, kRefused, std::nullopt},
+        RequestCase{"state_missing", request("POST", "9", {}, "token=abc"), 400, kRefused,
+                    std::nullopt},
+        RequestCase{"state_of_another_sign_in", request("POST", "17", {}, "token=a&state=st8"), 400,
+                    kRefused, std::nullopt},
+        RequestCase{"state_differs_in_case_only", request("POST", "16", {}, "state=ST8-~._a&a"),
+                    400, kRefused, std::nullopt},
+        RequestCase{"get_without_length", request("GET", {}, {}, ""), 404, "Not Found",
+                    std::nullopt},
+        RequestCase{"length_not_a_number", request("POST", "12a", {}, ""), 404, "Not Found",
+                    std::nullopt},
+        RequestCase{"chunked", request("POST", {}, "chunked", "token=abc"), 404, "Not Found",
+                    std::nullopt},
+        RequestCase{"chunked_with_length", request("POST", "9", "chunked", "token=abc"), 404,
+                    "Not Found", std::nullopt},
+        RequestCase{"not_utf8", request("POST", "7", {}, "token=\xFF"), 400, "Bad Request",
+                    std::nullopt},
+        RequestCase{"not_utf8_without_length", request("POST", {}, "chunked", "\xC3"), 400,
+                    "Bad Request", std::nullopt},
+        RequestCase{"unreadable", request("GET", "5", {}, "", "cut short"), 400, "Bad Request",
+                    std::nullopt}),
     [](const auto& param_info) { return param_info.param.name; });
+
+TEST(SignInRefusedPage, SaysTheAnswerWasNotTakenInTheReceivedPagesLook) {
+    const std::string page(sign_in_refused_page());
+    EXPECT_THAT(page, HasSubstr("<title>Vaskor \xE2\x80\x93 Sign-in not accepted</title>"));
+    EXPECT_THAT(page, HasSubstr("<h1>Sign-in not accepted</h1>"));
+    EXPECT_THAT(page, HasSubstr("prefers-color-scheme: dark"));
+    EXPECT_THAT(page, HasSubstr("aria-label=\"Vaskor\""));
+    EXPECT_THAT(page, Not(HasSubstr("Sign-in received")));
+}
 
 TEST(SignInReceivedPage, IsTheDescribedDocument) {
     const std::string_view page = sign_in_received_page();
@@ -137,15 +154,19 @@ TEST(HandleCallbackRequestConsole, WritesMethodAndKeysButNeverValues) {
     testing::ConsoleAndLogCapture capture;
     CallbackRequest callback = request("POST", "40", {}, "id_token=SECRET1&state=SECRET2");
     callback.target = "/cb?code=SECRET3";
-    handle_callback_request(callback);
+    handle_callback_request(callback, "SECRET5");
     handle_callback_request(request("POST", "9", {},
                                     "token=\xFF"
-                                    "SECRET4"));
+                                    "SECRET4"),
+                            "SECRET5");
+    handle_callback_request(request("POST", "21", {}, "token=SECRET6&state=x"), "SECRET5");
     const std::string text = capture.finish();
     EXPECT_THAT(text, HasSubstr("received request! method: Post, url: /cb?code=***\n"));
     EXPECT_THAT(text, HasSubstr("auth callback field: id_token"));
     EXPECT_THAT(text, HasSubstr("auth callback field: state"));
     EXPECT_THAT(text, HasSubstr("could not read sign-in callback: "));
+    EXPECT_THAT(text, HasSubstr("sign-in callback refused: "
+                                "the sign-in response didn't match this sign-in request\n"));
     EXPECT_THAT(text, Not(HasSubstr("SECRET")));
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -94,6 +95,13 @@ std::vector<int> statuses(const std::vector<std::string>& responses) {
     return out;
 }
 
+enum class Flow { Service, Microsoft };
+
+// Names the flow in test listings.
+void PrintTo(Flow flow, std::ostream* os) {
+    *os << (flow == Flow::Service ? "service" : "microsoft");
+}
+
 const std::string kChunkedPost =
     "POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n"
     "Content-Type: application/x-www-form-urlencoded\r\n\r\n9\r\ntoken=abc\r\n0\r\n\r\n";
@@ -170,25 +178,20 @@ std::string flip_case(std::string text) {
     return text;
 }
 
-const std::string kMismatch = "the sign-in response didn't match this sign-in request";
 const std::string kNoToken = "the sign-in didn't return a token";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrowserSignInRefusal,
-    ::testing::Values(
-        RefusalCase{"empty_post", [](const std::string&) { return std::string(); }, kMismatch},
-        RefusalCase{"state_missing", [](const std::string&) { return std::string("token=t"); },
-                    kMismatch},
-        RefusalCase{
-            "state_differs_in_case_only",
-            [](const std::string& state) { return "state=" + flip_case(state) + "&token=t"; },
-            kMismatch},
-        RefusalCase{"token_missing", [](const std::string& state) { return "state=" + state; },
-                    kNoToken},
-        RefusalCase{"token_empty",
-                    [](const std::string& state) { return "state=" + state + "&token="; },
-                    kNoToken}),
-    [](const auto& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, BrowserSignInRefusal,
+                         ::testing::Values(RefusalCase{"token_missing",
+                                                       [](const std::string& state) {
+                                                           return "state=" + state;
+                                                       },
+                                                       kNoToken},
+                                           RefusalCase{"token_empty",
+                                                       [](const std::string& state) {
+                                                           return "state=" + state + "&token=";
+                                                       },
+                                                       kNoToken}),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 TEST(BrowserSignIn, TimesOutAndReleasesThePortWhenNothingArrives) {
     ScriptedBrowser browser([](const ScriptedBrowser::Fields&) {
@@ -230,6 +233,52 @@ TEST(BrowserSignIn, ReportsABrowserThatCannotBeOpenedAndStopsTheListener) {
         if (!late.empty()) std::this_thread::sleep_for(10ms);
     }
     EXPECT_EQ(late, "");
+}
+
+// A sign-in whose browser tab was left unfinished gives way to the next one
+// started with the same settings: its wait ends at once, its listener stops,
+// so that the abandoned tab can no longer sign in, and the new one signs in.
+TEST(BrowserSignIn, ANewSignInEndsTheWaitOfAnAbandonedOne) {
+    SignInSettings abandoned;
+    abandoned.website_origin = "http://127.0.0.1:9";
+    abandoned.microsoft_host = "127.0.0.1:9";
+    abandoned.pause_before_browser = 0ms;
+    abandoned.browser_wait = 60s;
+    std::promise<std::string> opened;
+    abandoned.open_browser = [&opened](const std::string& url) -> Result<bool, IoError> {
+        opened.set_value(url);
+        return true;
+    };
+    auto first = std::async(std::launch::async, [&] { return browser_sign_in(abandoned); });
+    const std::string first_url = opened.get_future().get();
+    const std::uint16_t first_port = port_of(query_fields(first_url).at("redirect_uri"));
+
+    for (const Flow flow : {Flow::Microsoft, Flow::Service}) {
+        ScriptedBrowser browser([](const ScriptedBrowser::Fields& query) {
+            return std::vector<std::string>{
+                form_post("token=new&id_token=new&state=" + query.at("state"))};
+        });
+        SignInSettings next = browser.settings();
+        next.waiting = abandoned.waiting;
+        if (flow == Flow::Service) {
+            auto token = browser_sign_in(next);
+            ASSERT_TRUE(token) << token.error();
+            EXPECT_EQ(*token, "new");
+        } else {
+            auto result = microsoft_sign_in("client", next);
+            ASSERT_TRUE(result) << result.error();
+            EXPECT_EQ(result->id_token, std::optional<std::string>("new"));
+        }
+        if (flow == Flow::Microsoft) {
+            ASSERT_EQ(first.wait_for(5s), std::future_status::ready);
+            auto token = first.get();
+            ASSERT_FALSE(token);
+            EXPECT_EQ(token.error(), "the sign-in was replaced by a newer sign-in");
+        }
+    }
+    EXPECT_EQ(
+        send_raw(first_port, form_post("token=late&state=" + query_fields(first_url).at("state"))),
+        "");
 }
 
 TEST(MicrosoftSignIn, BuildsTheAuthorisationRequestWithPkce) {
@@ -304,41 +353,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, MicrosoftCallback,
                                            IdTokenCase{"only_the_state", "", std::nullopt}),
                          [](const auto& param_info) { return param_info.param.name; });
 
-class MicrosoftSignInRefusal : public ::testing::TestWithParam<RefusalCase> {};
+struct ForeignCallbackCase {
+    std::string name;
+    std::function<std::string(const std::string& state)> body;
+};
 
-// Another local process that posts an ID token of its own choosing to the
-// listener does not know the request's state.
-TEST_P(MicrosoftSignInRefusal, AFormPostWithoutThisRequestsStateIsRefused) {
-    const RefusalCase& c = GetParam();
+// Names the case in test listings.
+void PrintTo(const ForeignCallbackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForeignCallback : public ::testing::TestWithParam<std::tuple<Flow, ForeignCallbackCase>> {};
+
+// Another local process that posts a form of its own choosing to the
+// listener does not know the request's state: its form is refused with a
+// page that says so, and the browser's own callback after it still signs in.
+TEST_P(ForeignCallback, IsRefusedAndTheWaitGoesOn) {
+    const auto& [flow, c] = GetParam();
     ScriptedBrowser browser([&c](const ScriptedBrowser::Fields& query) {
-        const auto state = query.find("state");
-        return std::vector<std::string>{
-            form_post(c.body(state == query.end() ? std::string() : state->second))};
+        const std::string& state = query.at("state");
+        return std::vector<std::string>{form_post(c.body(state)),
+                                        form_post("token=real&id_token=eyJ.real&state=" + state)};
     });
-    auto result = microsoft_sign_in("client", browser.settings());
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), c.error);
+    std::string answer;
+    if (flow == Flow::Service) {
+        auto token = browser_sign_in(browser.settings());
+        ASSERT_TRUE(token) << token.error();
+        answer = *token;
+    } else {
+        auto result = microsoft_sign_in("client", browser.settings());
+        ASSERT_TRUE(result) << result.error();
+        answer = result->id_token.value_or("");
+    }
+    EXPECT_EQ(answer, flow == Flow::Service ? "real" : "eyJ.real");
+    const auto responses = browser.finish();
+    EXPECT_EQ(statuses(responses), (std::vector<int>{400, 200}));
+    EXPECT_EQ(body_of(responses[0]), sign_in_refused_page());
+    EXPECT_THAT(responses[0], HasSubstr("Content-Type: text/html\r\n"));
+    EXPECT_EQ(body_of(responses[1]), sign_in_received_page());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MicrosoftSignInRefusal,
-    ::testing::Values(
-        RefusalCase{"forged_id_token",
-                    [](const std::string&) { return std::string("id_token=eyJ.forged.sig"); },
-                    kMismatch},
-        RefusalCase{"empty_post", [](const std::string&) { return std::string(); }, kMismatch},
-        RefusalCase{"another_requests_state",
-                    [](const std::string&) {
-                        return "id_token=eyJ.forged.sig&state=" + std::string(43, 'A');
-                    },
-                    kMismatch},
-        RefusalCase{"state_differs_in_case_only",
-                    [](const std::string& state) { return "id_token=t&state=" + flip_case(state); },
-                    kMismatch},
-        RefusalCase{"state_empty",
-                    [](const std::string&) { return std::string("id_token=t&state="); },
-                    kMismatch}),
-    [](const auto& param_info) { return param_info.param.name; });
+    Cases, ForeignCallback,
+    ::testing::Combine(
+        ::testing::Values(Flow::Service, Flow::Microsoft),
+        ::testing::Values(
+            ForeignCallbackCase{"forged_token",
+                                [](const std::string&) {
+                                    return std::string("token=forged&id_token=eyJ.forged.sig");
+                                }},
+            ForeignCallbackCase{"empty_post", [](const std::string&) { return std::string(); }},
+            ForeignCallbackCase{"another_requests_state",
+                                [](const std::string&) {
+                                    return "token=forged&id_token=eyJ.forged.sig&state=" +
+                                           std::string(43, 'A');
+                                }},
+            ForeignCallbackCase{"state_differs_in_case_only",
+                                [](const std::string& state) {
+                                    return "token=t&id_token=t&state=" + flip_case(state);
+                                }},
+            ForeignCallbackCase{
+                "state_empty",
+                [](const std::string&) { return std::string("token=t&id_token=t&state="); }},
+            // The state must be the whole value, not a part of it.
+            ForeignCallbackCase{
+                "state_with_more",
+                [](const std::string&
+                       state) { return "token=t&id_token=t&state=" + state + "x"; }})),
+    [](const auto& param_info) {
+        return std::string(std::get<0>(param_info.param) == Flow::Service ? "service_"
+                                                                          : "microsoft_") +
+               std::get<1>(param_info.param).name;
+    });
 
 TEST(MicrosoftSignIn, TimesOutWithoutACallback) {
     ScriptedBrowser browser([](const ScriptedBrowser::Fields& query) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -285,19 +286,20 @@ TEST_F(LoginCommands, VkLoginSendsTheMicrosoftRequestAndInstallsTheClient) {
     EXPECT_EQ(host_->events()[0].event, "vk-login-progress");
 }
 
-struct TimeoutCase {
+struct CommandCase {
     std::string command;
     std::string prefix;
 };
 
 // Names the case in test listings.
-void PrintTo(const TimeoutCase& c, std::ostream* os) {
+void PrintTo(const CommandCase& c, std::ostream* os) {
     *os << c.command;
 }
 
-class SignInTimeout : public LoginCommands, public ::testing::WithParamInterface<TimeoutCase> {};
+class BrowserSignInCommand : public LoginCommands,
+                             public ::testing::WithParamInterface<CommandCase> {};
 
-TEST_P(SignInTimeout, AnswersFailureWithCodeOther) {
+TEST_P(BrowserSignInCommand, AnswersFailureWithCodeOther) {
     testing::CapturedOutput err(STDERR_FILENO);
     const json response = sign_in(GetParam().command, settings(nullptr, 200ms));
     const std::string written = err.finish();
@@ -308,9 +310,9 @@ TEST_P(SignInTimeout, AnswersFailureWithCodeOther) {
     EXPECT_FALSE(host_->current_client());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, SignInTimeout,
-                         ::testing::Values(TimeoutCase{"vk_login", "Microsoft sign-in failed: "},
-                                           TimeoutCase{"vk_password_login",
+INSTANTIATE_TEST_SUITE_P(Commands, BrowserSignInCommand,
+                         ::testing::Values(CommandCase{"vk_login", "Microsoft sign-in failed: "},
+                                           CommandCase{"vk_password_login",
                                                        "Password sign-in failed: "}));
 
 TEST_F(LoginCommands, PasswordLoginInstallsTheTokenThePagePosted) {
@@ -326,26 +328,56 @@ TEST_F(LoginCommands, PasswordLoginInstallsTheTokenThePagePosted) {
                 StartsWith("http://127.0.0.1:9/login?redirect_uri=http%3A%2F%2Flocalhost%3A"));
 }
 
-TEST_F(LoginCommands, PasswordLoginWithAWrongStateFails) {
-    const json response =
-        sign_in("vk_password_login",
-                settings([](const auto&) { return std::string("state=forged&token=t"); }));
-    expect_failure(
-        response, "Other",
-        "Password sign-in failed: the sign-in response didn't match this sign-in request");
-    EXPECT_TRUE(host_->events().empty());
-}
-
-TEST_F(LoginCommands, VkLoginRefusesAnIdTokenPostedWithoutTheRequestsState) {
+// Another local process's form without the request's state is refused: it
+// signs no one in, and the command ends only when its wait for the browser
+// does.
+TEST_P(BrowserSignInCommand, AFormWithoutTheRequestsStateSignsNoOneIn) {
     endpoint_.reply(200, R"({"jwt":"someone-elses-session"})");
     const json response = sign_in(
-        "vk_login", settings([](const auto&) { return std::string("id_token=eyJ.forged.sig"); }));
-    expect_failure(
-        response, "Other",
-        "Microsoft sign-in failed: the sign-in response didn't match this sign-in request");
+        GetParam().command,
+        settings([](const auto&) { return std::string("state=forged&token=t&id_token=eyJ.f.s"); },
+                 300ms));
+    expect_failure(response, "Other",
+                   GetParam().prefix + "timed out waiting for the browser sign-in");
     EXPECT_TRUE(host_->events().empty());
     EXPECT_TRUE(host_->sessions().empty());
     EXPECT_TRUE(endpoint_.bodies().empty());
+}
+
+// The user leaves a sign-in's browser page unfinished, abandons it in the
+// window and starts another: the new one signs in, and the abandoned one
+// ends at once without signing anyone in.
+TEST_P(BrowserSignInCommand, ANewSignInReplacesOneWhoseBrowserWasLeftUnfinished) {
+    endpoint_.reply(200, R"({"jwt":"second"})");
+    std::promise<void> first_opened;
+    int opened = 0;
+    CommandSettings s = settings(nullptr, 60s);
+    s.sign_in.open_browser = [&](const std::string& url) -> Result<bool, auth::IoError> {
+        if (opened++ == 0) {
+            first_opened.set_value();
+            return true;
+        }
+        const auto query = browser::query_fields(url);
+        const auto port = browser::port_of(query.at("redirect_uri"));
+        const std::string request =
+            browser::form_post("token=second&id_token=eyJ.s.s&state=" + query.at("state"));
+        std::lock_guard lock(mutex_);
+        threads_.emplace_back([port, request] { browser::send_raw(port, request); });
+        return true;
+    };
+    CommandDispatcher dispatcher(std::move(s), 2);
+    auto first = std::async(std::launch::async,
+                            [&] { return testing::call(dispatcher, host_, GetParam().command); });
+    first_opened.get_future().wait();
+    const auto second = testing::call(dispatcher, host_, GetParam().command);
+    ASSERT_TRUE(second.answer);
+    expect_success(second.answer->value, "second");
+    ASSERT_EQ(first.wait_for(10s), std::future_status::ready);
+    const auto abandoned = first.get();
+    ASSERT_TRUE(abandoned.answer);
+    expect_failure(abandoned.answer->value, "Other",
+                   GetParam().prefix + "the sign-in was replaced by a newer sign-in");
+    EXPECT_EQ(host_->sessions(), std::vector<std::string>{"second"});
 }
 
 TEST_F(LoginCommands, NoTokenOrCallbackValueReachesTheConsoleOrTheLog) {

@@ -6,11 +6,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "auth/open_browser.hpp"
+#include "auth/waiting_sign_in.hpp"
 #include "result.hpp"
 
 namespace vaskor::auth {
@@ -28,6 +30,11 @@ struct SignInSettings {
     std::chrono::milliseconds browser_wait = std::chrono::seconds(300);
     // Pause between starting the listener and opening the browser.
     std::chrono::milliseconds pause_before_browser = std::chrono::seconds(1);
+    // The longest time one request to the listener may take to arrive.
+    std::chrono::milliseconds request_time_limit = std::chrono::seconds(10);
+    // Shared by the copies of these settings: a flow started with them ends
+    // the wait of an earlier one still waiting.
+    std::shared_ptr<WaitingSignIn> waiting = std::make_shared<WaitingSignIn>();
     // Opens the authorisation URL.
     std::function<Result<bool, IoError>(const std::string& url)> open_browser = auth::open_browser;
 
@@ -44,12 +51,13 @@ struct MicrosoftSignIn {
 };
 
 // The service's sign-in page; answers the service token (never empty) or an
-// error text.
+// error text. Only a callback that carries the request's state is taken; a
+// flow replaced by a newer one ends with "the sign-in was replaced by a newer
+// sign-in".
 Result<std::string, std::string> browser_sign_in(const SignInSettings& settings);
 
-// Microsoft's sign-in for the application registered as `client_id`. The
-// form post must carry back the request's state; otherwise the error is the
-// service flow's "the sign-in response didn't match this sign-in request".
+// Microsoft's sign-in for the application registered as `client_id`. Only a
+// form post that carries back the request's state is taken.
 Result<MicrosoftSignIn, std::string> microsoft_sign_in(std::string_view client_id,
                                                        const SignInSettings& settings);
 

@@ -53,7 +53,9 @@ class FieldsSender {
 
 struct WaitTimedOut {};
 struct ChannelClosed {};
-using WaitOutcome = std::variant<CallbackFields, WaitTimedOut, ChannelClosed>;
+// A newer sign-in stopped the listener (SignInListener::replace).
+struct WaitReplaced {};
+using WaitOutcome = std::variant<CallbackFields, WaitTimedOut, ChannelClosed, WaitReplaced>;
 
 // The receiving end.
 class FieldsReceiver {
@@ -78,16 +80,20 @@ class FieldsReceiver {
 std::pair<FieldsSender, FieldsReceiver> make_fields_channel();
 
 // What the servers of one listener share: the sending end of the channel,
-// which closes once every listener thread has ended, and whether a callback
-// has been handed over.
+// which closes once every listener thread has ended, the state that a
+// callback must carry, and whether a callback has been handed over.
 struct CallbackHandover {
-    explicit CallbackHandover(FieldsSender fields_sender) : sender(std::move(fields_sender)) {}
+    CallbackHandover(FieldsSender fields_sender, std::string expected_state)
+        : sender(std::move(fields_sender)), state(std::move(expected_state)) {}
     FieldsSender sender;
+    const std::string state;
     std::atomic<bool> handed_over{false};
 };
 
 // Body of a listener thread: serves requests one at a time until the first
-// callback has been handed over (or the server is stopped), then returns.
+// callback that carries the handover's state has been handed over (or the
+// server is stopped), then returns. A form with another state is refused and
+// the serving goes on.
 void serve_sign_in_callback(std::shared_ptr<CallbackServer> server,
                             std::shared_ptr<CallbackHandover> handover);
 
@@ -95,9 +101,12 @@ void serve_sign_in_callback(std::shared_ptr<CallbackServer> server,
 class SignInListener {
   public:
     // Binds 127.0.0.1 and ::1 (where the machine has IPv6) on one port and
-    // starts their threads. Errors: "could not start the sign-in listener:
-    // {}" or "failed to spawn thread".
-    static Result<std::unique_ptr<SignInListener>, std::string> start();
+    // starts their threads, which take only a callback whose field "state"
+    // is `state` and give each request at most `request_time_limit` to
+    // arrive. Errors: "could not start the sign-in listener: {}" or "failed
+    // to spawn thread".
+    static Result<std::unique_ptr<SignInListener>, std::string> start(
+        std::string state, std::chrono::milliseconds request_time_limit);
 
     SignInListener(const SignInListener&) = delete;
     SignInListener& operator=(const SignInListener&) = delete;
@@ -110,11 +119,15 @@ class SignInListener {
 
     // Waits up to `limit` for the callback. On fields, the servers are
     // stopped, the listener threads joined and "server closed" is written to
-    // standard error; on a time-out the servers are stopped first.
+    // standard error; on a time-out the servers are stopped first. Answers
+    // WaitReplaced when replace() ended the wait.
     WaitOutcome wait(std::chrono::milliseconds limit);
 
     // Ends the request loops ("unblock").
     void stop();
+
+    // Ends the request loops for a newer sign-in; any thread may call it.
+    void replace();
 
   private:
     SignInListener(std::vector<std::shared_ptr<CallbackServer>> servers, std::uint16_t port,
@@ -124,6 +137,7 @@ class SignInListener {
     std::uint16_t port_;
     FieldsReceiver receiver_;
     std::vector<std::thread> threads_;
+    std::atomic<bool> replaced_{false};
 };
 
 }  // namespace vaskor::auth

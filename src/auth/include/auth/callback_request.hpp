@@ -35,9 +35,12 @@ struct CallbackReply {
 
 // Writes "received request! ..." to `console` and answers:
 // 400 "Bad Request" when the body is unreadable or not UTF-8, 404 "Not Found"
-// when no body length was declared, otherwise 200 with the sign-in received
-// page and the body's form fields. Only field keys are logged, never values.
-CallbackReply handle_callback_request(const CallbackRequest& request, std::FILE* console = stderr);
+// when no body length was declared, 400 with the sign-in refused page when
+// the body's field "state" is not `state` byte for byte, otherwise 200 with
+// the sign-in received page and the body's form fields. Only field keys are
+// logged, never values.
+CallbackReply handle_callback_request(const CallbackRequest& request, std::string_view state,
+                                      std::FILE* console = stderr);
 
 // Splits a form body at '&' and each piece at its first '='; pieces without
 // '=' are skipped; keys and values go through decode_form_value.
