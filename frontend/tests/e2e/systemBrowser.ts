@@ -5,7 +5,7 @@
 // program hands it.
 import { chmod, mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { chromium, type Page } from 'playwright-core';
+import { chromium, type Browser, type Page } from 'playwright-core';
 import { CHROMIUM_FLAGS } from './chromium.mjs';
 
 export interface SystemBrowser {
@@ -18,6 +18,10 @@ export interface SystemBrowser {
     prefix: string,
     act: (page: Page) => Promise<void>,
   ): Promise<{ url: string; answer: string }>;
+  // Waits for the next browser the program opens and its page at `prefix`,
+  // and leaves the page unfinished and open, as a user who walks away from
+  // it does; answers the page's URL.
+  leaveUnfinished(prefix: string): Promise<string>;
   // Ends the browsers a failed step left open.
   close(): Promise<void>;
 }
@@ -66,20 +70,26 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
     throw new Error(`the program did not open the browser; log: ${programLog().slice(-1500)}`);
   }
 
+  async function pageAt(browser: Browser, prefix: string): Promise<Page> {
+    for (let i = 0; i < 600; i++) {
+      const page = browser
+        .contexts()
+        .flatMap((c) => c.pages())
+        .find((p) => p.url().startsWith(prefix));
+      if (page) return page;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error(`no page at ${prefix} in the browser`);
+  }
+
+  const connect = async () => chromium.connectOverCDP(`http://127.0.0.1:${await nextBrowser()}`);
+
   return {
     path: `${bin}:${process.env.PATH}`,
     async inBrowser(prefix, act) {
-      const browser = await chromium.connectOverCDP(`http://127.0.0.1:${await nextBrowser()}`);
+      const browser = await connect();
       try {
-        let page: Page | undefined;
-        for (let i = 0; i < 600 && !page; i++) {
-          page = browser
-            .contexts()
-            .flatMap((c) => c.pages())
-            .find((p) => p.url().startsWith(prefix));
-          if (!page) await new Promise((r) => setTimeout(r, 100));
-        }
-        if (!page) throw new Error(`no page at ${prefix} in the browser`);
+        const page = await pageAt(browser, prefix);
         const url = page.url();
         page.setDefaultTimeout(60_000);
         const redirect = new URL(url).searchParams.get('redirect_uri') ?? '';
@@ -90,6 +100,17 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
         await cdp.send('Browser.close').catch(() => undefined);
         return { url, answer };
       } finally {
+        await browser.close().catch(() => undefined);
+      }
+    },
+    async leaveUnfinished(prefix) {
+      const browser = await connect();
+      try {
+        const page = await pageAt(browser, prefix);
+        await page.waitForLoadState();
+        return page.url();
+      } finally {
+        // Only the connection ends; the browser stays open.
         await browser.close().catch(() => undefined);
       }
     },
