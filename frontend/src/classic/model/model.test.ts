@@ -46,7 +46,8 @@ describe('a model of one run in each phase of the service', () => {
     ['storing', { running: { progress: true }, stored: { progress: false }, hasRunning: true }],
     ['stored', { running: 'none', stored: { progress: true }, hasRunning: false }],
     ['archived', { running: 'none', stored: { progress: true }, archived: true }],
-    ['failed', { running: 'none', stored: { progress: true }, hasRunning: false }],
+    // FDS stopped with an error: nothing was stored.
+    ['failed', { running: 'none', stored: 'none', hasRunning: false }],
     ['killed', { running: 'none', stored: 'none', hasRunning: false }],
     ['deprecated', { running: 'none', stored: { progress: true }, deprecated: true }],
   ])('%s', async (phase, expected) => {
