@@ -66,9 +66,12 @@ export class ModelList {
     return row && LocalRep.fromRow(this.session, row);
   }
 
-  // Each caller gets a map of its own; the runs in it are shared.
+  // Each caller gets a map of its own; the runs in it are shared. The cached
+  // runs are answered whether or not the service can be reached; the account
+  // is asked of it all the same, as that is where an expired sign-in is
+  // first noticed.
   async runs(): Promise<Map<string, ClassicRun>> {
-    await this.session.apiClient.accountId();
+    this.#askAccount();
     const { runs, newest } = await this.#builtRuns();
     this.#raise(newest);
     return new Map(runs);
@@ -97,8 +100,14 @@ export class ModelList {
 
   // Raises lastUpdate from the cached runs as `runs` does.
   async raiseFromCache(): Promise<void> {
-    await this.session.apiClient.accountId();
+    this.#askAccount();
     this.#raise((await this.#builtRuns()).newest);
+  }
+
+  #askAccount(): void {
+    this.session.apiClient
+      .accountId()
+      .catch((error: unknown) => console.warn('could not ask for the account', error));
   }
 
   // A read of the whole runs store begun before this list was made (the page

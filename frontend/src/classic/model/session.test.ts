@@ -79,9 +79,10 @@ describe('an expired sign-in', () => {
     const other = await session.apiClient.request(`/orgs/${service.state.org.account_id}/load`);
     expect(other.status).toBe(401);
     expect(session.unauthorized).toBe(false);
-    // reading the models asks for the account id first
-    await expect(session.mList.models()).rejects.toThrow('401');
-    expect(session.unauthorized).toBe(true);
+    // reading the models asks for the account id, and answers the cached
+    // models all the same
+    expect(await session.mList.models()).toEqual(new Map());
+    await vi.waitFor(() => expect(session.unauthorized).toBe(true));
     expect(heard).toBe(1);
     await session.apiClient.request('me');
     expect(heard).toBe(1);

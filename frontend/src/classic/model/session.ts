@@ -1,7 +1,8 @@
 // One signed-in account of the classic page: its database, credential and
 // service client, its models and transactions, the file cache, the core
-// usage, the outstanding balance, the client-version check and the
-// detection of an expired sign-in.
+// usage, the outstanding balance, the client-version check, the detection
+// of an expired sign-in, and the service asked again while it cannot be
+// reached.
 import { valid as validVersion, lt as versionBefore } from 'semver';
 import { apiBaseUrl } from '../../core/apiBase';
 import { ApiClient } from '../../core/apiClient';
@@ -11,6 +12,7 @@ import type { CredentialStore } from '../../core/credentialStore';
 import { desktopAdapter, type DesktopAdapter } from '../../core/desktopAdapter';
 import { requestResult, transactionDone } from '../../core/idbPromises';
 import { resourcesInUse } from '../../core/resourcesInUse';
+import { retryWhileUnreachable } from '../../core/reachRetry';
 import { invokePlugin } from '../../core/shell';
 import { Emitter } from './emitter';
 import { ModelList } from './modelList';
@@ -93,6 +95,7 @@ export class Session {
   unauthorized = false;
   readonly unauthorizedChanged: Emitter<Session>;
   outstanding: string | undefined = undefined;
+  readonly #stopRetry: () => void;
 
   constructor(
     db: IDBDatabase,
@@ -114,6 +117,7 @@ export class Session {
       this.unauthorized = true;
       this.unauthorizedChanged.notify();
     });
+    this.#stopRetry = retryWhileUnreachable(this.apiClient, () => this.#answeredAgain());
     this.apiClient.init().catch((error: unknown) => {
       console.error('the session could not sign in', error);
       return showErrorDialog('An error has occured', messageOf(error)).catch((shown: unknown) =>
@@ -127,7 +131,17 @@ export class Session {
   }
 
   close(): void {
+    this.#stopRetry();
     this.db.close();
+  }
+
+  // The service answers again after it could not be reached: the runs are
+  // fetched, and the model list read again, as after a background refresh.
+  #answeredAgain(): void {
+    this.mList
+      .syncDb()
+      .catch((error: unknown) => console.error('the synchronisation failed', error))
+      .finally(() => this.mList.updated.notify());
   }
 
   async storeFile(
@@ -199,7 +213,10 @@ export class Session {
     if (!response.ok) {
       throw new Error(`server information: ${response.status} ${response.statusText}`);
     }
-    const info = (await readAnswerJson(response)) as { version?: unknown; min_client_version?: unknown };
+    const info = (await readAnswerJson(response)) as {
+      version?: unknown;
+      min_client_version?: unknown;
+    };
     const minimum = info.min_client_version;
     let outdated = false;
     if (minimum !== undefined && minimum !== null) {

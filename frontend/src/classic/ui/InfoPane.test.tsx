@@ -1,5 +1,6 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ServiceReach } from '../../core/serviceReach';
 import { Emitter } from '../model/emitter';
 import type { Session, Usage } from '../model/session';
 import { InfoPane } from './InfoPane';
@@ -31,7 +32,7 @@ function fakeSession({ usage = never, outstanding, saved, me = never }: Figures)
     unauthorizedChanged: new Emitter<unknown>(undefined),
     config: { type: 'vaskor', accountId: '1', getUserOrgInfo: () => saved },
     checkClientVersion: never,
-    apiClient: { orgLogos: never, me: vi.fn(me) },
+    apiClient: { orgLogos: never, me: vi.fn(me), reach: new ServiceReach() },
     updateCurrentUsage: vi.fn(usage),
     updateOutstanding: async () => {
       if (typeof outstanding !== 'string') return never();

@@ -1,8 +1,11 @@
 // The information pane: the account, its core usage, its balance and the
-// warnings of an expired sign-in or an outdated client.
+// warnings of an expired sign-in, a service that cannot be reached or an
+// outdated client.
 import { Alert } from '@mui/material';
 import { useEffect, useState } from 'react';
+import { unreachableNotice } from '../../core/serviceReach';
 import type { SignInStage as Stage } from '../../core/signIn';
+import { useServiceReach } from '../../core/useServiceReach';
 import type { Session, Usage, VersionCheck } from '../model/session';
 import { text } from './AccountChooser';
 import { ClassicButton } from './ClassicButton';
@@ -109,6 +112,7 @@ export function InfoPane({
   onRelogin,
 }: InfoPaneProps) {
   useEmitter(session.unauthorizedChanged);
+  const { reach, failure } = useServiceReach(session.apiClient);
   const [version, setVersion] = useState<{ session: Session; check: VersionCheck }>();
   const [logos, setLogos] = useState<{ session: Session; logos: Logos }>();
   const [me, setMe] = useState<Figure<unknown>>();
@@ -198,6 +202,12 @@ export function InfoPane({
           }
         >
           Your login is no longer valid and has likely expired. Sign in again to replace it.
+        </Alert>
+      )}
+      {reach === 'unreachable' && (
+        <Alert severity="warning" id="service-unreachable">
+          {unreachableNotice}
+          {failure !== undefined && <div className="service-failure">{failure}</div>}
         </Alert>
       )}
       {check?.outdated && (

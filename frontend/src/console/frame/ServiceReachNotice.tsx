@@ -2,7 +2,7 @@
 // the page shows what was saved, and the service is asked again.
 import { unreachableNotice } from '../../core/serviceReach';
 import { useAuth } from '../data/AuthProvider';
-import { useServiceReach } from '../data/useServiceReach';
+import { useServiceReach } from '../../core/useServiceReach';
 
 export function ServiceReachNotice() {
   const { api } = useAuth();
