@@ -247,6 +247,30 @@ describe('Model.addRun', () => {
   });
 });
 
+describe('Model.latestStatus', () => {
+  it.each([
+    // The events of a run that closed without results tell a kill.
+    ['killed', 'noResults', 'killed', 1],
+    ['failed', 'noResults', 'noResults', 1],
+    ['stored', 'complete', 'complete', 0],
+    ['running', 'running', 'running', 0],
+  ])('a latest run that is %s: %s, then %s', async (phase, before, after, reads) => {
+    const entry = await wireRun(phase);
+    const model = new Model(fixture.session, entry.sim_id.chid);
+    model.addRun(new ClassicRun(fixture.session, entry));
+    expect(model.latestStatus).toBe(before);
+    const events = vi.spyOn(fixture.session.apiClient, 'events');
+    const told = vi.fn();
+    model.updated.attach(told);
+    await model.learnHowLatestEnded();
+    await model.learnHowLatestEnded();
+    expect(model.latestStatus).toBe(after);
+    expect(events).toHaveBeenCalledTimes(reads);
+    expect(told).toHaveBeenCalledTimes(reads);
+    events.mockRestore();
+  });
+});
+
 describe('Model.stored', () => {
   // The service sends every run's stored presence; a newer run that has none
   // yet (queued, running) does not hide the results of an older one.

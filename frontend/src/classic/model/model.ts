@@ -6,6 +6,7 @@ import { requestResult, transactionDone } from '../../core/idbPromises';
 import { getLocalModel, refreshLocalProgress } from '../../core/localModels';
 import { RunProgress, type PresenceProgressWire } from '../../core/runProgress';
 import { RunRecord, runEntry, type RunEntryWire } from '../../core/runRecord';
+import { runStatus, type RunEventName, type RunStatus } from '../../core/runStatus';
 import { Emitter, ProgressIndicator } from './emitter';
 import { LocalRep, RunningRep, StoredRep } from './representations';
 import type { Session } from './session';
@@ -171,6 +172,9 @@ export class Model {
   readonly runOrder: { runId: string; openTime: number }[] = [];
   local: LocalRep | undefined = undefined;
   deprecatedOverride: boolean | undefined = undefined;
+  // The events of the latest run, once read (only for a run that closed
+  // without results: they tell whether it was killed).
+  latestEvents: { runId: string; events: readonly RunEventName[] } | undefined = undefined;
   readonly updated: Emitter<Model>;
 
   constructor(session: Session, chid: string) {
@@ -182,6 +186,25 @@ export class Model {
   latestRun(): ClassicRun | undefined {
     const last = this.runOrder.at(-1);
     return last && this.runs.get(last.runId);
+  }
+
+  // What the latest run is now (its events, where read, tell a kill).
+  get latestStatus(): RunStatus | undefined {
+    const run = this.latestRun();
+    if (run === undefined) return undefined;
+    const known = this.latestEvents?.runId === run.runId ? this.latestEvents.events : undefined;
+    return runStatus(run, run.isOpen ? undefined : known);
+  }
+
+  // Reads the events of the latest run when it closed without results and
+  // they are not known yet, so that a kill is told as one.
+  async learnHowLatestEnded(): Promise<void> {
+    const run = this.latestRun();
+    if (run === undefined || run.isOpen || run.storedRep !== undefined) return;
+    if (this.latestEvents?.runId === run.runId) return;
+    const events = await this.session.apiClient.events<RunEventName[]>(run.runId);
+    this.latestEvents = { runId: run.runId, events: Array.isArray(events) ? events : [] };
+    this.updated.notify();
   }
 
   get archived(): boolean {

@@ -39,6 +39,20 @@ export function Meter({
   );
 }
 
+// The latest run closed without results: said beside the model, as it has
+// no running copy and adds nothing to storage.
+export function latestRunEnding(model: Model): string | undefined {
+  const status = model.latestStatus;
+  if (status === 'killed') return 'Last run killed, no results';
+  if (status === 'noResults') return 'Last run ended without results';
+  return undefined;
+}
+
+function LatestRunEnding({ model }: { model: Model }) {
+  const text = latestRunEnding(model);
+  return text === undefined ? null : <div className="run-ending">{text}</div>;
+}
+
 // The entry's look is the stylesheet's, so that the current and the
 // deprecated mark's classes can change it.
 function entryClasses(model: Model, selected: boolean, apart: boolean): string {
@@ -99,6 +113,7 @@ function ModelEntry({
         <Meter progress={model.local?.progress} exists={model.hasLocal} phase="local" />
         <Meter progress={model.stored?.progress} exists={model.hasStored} phase="stored" />
         <Meter progress={model.running?.progress} exists={model.hasRunning} phase="running" />
+        <LatestRunEnding model={model} />
       </div>
     </li>
   );

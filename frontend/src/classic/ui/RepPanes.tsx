@@ -1,9 +1,11 @@
 // The three representation panels of the selected model (Local, Storage,
 // Running) with their actions.
+import { useEffect } from 'react';
 import { openLocalInSmokeview } from '../../core/localModels';
 import type { Model } from '../model/model';
 import { chooseDirectory } from '../model/session';
 import { ClassicButton } from './ClassicButton';
+import { latestRunEnding } from './ModelList';
 import { LaptopIcon, RemoteIcon, StorageIcon } from './icons';
 import { useEmitter } from './useEmitter';
 
@@ -34,10 +36,12 @@ interface PanelProps {
   present: boolean;
   active: boolean;
   onActivate: () => void;
+  // Said over the veil of a panel without its representation.
+  note?: string;
   children: React.ReactNode;
 }
 
-function RepPanel({ id, title, icon, present, active, onActivate, children }: PanelProps) {
+function RepPanel({ id, title, icon, present, active, onActivate, note, children }: PanelProps) {
   const classes = ['rep-panel'];
   if (active) classes.push('active-rep');
   if (present) classes.push('rep-present');
@@ -61,6 +65,7 @@ function RepPanel({ id, title, icon, present, active, onActivate, children }: Pa
       <div>{title}</div>
       <div className="rep-buttons">{children}</div>
       <div className="rep-overlay" />
+      {note !== undefined && <div className="rep-note">{note}</div>}
     </div>
   );
 }
@@ -74,6 +79,13 @@ export interface RepPanesProps {
 
 export function RepPanes({ model, current, setCurrent, openRunDialog }: RepPanesProps) {
   useEmitter(model?.updated);
+  const latest = model?.latestRun();
+  useEffect(() => {
+    model
+      ?.learnHowLatestEnded()
+      .catch(report(`could not read the events of the latest run of ${model.chid}`));
+  }, [model, latest]);
+  const ending = model === undefined ? undefined : latestRunEnding(model);
   const panel = (kind: Exclude<RepKind, 'none'>, present: boolean) => ({
     kind,
     present,
@@ -140,6 +152,7 @@ export function RepPanes({ model, current, setCurrent, openRunDialog }: RepPanes
         title="Running"
         icon={<RemoteIcon sx={{ height: 30 }} />}
         {...panel('running', model?.hasRunning ?? false)}
+        note={ending}
       >
         <ClassicButton onClick={() => model?.ec2ToS3()}>Transfer to Storage</ClassicButton>
         <ClassicButton onClick={() => commandRunning(model, 'stop')}>Stop</ClassicButton>

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { RunProgress } from '../../core/runProgress';
+import type { RunStatus } from '../../core/runStatus';
 import { Emitter } from '../model/emitter';
 import type { Model } from '../model/model';
 import type { Session } from '../model/session';
@@ -21,10 +22,17 @@ interface FakeModelParts {
   local?: boolean;
   stored?: boolean;
   running?: boolean;
+  // What its latest run is now.
+  status?: RunStatus;
 }
 
 // A model as the panes see it, with every action recorded.
-function fakeModel({ local = false, stored = false, running = false }: FakeModelParts = {}) {
+function fakeModel({
+  local = false,
+  stored = false,
+  running = false,
+  status,
+}: FakeModelParts = {}) {
   const session = {
     tList: new TransactionList(),
     host: { openSmokeview: vi.fn(async () => {}) },
@@ -42,12 +50,30 @@ function fakeModel({ local = false, stored = false, running = false }: FakeModel
     forgetLocal: vi.fn(async () => {}),
     syncModel: vi.fn(async () => {}),
     commandRunning: vi.fn(async (action: string) => `outcome of ${action}`),
+    latestRun: () => undefined,
+    latestStatus: status,
+    learnHowLatestEnded: vi.fn(async () => {}),
   } as unknown as Model & { updated: Emitter<Model> };
   (model as { updated: Emitter<Model> }).updated = new Emitter<Model>(model);
   return model;
 }
 
 describe('RepPanes', () => {
+  it.each<[RunStatus | undefined, string | undefined]>([
+    ['killed', 'Last run killed, no results'],
+    ['noResults', 'Last run ended without results'],
+    ['complete', undefined],
+    ['running', undefined],
+  ])('over the Running panel, a latest run that is %s is told as %s', (status, note) => {
+    const model = fakeModel({ stored: true, status });
+    render(
+      <RepPanes model={model} current="none" setCurrent={() => {}} openRunDialog={() => {}} />,
+    );
+    expect(document.querySelector('#ec2-panel .rep-note')?.textContent).toBe(note);
+    // Whether it was killed is read from the run's events.
+    expect(model.learnHowLatestEnded).toHaveBeenCalled();
+  });
+
   const panels = () =>
     ['local-panel', 's3-panel', 'ec2-panel'].map((id) => document.getElementById(id)!);
 
