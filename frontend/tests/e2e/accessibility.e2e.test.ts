@@ -455,7 +455,7 @@ describe('the classic page', () => {
     await dialog.waitFor(wait);
     await audit(page, 'classic run dialog');
     await dialog.getByRole('button', { name: 'Submit' }).click();
-    await dialog.getByText(/^Please choose a machine specification/).waitFor(wait);
+    await dialog.getByText('Please enter a project number.').waitFor(wait);
     await audit(page, 'classic run dialog: incomplete');
     await dialog
       .getByRole('textbox', { name: 'Project Number' })

@@ -283,11 +283,7 @@ describe('classic interface', () => {
 
     await page.getByRole('button', { name: 'Run on Vaskor' }).click();
     await page.getByRole('button', { name: 'Submit' }).click();
-    await page
-      .getByText(
-        'Please choose a machine specification and FDS version, and enter a project number.',
-      )
-      .waitFor();
+    await page.getByText('Please enter a project number.').waitFor();
     await page
       .getByRole('textbox', { name: 'Project Number' })
       .fill(service.state.projects[0].number);

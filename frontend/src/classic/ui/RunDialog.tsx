@@ -35,6 +35,22 @@ export interface RunDialogProps {
   setOpen: (open: boolean) => void;
 }
 
+// What the dialog still needs, naming only what is missing.
+export function missingEntriesText(
+  project: string,
+  specification: string,
+  version: string,
+): string | undefined {
+  const choices = [
+    specification === '' ? 'a machine specification' : undefined,
+    version === '' ? (specification === '' ? 'FDS version' : 'an FDS version') : undefined,
+  ].filter((choice) => choice !== undefined);
+  const choose = choices.length === 0 ? undefined : `choose ${choices.join(' and ')}`;
+  const enter = project === '' ? 'enter a project number' : undefined;
+  if (choose === undefined && enter === undefined) return undefined;
+  return `Please ${[choose, enter].filter((part) => part !== undefined).join(', and ')}.`;
+}
+
 function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
@@ -51,10 +67,9 @@ export function RunDialog({ model, session, open, setOpen }: RunDialogProps) {
       setError('No model is selected.');
       return;
     }
-    if (project === '' || specification === '' || version === '') {
-      setError(
-        'Please choose a machine specification and FDS version, and enter a project number.',
-      );
+    const missing = missingEntriesText(project, specification, version);
+    if (missing !== undefined) {
+      setError(missing);
       return;
     }
     setSubmitting(true);

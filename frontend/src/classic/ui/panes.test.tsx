@@ -9,7 +9,7 @@ import { SubmissionTransaction, TransactionList, type Transaction } from '../mod
 import { applyDownloadEvent } from './downloadEvents';
 import { Meter } from './ModelList';
 import { RepPanes, type RepKind } from './RepPanes';
-import { RunDialog } from './RunDialog';
+import { missingEntriesText, RunDialog } from './RunDialog';
 import { TransactionPane, transactionClasses } from './TransactionPane';
 import { updateButtonLabel } from './UpdateButton';
 
@@ -196,9 +196,9 @@ describe('RunDialog', () => {
   it('needs a project number, and Reset clears the entries and the error', () => {
     const { session, setOpen } = renderDialog(fakeModel({ local: true }));
     submit();
-    expect(screen.getByRole('alert').textContent).toBe(
-      'Please choose a machine specification and FDS version, and enter a project number.',
-    );
+    // the machine and the FDS version have their first choices: only the
+    // project is missing
+    expect(screen.getByRole('alert').textContent).toBe('Please enter a project number.');
     expect(session.tList.transactions).toHaveLength(0);
     expect(setOpen).not.toHaveBeenCalled();
     fireEvent.change(project(), { target: { value: 'P-1' } });
@@ -374,5 +374,23 @@ describe('model updates', () => {
     (model as { hasLocal: boolean }).hasLocal = true;
     act(() => model.updated.notify());
     expect(document.getElementById('local-panel')!.className).toBe('rep-panel rep-present');
+  });
+});
+
+describe('missingEntriesText', () => {
+  it.each([
+    ['P-1', 'Cores2', '6.8.0', undefined],
+    ['', 'Cores2', '6.8.0', 'Please enter a project number.'],
+    ['P-1', '', '6.8.0', 'Please choose a machine specification.'],
+    ['P-1', 'Cores2', '', 'Please choose an FDS version.'],
+    ['', 'Cores2', '', 'Please choose an FDS version, and enter a project number.'],
+    [
+      '',
+      '',
+      '',
+      'Please choose a machine specification and FDS version, and enter a project number.',
+    ],
+  ])('project %j, machine %j, version %j: %j', (project, machine, version, text) => {
+    expect(missingEntriesText(project, machine, version)).toBe(text);
   });
 });
