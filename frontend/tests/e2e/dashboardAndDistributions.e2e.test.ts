@@ -145,8 +145,17 @@ describe('organisation pages in Chromium against the fake service', () => {
     await popup.getByRole('heading', { name: 'Chromium set' }).waitFor(wait);
     expect(await popup.evaluate(() => document.referrer)).toBe('');
     await popup.close();
+    // in a window where the link is shortened, "Copied!" neither covers it
+    // nor takes its room
+    await page.setViewportSize({ width: 1000, height: 800 });
+    const boxes = () =>
+      Promise.all([link, row.getByRole('button', { name: /^Cop/ })].map((e) => e.boundingBox()));
+    const [linkBefore] = await boxes();
     await row.getByRole('button', { name: 'Copy' }).click();
     await row.getByRole('button', { name: 'Copied!' }).waitFor();
+    const [linkAfter, copied] = await boxes();
+    expect(linkAfter).toEqual(linkBefore);
+    expect(copied!.x).toBeGreaterThanOrEqual(linkAfter!.x + linkAfter!.width);
     expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(href);
     await page.screenshot({ path: join(artifacts, 'distributions-copied.png') });
     await row.getByRole('button', { name: 'Copy' }).waitFor({ timeout: 5000 });

@@ -2,6 +2,7 @@
 // headless Chromium against the fake service: End and Home on a focused entry
 // reach the list's end and start in one press, as they do in a list that has
 // every entry in the page: the console's simulations and the classic models.
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { RunningFakeService } from '../../../testing/fake-service/src/service.mjs';
@@ -9,6 +10,7 @@ import type { Browser, StaticSite } from './browser';
 import type { ConsoleAccount } from './consoleJourney';
 import { shellStandIn } from './consolePages';
 import {
+  artifacts,
   openSignedInConsole,
   pageWithStorage,
   startConsoleSite,
@@ -147,6 +149,43 @@ describe('the console simulation list', () => {
       wait,
     );
     await endAndHome(page, '.sim-list div:has(> [role="list"])', '[role="listitem"]');
+    await page.close();
+  });
+});
+
+describe('the console simulation list at its default width', () => {
+  it('shows the end of each long name, which tells the rows apart', async () => {
+    const template = addSimulations('atrium_smoke_fill_ventilation_case_', 40);
+    const project = service.state.projects.find((p) => p.id === template.project_id)!;
+    const page = await openSignedInConsole(browser, site, alice, `/workspace/${project.id}/live`);
+    await page
+      .locator('.sim-list')
+      .getByText('atrium_smoke_fill_ventilation_case_0000')
+      .waitFor(wait);
+    // the rows in view whose name's last character is cut off
+    const cut = await page.evaluate(() => {
+      const list = document.querySelector('.sim-list')!.getBoundingClientRect();
+      return [...document.querySelectorAll('.sim-list [role="listitem"]')].flatMap((row) => {
+        const box = row.getBoundingClientRect();
+        if (box.bottom > list.bottom || box.top < list.top) return [];
+        const title = row.getAttribute('title') ?? '';
+        const name = [...row.querySelectorAll<HTMLElement>('*')].find(
+          (e) => e.textContent === title.split(' — ')[0],
+        );
+        if (!name) return [`${title}: no name`];
+        const walker = document.createTreeWalker(name, NodeFilter.SHOW_TEXT);
+        let last: Text | undefined;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) last = node as Text;
+        const range = document.createRange();
+        range.setStart(last!, last!.length - 1);
+        range.setEnd(last!, last!.length);
+        return range.getBoundingClientRect().right > name.getBoundingClientRect().right + 0.5
+          ? [name.textContent]
+          : [];
+      });
+    });
+    expect(cut).toEqual([]);
+    await page.screenshot({ path: join(artifacts, 'console-list-long-names.png') });
     await page.close();
   });
 });

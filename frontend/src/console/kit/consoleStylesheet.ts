@@ -216,6 +216,36 @@ button, input, select, textarea {
   outline-offset: -2px;
 }
 
+.middle-ellipsis {
+  display: flex;
+  min-width: 0;
+  overflow: hidden;
+  white-space: nowrap;
+}
+.middle-ellipsis-head {
+  flex: 0 1 auto;
+  min-width: 0;
+  overflow: hidden;
+  text-overflow: ellipsis;
+}
+.middle-ellipsis-tail {
+  flex: none;
+}
+
+/* a button that changes its label keeps the width of its longest one */
+.swap-label {
+  display: inline-grid;
+}
+.swap-label > * {
+  grid-area: 1 / 1;
+}
+.swap-label > [aria-hidden="true"] {
+  visibility: hidden;
+}
+.copy-link-button {
+  flex: none;
+}
+
 .sim-back,
 .status-short {
   display: none;

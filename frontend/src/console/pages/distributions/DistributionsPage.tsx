@@ -6,6 +6,7 @@ import type { DistributionRecord } from '../../../core/distributionRecord';
 import { useAuth } from '../../data/AuthProvider';
 import { Button } from '../../kit/Button';
 import { monthYear } from '../../kit/format';
+import { MiddleEllipsis } from '../../kit/MiddleEllipsis';
 import { PageHeader } from '../../kit/PageHeader';
 import { Panel } from '../../kit/Panel';
 import { Table, type TableEntry } from '../../kit/Table';
@@ -45,25 +46,29 @@ function distributionEntry(
               href={distribution.shareUrl}
               target="_blank"
               rel="noopener noreferrer"
+              title={distribution.shareUrl}
               style={{
                 minWidth: 0,
-                overflow: 'hidden',
-                textOverflow: 'ellipsis',
-                whiteSpace: 'nowrap',
                 fontFamily: 'var(--font-mono)',
                 fontSize: 12,
                 color: 'var(--teal)',
               }}
             >
-              {distribution.shareUrl}
+              {/* share links differ at their ends */}
+              <MiddleEllipsis text={distribution.shareUrl} />
             </a>
+            {/* as wide whichever label it shows, so the link keeps its room */}
             <Button
               variant="secondary"
               size="sm"
+              className="copy-link-button"
               onClick={() => copy(distribution)}
               style={copied ? { color: 'var(--green)' } : undefined}
             >
-              {copied ? 'Copied!' : 'Copy'}
+              <span className="swap-label">
+                <span aria-hidden={copied}>Copy</span>
+                <span aria-hidden={!copied}>Copied!</span>
+              </span>
             </Button>
           </>
         ) : (

@@ -8,6 +8,7 @@ import { useNavigate } from 'react-router';
 import { Button } from '../../kit/Button';
 import { RunStatusBadge } from '../../kit/RunStatusBadge';
 import { radius } from '../../kit/radius';
+import { MiddleEllipsis } from '../../kit/MiddleEllipsis';
 import { useEntryHeight, useFocusedEntryDrawn } from '../../../core/windowedList';
 import { Spinner } from './Placeholders';
 import {
@@ -253,19 +254,16 @@ function SimulationRow({
       }}
     >
       <div style={{ flex: 1, minWidth: 0 }}>
-        <div
+        {/* runs named alike differ at their ends, which stay in sight */}
+        <MiddleEllipsis
+          text={item.name}
           style={{
             fontFamily: 'var(--font-mono)',
             fontSize: 13,
-            overflow: 'hidden',
-            textOverflow: 'ellipsis',
-            whiteSpace: 'nowrap',
             textDecoration: item.deprecated ? 'line-through' : undefined,
             color: item.deprecated ? 'var(--ink-mute)' : undefined,
           }}
-        >
-          {item.name}
-        </div>
+        />
         <div
           style={{
             fontSize: 11,
