@@ -8,6 +8,9 @@
 // - An archive with .bashrc and an autostart entry beside the run's results
 //   writes nothing, and the user's own .bashrc stays; a file the user has in
 //   the folder is not replaced; an honest run still downloads.
+// - A partial file planted in the download folder as a link to the user's
+//   .bashrc is refused, whether the service ignores Range or honours it, and
+//   nothing is written through it; without it the download works and resumes.
 // - The window keeps to the program's pages: a page that leads it away, a
 //   share link and window.open go to the system browser (an xdg-open
 //   stand-in notes them); a popup gets no page API and cannot load the
@@ -21,8 +24,18 @@
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
 import { execFile } from 'node:child_process';
-import { chmod, mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
-import { join } from 'node:path';
+import {
+  chmod,
+  lstat,
+  mkdir,
+  readFile,
+  readdir,
+  rm,
+  stat,
+  symlink,
+  writeFile,
+} from 'node:fs/promises';
+import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { AWAY_PATH, HOSTILE_CHID } from '../../../testing/fake-service/src/hostile.mjs';
@@ -58,10 +71,14 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
       [cmd, args],
     );
   const opened = () => browser.opened();
+  // The Range header of every request of the service, by path.
+  const requests: { path: string; range: string | undefined }[] = [];
   const acct = () => service.state.org.account_id;
 
   beforeAll(async () => {
-    journey = await startJourney('hostile', { hostile: true }, async (scratch) => {
+    const onRequest = (req: { headers: Record<string, unknown> }, url: URL) =>
+      requests.push({ path: url.pathname, range: req.headers.range as string | undefined });
+    journey = await startJourney('hostile', { hostile: true, onRequest }, async (scratch) => {
       browser = await installNotingBrowser(scratch);
       // Smokeview: notes its folder and arguments.
       const smokeview = join(scratch, 'smokeview');
@@ -78,6 +95,52 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
   });
 
   afterAll(() => journey?.close());
+
+  // Records `dir` as the model's local copy, shows the run's download box,
+  // dismisses what an earlier download there ended with and clicks Download;
+  // answers the box's text once it holds `ends`.
+  const download = async (chid: string, runId: string, dir: string, ends: string) => {
+    if ((await run('return typeof window.vaskorDownloadBox;')) === 'undefined') {
+      await run(`${script}\nreturn typeof window.vaskorDownloadBox;`);
+    }
+    await program.driver.session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.vaskorDownloadBox.recordLocalCopy(arguments[0], arguments[1], arguments[2])
+         .then(() => done(true), (error) => done(String(error)));`,
+      [acct(), chid, dir],
+    );
+    await run(`document.getElementById('test-download-box')?.remove();`);
+    await run(
+      `window.vaskorDownloadBox.showDownloadBox(arguments[0], arguments[1], arguments[2]);`,
+      acct(),
+      chid,
+      runId,
+    );
+    const boxText = `return document.getElementById('test-download-box')?.textContent ?? '';`;
+    await until(
+      'the box with its local copy',
+      `${boxText.replace('return ', 'const t = ')}; return t.includes(arguments[0]);`,
+      true,
+      [dir],
+    );
+    const buttons = `[...document.querySelectorAll('#test-download-box button')]`;
+    await run(`${buttons}.find((b) => b.textContent === 'Dismiss')?.click();`);
+    await until(
+      'no earlier end',
+      `return ${buttons}.some((b) => b.textContent === 'Dismiss');`,
+      false,
+    );
+    await run(`${buttons}.find((b) => b.textContent === 'Download').click();`);
+    await until(
+      `the download's end (${ends})`,
+      `${boxText.replace('return ', 'const t = ')}; return t.includes(arguments[0]);`,
+      true,
+      [ends],
+    );
+    return run<string>(boxText);
+  };
+  const setFaults = (faults: Record<string, unknown>) =>
+    fetch(`${service.origin}/testing/faults`, { method: 'POST', body: JSON.stringify(faults) });
 
   it('never turns a CHID into a shortened path, a file read or a Smokeview option', async () => {
     const models = join(work, 'models');
@@ -144,40 +207,6 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
   });
 
   it('downloads the run and nothing else, and replaces nothing of the user', async () => {
-    await run(`${script}\nreturn typeof window.vaskorDownloadBox;`);
-    const download = async (chid: string, runId: string, dir: string, ends: string) => {
-      await program.driver.session.executeAsync(
-        `const done = arguments[arguments.length - 1];
-         window.vaskorDownloadBox.recordLocalCopy(arguments[0], arguments[1], arguments[2])
-           .then(() => done(true), (error) => done(String(error)));`,
-        [acct(), chid, dir],
-      );
-      await run(`document.getElementById('test-download-box')?.remove();`);
-      await run(
-        `window.vaskorDownloadBox.showDownloadBox(arguments[0], arguments[1], arguments[2]);`,
-        acct(),
-        chid,
-        runId,
-      );
-      const boxText = `return document.getElementById('test-download-box')?.textContent ?? '';`;
-      await until(
-        'the box with its local copy',
-        `${boxText.replace('return ', 'const t = ')}; return t.includes(arguments[0]);`,
-        true,
-        [dir],
-      );
-      await run(
-        `[...document.querySelectorAll('#test-download-box button')]
-           .find((b) => b.textContent === 'Download').click();`,
-      );
-      await until(
-        `the download's end (${ends})`,
-        `${boxText.replace('return ', 'const t = ')}; return t.includes(arguments[0]);`,
-        true,
-        [ends],
-      );
-    };
-
     // The hostile archive: .bashrc and an autostart entry beside the results,
     // into a folder that holds the user's own .bashrc.
     const hostile = service.state.runs.find((r) => r.hostile && r.chid !== HOSTILE_CHID)!;
@@ -208,6 +237,59 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
       '&HEAD CHID=... my own edit /\n',
     );
     expect(await readdir(edited)).not.toContain(`${honest.chid}.out`);
+  });
+
+  it('writes nothing through a partial file planted as a link, and still downloads and resumes', async () => {
+    // Another local user who can write to the shared project folder plants
+    // the partial file of the run's latest snapshot as a link to the user's
+    // shell start file, in download folders anyone may write to.
+    const bashrc = join(program.home, '.bashrc');
+    const own = "# the user's own shell start file\n";
+    await writeFile(bashrc, own);
+    const honest = service.state.runs.find(
+      (r) => !r.hostile && r.snapshots.length > 0 && r.close_ms && !r.largeFileBytes,
+    )!;
+    const snapshot = honest.snapshots.at(-1)!.id;
+    const shared = join(work, 'shared', honest.chid);
+    const part = join(shared, '.vaskor', honest.run_id, `${snapshot}.part`);
+    await mkdir(dirname(part), { recursive: true });
+    for (const folder of [join(shared, '.vaskor'), dirname(part)]) await chmod(folder, 0o777);
+    await symlink(bashrc, part);
+
+    // A service that ignores Range (200 and 48 bytes of its own), then an
+    // honest one that would send the rest of the archive after the file's
+    // length.
+    for (const snapshotIgnoresRange of [true, false]) {
+      await setFaults({ snapshotIgnoresRange });
+      const ended = await download(honest.chid, honest.run_id, shared, 'Download failed: ');
+      expect(await readFile(bashrc, 'utf8')).toBe(own);
+      expect(ended).toContain(
+        `Download failed: ${part} is a symbolic link, which a download does not follow`,
+      );
+    }
+    await program.screenshot('hostile-service-planted-part-refused.png');
+    expect((await lstat(part)).isSymbolicLink()).toBe(true);
+    expect(await readdir(shared)).toEqual(['.vaskor']);
+
+    // Without the link the download works, and one cut short resumes where
+    // it was cut.
+    await rm(part);
+    await setFaults({ cutSnapshotAfterBytes: 1000 });
+    await download(honest.chid, honest.run_id, shared, 'Download failed: ');
+    expect((await stat(part)).size).toBe(1000);
+    const from = requests.length;
+    await download(honest.chid, honest.run_id, shared, 'Results downloaded.');
+    await program.screenshot('hostile-service-resumed-download.png');
+    const archivePath = `/v5/runs/${honest.run_id}/snapshots/${snapshot}`;
+    expect(requests.slice(from).filter((r) => r.path === archivePath)).toEqual([
+      { path: archivePath, range: 'bytes=1000-' },
+    ]);
+    expect(await readdir(shared)).toContain(`${honest.chid}.out`);
+    // Nobody else can write to the download folders any more.
+    for (const folder of [join(shared, '.vaskor'), dirname(part)]) {
+      expect((await stat(folder)).mode & 0o777).toBe(0o755);
+    }
+    expect(await readFile(bashrc, 'utf8')).toBe(own);
   });
 
   it('keeps the window on its own pages and opens the rest outside', async () => {
