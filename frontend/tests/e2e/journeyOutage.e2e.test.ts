@@ -10,6 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { data } from './consoleJourney';
 import {
   clickButton,
+  eventually,
   openConsole,
   serviceBytes,
   snapshotSpeed,
@@ -277,5 +278,61 @@ describe.runIf(e2eProgram)('journey: the service goes away and comes back', () =
       { dialog: 'OpenFile', title: `Download ${target.chid} to`, directory: true, answer: dir },
       { dialog: 'OpenFile', title: `Download ${target.chid} to`, directory: true, answer: dir },
     ]);
+  });
+  it('started while the service is away shows what was saved and says so in both interfaces, and each starts again by itself', async () => {
+    const { service, program } = journey;
+    const { run, until, untilEqual, screenshot } = program;
+    const notice = 'Cannot reach Vaskor — showing what was saved; retrying';
+    const listings = () => seen.filter((r) => r.fromPage && /\/v5\/orgs\/\d+\/runs\?/.test(r.path));
+    const consoleShows = `const count = document.querySelector('[data-simulation-count]')?.textContent;
+       const said = document.querySelector('[role="status"].service-reach-notice')?.textContent ?? '';
+       return count ? [count, said.startsWith(arguments[0]), !!document.querySelector('h1.sim-title')] : null;`;
+    await openConsole(program, service, 'alice');
+    const own = service.state.runs.find((r) => r.account_id === service.state.org.account_id)!;
+    const project = service.state.projects.find((p) => p.number === own.project_number)!;
+    const projectPath = `#/workspace/${project.id}`;
+    await run('location.hash = arguments[0];', projectPath);
+    const [count] = await until<[string]>('the simulations', consoleShows, [notice]);
+
+    // A new start of the program while the service is away: the console shows
+    // what it saved and says that the service cannot be reached.
+    await service.outage.goAway();
+    await program.restart();
+    // The open tabs are the service's to tell: the project is opened again.
+    await until('the console', `return document.querySelector('footer.status-bar') ? true : null;`);
+    await run('location.hash = arguments[0];', projectPath);
+    await untilEqual('the console from what it saved', consoleShows, [count, true, true], [notice]);
+    expect(await run<string>('return document.body.innerText;')).not.toContain('Password');
+    await syncNow(program);
+    await until(
+      'the failed sync',
+      `return document.querySelector('footer.status-bar [role="status"]')?.textContent === 'Sync failed' || null;`,
+    );
+    await screenshot('journey-5-console-started-away.png');
+    // Back: the console asks again by itself, and syncs.
+    let from = listings().length;
+    await service.outage.comeBack();
+    await untilEqual('the console back', consoleShows, [count, false, true], [notice]);
+    await eventually('a listing of the console', async () => listings().length > from);
+
+    // The classic interface, opened while the service is away: the cached
+    // models and the same words.
+    await service.outage.goAway();
+    await run(
+      `localStorage.removeItem('VaskorPreferredView');
+       window.staleTestPage = true;
+       location.assign('/index.html');`,
+    );
+    const classicShows = `if (window.staleTestPage) return null;
+       const stat = document.getElementById('stat')?.textContent;
+       const said = document.getElementById('service-unreachable')?.textContent ?? '';
+       return stat && !stat.endsWith('/0') ? [said.startsWith(arguments[0]), document.querySelectorAll('#model-list li').length > 0] : null;`;
+    await untilEqual('the classic page from what it saved', classicShows, [true, true], [notice]);
+    await screenshot('journey-5-classic-started-away.png');
+    from = listings().length;
+    await service.outage.comeBack();
+    await untilEqual('the classic page back', classicShows, [false, true], [notice]);
+    await eventually('a listing of the classic page', async () => listings().length > from);
+    await screenshot('journey-5-classic-back.png');
   });
 });

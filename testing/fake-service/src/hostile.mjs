@@ -11,10 +11,27 @@
 // - once a test asks for it (POST /testing/faults {"snapshotIgnoresRange":
 //   true}), every snapshot request is answered 200 with a short body of the
 //   service's own (SHORT_SNAPSHOT_BODY, 48 bytes), whatever Range it names:
-//   a download that resumes a partial file writes it from the file's start.
+//   a download that resumes a partial file writes it from the file's start;
+// - once a test asks for it (POST /testing/faults {"endlessMe": true}), GET
+//   /me is answered 200 with a JSON body that never ends (sendEndless): a
+//   page that reads it whole grows without bound.
 // Turned on by `hostile: true` (VASKOR_FAKE_HOSTILE=1 for src/main.mjs).
 import { send, sendHtml } from './http.mjs';
 import { ulid } from './random.mjs';
+
+// Answers 200 with a body that opens a JSON document and then sends blanks,
+// 64 KiB a time, for as long as the client reads; it ends when the client
+// goes away.
+export function sendEndless(res) {
+  res.writeHead(200, { 'Content-Type': 'application/vnd.api+json' });
+  const blanks = Buffer.alloc(64 * 1024, 0x20);
+  res.write('{"data": ');
+  const more = () => {
+    while (!res.destroyed && res.write(blanks));
+  };
+  res.on('drain', more);
+  more();
+}
 
 export const HOSTILE_CHID = '../../../../../../../../../../tmp/target\u0000';
 

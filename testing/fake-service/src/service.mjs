@@ -40,7 +40,7 @@ import { workspaceDetails } from './workspaceDetails.mjs';
 import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
 import { sharePage } from './sharePage.mjs';
 import { billingProviderPage, billingRoutes } from './billing.mjs';
-import { addHostileRun, hostilePage, sendShortSnapshot } from './hostile.mjs';
+import { addHostileRun, hostilePage, sendEndless, sendShortSnapshot } from './hostile.mjs';
 import { releasePackageRoutes } from './releasePackages.mjs';
 
 const RUN_PAGE = 25;
@@ -72,6 +72,7 @@ export function createFakeService(options = {}) {
     awayAfterSnapshotBytes: null,
     listing: null,
     snapshotIgnoresRange: false,
+    endlessMe: false,
   };
   // Page answers held back by a stalled-page fault, ended when the service closes.
   const stalled = new Set();
@@ -332,7 +333,9 @@ export function createFakeService(options = {}) {
 
   const lifecycle = runLifecycle({ route, state, findRun, now });
   const apiRoutes = [
-    route('GET', '/me', (c) => sendData(c.res, meRecord(c.user))),
+    route('GET', '/me', (c) =>
+      faults.endlessMe ? sendEndless(c.res) : sendData(c.res, meRecord(c.user)),
+    ),
     route('GET', '/me/logos', (c) => sendData(c.res, state.logos)),
     route('GET', '/me/workspace_tabs', (c) =>
       sendData(c.res, state.workspaceTabs.get(c.user.id) ?? { tabs: [] }),
@@ -844,6 +847,7 @@ export function createFakeService(options = {}) {
         : null;
       // A hostile service's answer only.
       faults.snapshotIgnoresRange = state.hostile && body?.snapshotIgnoresRange === true;
+      faults.endlessMe = state.hostile && body?.endlessMe === true;
       const listing = body?.listing;
       faults.listing =
         ['runs', 'project_details', 'distributions'].includes(listing?.list) &&

@@ -93,3 +93,25 @@ test('a hostile service asked to ignore Range answers 200 and 48 bytes of its ow
     assert.equal((await snapshotAnswer(service, 'bytes=10-'))[0], 206);
   });
 });
+
+test('a hostile service asked for an endless /me sends it for as long as it is read', async () => {
+  await withService(
+    async (service) => {
+      const call = api(service, await login(service));
+      await fetch(`${service.origin}/testing/faults`, {
+        method: 'POST',
+        body: JSON.stringify({ endlessMe: true }),
+      });
+      const response = await call('/me');
+      assert.equal(response.status, 200);
+      const reader = response.body.getReader();
+      let read = 0;
+      while (read < 8 * 1024 * 1024) read += (await reader.read()).value.length;
+      await reader.cancel();
+      // Until the faults are set anew.
+      await fetch(`${service.origin}/testing/faults`, { method: 'POST', body: '{}' });
+      assert.equal(typeof (await (await call('/me')).json()).data.id, 'string');
+    },
+    { hostile: true },
+  );
+});
