@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# bench/run download: download_run of a ~1 GiB snapshot archive from a local
-# nginx, against `curl -o` + `tar -xf` of the same archive from the same server.
-# Prints each round's times; the last line is the ratio ours / anchor (medians).
+# bench/run download: download_run of a ~1 GiB snapshot archive (the result
+# set of one run) from a local nginx, against `curl -o` + `tar -xf` of the
+# same archive from the same server. Prints each round's times; the last line
+# is the ratio ours / anchor (medians).
+#   ROUNDS        rounds (default 5; small size 1)
+#   DOWNLOAD_MIB  archive size in MiB (default 1024; small size 16)
 set -euo pipefail
 root="${VASKOR_ROOT:?}"
 build="${VASKOR_BUILD:?}"
-rounds="${ROUNDS:-5}"
-data="$root/bench/data/download"
-python3 "$root/bench/download/make_data.py" "$data"
+if [ -n "${VASKOR_BENCH_SMALL:-}" ]; then
+  rounds="${ROUNDS:-1}" mib="${DOWNLOAD_MIB:-16}"
+else
+  rounds="${ROUNDS:-5}" mib="${DOWNLOAD_MIB:-1024}"
+fi
+data="$root/bench/data/download/${mib}MiB"
+mkdir -p "$data"
+python3 "$root/bench/download/make_data.py" "$data" "$mib"
+archive="$data/model.tar"
 
 run_id="vkr-0123456789abcdef"
 snapshot="snap_01HZX3K4M5N6P7Q8R9S0T1V2W3"
@@ -43,7 +52,7 @@ http {
     listen 127.0.0.1:$port;
     location = /v5/runs/$run_id { default_type application/json; alias $work/run.json; }
     location = /v5/runs/$run_id/snapshots/latest/id { default_type application/json; alias $work/snapshot.json; }
-    location = /v5/runs/$run_id/snapshots/$snapshot { default_type application/x-tar; alias $data/snapshot.tar; }
+    location = /v5/runs/$run_id/snapshots/$snapshot { default_type application/x-tar; alias $archive; }
   }
 }
 CONF
@@ -64,8 +73,8 @@ curl -sf "http://127.0.0.1:$port/v5/runs/$run_id" >/dev/null || { cat "$work/ngi
 
 base="http://127.0.0.1:$port/v5"
 archive_url="$base/runs/$run_id/snapshots/$snapshot"
-size=$(stat -c %s "$data/snapshot.tar")
-echo "archive: $((size / 1048576)) MiB, $(tar -tf "$data/snapshot.tar" | wc -l) entries; $rounds rounds"
+size=$(stat -c %s "$archive")
+echo "archive: $((size / 1048576)) MiB, $(tar -tf "$archive" | wc -l) entries; $rounds rounds"
 
 ours=()
 anchor=()
@@ -89,5 +98,5 @@ ours = [float(x) for x in sys.argv[1].split()]
 anchor = [float(x) for x in sys.argv[2].split()]
 o, a = statistics.median(ours), statistics.median(anchor)
 print(f"median download_run {o:.3f}s, curl -o + tar -xf {a:.3f}s")
-print(f"{o / a:.3f}")
+print(f"ratio download_run/curl+tar: {o / a:.3f}")
 PY
