@@ -3,7 +3,9 @@
 # file, both with a warm page cache, interleaved, best of N runs each; then the peak memory of
 # the reader on files with different numbers of points. Last line: the time ratio ours/wc.
 #
-# Data is generated once under bench/data/out-parser/ and reused. OUT_PARSER_RUNS sets N.
+# Data is generated once under bench/data/out-parser/ and reused. OUT_PARSER_RUNS sets N
+# (default 9; small size 2); OUT_PARSER_MB the size of the two large files in MB (default 500;
+# small size 8), the third being a tenth of it (at least 1).
 set -euo pipefail
 root="${VASKOR_ROOT:?}"
 build="${VASKOR_BUILD:?}"
@@ -13,11 +15,15 @@ if [ ! -x "$bin/out_parser_bench" ] || [ ! -x "$bin/out_parser_gen" ]; then
   exit 1
 fi
 data="$root/bench/data/out-parser"
-runs="${OUT_PARSER_RUNS:-9}"
+if [ -n "${VASKOR_BENCH_SMALL:-}" ]; then
+  runs="${OUT_PARSER_RUNS:-2}" mb="${OUT_PARSER_MB:-8}"
+else
+  runs="${OUT_PARSER_RUNS:-9}" mb="${OUT_PARSER_MB:-500}"
+fi
 mkdir -p "$data"
 
 # name megabytes meshes-per-block
-files=("main 500 8" "dense 500 1" "small 50 8")
+files=("main $mb 8" "dense $mb 1" "small $(( mb >= 10 ? mb / 10 : 1 )) 8")
 declare -A path
 for entry in "${files[@]}"; do
   read -r name mb meshes <<<"$entry"

@@ -21,7 +21,7 @@ const startCase = caseArg ?? 'classic';
 if (!['classic', 'console'].includes(startCase)) {
   throw new Error(`unknown case ${startCase}: classic or console`);
 }
-const warmup = 2;
+const warmup = Number(process.env.STARTUP_WARMUP ?? 2);
 const consolePage = 'vaskor://localhost/console.html';
 
 function children() {

@@ -1,11 +1,15 @@
 # bench/run startup: process start to the page's load event, the program
 # against a minimal WebKitGTK program showing the same page, in one run under
 # Xvfb per case; also the peak memory of each program's processes.
-#   STARTUP_RUNS   runs of each side per case (default 15)
+#   STARTUP_RUNS   runs of each side per case (default 15; small size 1)
+#   STARTUP_WARMUP warm-up runs of each side before them (default 2; small size 0)
 #   STARTUP_CASES  "classic", "console" or both (the default): a start on the
 #                  classic page, and a start straight into the console
 # Last line: the larger ratio.
 set -euo pipefail
+if [ -n "${VASKOR_BENCH_SMALL:-}" ]; then
+  export STARTUP_RUNS="${STARTUP_RUNS:-1}" STARTUP_WARMUP="${STARTUP_WARMUP:-0}"
+fi
 program="$VASKOR_BUILD/src/vaskor-client"
 anchor="$VASKOR_BUILD/bench/startup/startup_minimal_webview"
 for bin in "$program" "$anchor"; do
