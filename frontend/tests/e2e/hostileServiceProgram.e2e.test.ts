@@ -461,4 +461,49 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
     expect(counted.split('/')[1]).toBe(String(honestChids.size));
     expect(await run('return document.body.innerText.includes("tmp/target");')).toBe(false);
   });
+  it('fails a GET /me that never ends with a clear error, its memory bounded, and goes on once /me answers again', async () => {
+    await openConsole(program, service, 'alice');
+    await until('the console signed in', `return !!document.querySelector('nav');`, true);
+    const setFaults = (faults: Record<string, unknown>) =>
+      fetch(`${service.origin}/testing/faults`, { method: 'POST', body: JSON.stringify(faults) });
+    // The resident memory of the program and its web processes (all that run
+    // with its home folder), in MiB.
+    const memory = async () => {
+      let kib = 0;
+      for (const pid of await readdir('/proc')) {
+        if (!/^\d+$/.test(pid)) continue;
+        const environ = await readFile(`/proc/${pid}/environ`, 'latin1').catch(() => '');
+        if (!environ.split('\0').includes(`HOME=${program.home}`)) continue;
+        const status = await readFile(`/proc/${pid}/status`, 'latin1').catch(() => '');
+        kib += Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
+      }
+      return kib / 1024;
+    };
+    const before = await memory();
+    await setFaults({ endlessMe: true });
+    try {
+      await run('location.reload();');
+      const said = `return document.querySelector('.service-reach-notice')?.textContent ?? null;`;
+      const notice = await program.until<string>('the failed /me', said);
+      expect(notice).toBe(
+        "Cannot reach Vaskor — showing what was saved; retrying(Vaskor's answer is larger than 32 MiB; it was not read.)",
+      );
+      await program.screenshot('hostile-service-endless-me.png');
+      // The console asks again every 5 s, each time reading up to the limit.
+      let most = 0;
+      for (let i = 0; i < 20; i++) {
+        most = Math.max(most, await memory());
+        await new Promise((r) => setTimeout(r, 1000));
+      }
+      console.log(`endless /me: ${Math.round(before)} MiB before, at most ${Math.round(most)} MiB`);
+      expect(most - before).toBeLessThan(768);
+    } finally {
+      await setFaults({});
+    }
+    await until(
+      'the console back',
+      `return !document.querySelector('.service-reach-notice') && !!document.querySelector('footer.status-bar');`,
+      true,
+    );
+  });
 });
