@@ -230,7 +230,11 @@ describe('projects in Chromium against the fake service', () => {
       expect(onTop, name).toBe(name);
     }
     await dialog.getByPlaceholder('Search for a project…').fill('TUN-7');
+    // choosing a project leaves "Merge" where it was: a click there merges
+    const mergeButton = dialog.getByRole('button', { name: 'Merge', exact: true });
+    const mergeBefore = await mergeButton.boundingBox();
     await dialog.getByRole('option', { name: 'Tunnel ventilation (TUN-7)' }).click();
+    expect(await mergeButton.boundingBox()).toEqual(mergeBefore);
     await page.screenshot({ path: join(artifacts, 'project-merge-chromium.png') });
     await dialog.getByRole('button', { name: 'Merge' }).click();
     await page.waitForURL(`**/console.html#/projects/${created!.id}`);

@@ -22,6 +22,11 @@ export interface ProjectPickerProps {
   inline?: boolean;
 }
 
+// The room of an inline list: its height at most, with its space above. It
+// is kept while the list is closed, so that what follows (a dialog's
+// buttons) stays where it was when a project is chosen.
+const listRoom = 204;
+
 function labelOf(project: PickableProject): string {
   return projectLabel(project.title, project.number);
 }
@@ -84,6 +89,60 @@ export function ProjectPicker({
     }
   }
 
+  const list = open && (
+    <ul
+      id={listId}
+      role="listbox"
+      style={{
+        ...(inline
+          ? { position: 'static', marginTop: 4 }
+          : { position: 'absolute', top: 'calc(100% + 4px)', left: 0, right: 0, zIndex: 20 }),
+        maxHeight: 200,
+        overflowY: 'auto',
+        listStyle: 'none',
+        padding: 4,
+        background: 'var(--paper)',
+        border: '1px solid var(--rule)',
+        borderRadius: radius.control,
+        boxShadow: '0 8px 24px -8px var(--shadow)',
+      }}
+    >
+      {matches.length === 0 ? (
+        <li style={{ padding: '8px 10px', fontSize: 13, color: 'var(--ink-mute)' }}>
+          No projects found
+        </li>
+      ) : (
+        matches.map((project) => {
+          const selected = project.number === value;
+          const hover = hoverStyle(
+            { bg: 'var(--cream-soft)' },
+            {
+              padding: '7px 10px',
+              fontSize: 13,
+              cursor: 'pointer',
+              borderRadius: radius.small,
+              fontWeight: selected ? 700 : 400,
+              color: selected ? 'var(--teal)' : 'var(--ink)',
+              background: selected ? 'var(--cream)' : 'transparent',
+            },
+          );
+          return (
+            <li
+              key={project.number}
+              role="option"
+              aria-selected={selected}
+              className={hover.className}
+              style={hover.style}
+              onClick={() => choose(project)}
+            >
+              {labelOf(project)}
+            </li>
+          );
+        })
+      )}
+    </ul>
+  );
+
   return (
     <div ref={pickerRef} style={{ position: 'relative' }}>
       <input
@@ -116,58 +175,11 @@ export function ProjectPicker({
           opacity: fieldDisabled ? 0.6 : 1,
         }}
       />
-      {open && (
-        <ul
-          id={listId}
-          role="listbox"
-          style={{
-            ...(inline
-              ? { position: 'static', marginTop: 4 }
-              : { position: 'absolute', top: 'calc(100% + 4px)', left: 0, right: 0, zIndex: 20 }),
-            maxHeight: 200,
-            overflowY: 'auto',
-            listStyle: 'none',
-            padding: 4,
-            background: 'var(--paper)',
-            border: '1px solid var(--rule)',
-            borderRadius: radius.control,
-            boxShadow: '0 8px 24px -8px var(--shadow)',
-          }}
-        >
-          {matches.length === 0 ? (
-            <li style={{ padding: '8px 10px', fontSize: 13, color: 'var(--ink-mute)' }}>
-              No projects found
-            </li>
-          ) : (
-            matches.map((project) => {
-              const selected = project.number === value;
-              const hover = hoverStyle(
-                { bg: 'var(--cream-soft)' },
-                {
-                  padding: '7px 10px',
-                  fontSize: 13,
-                  cursor: 'pointer',
-                  borderRadius: radius.small,
-                  fontWeight: selected ? 700 : 400,
-                  color: selected ? 'var(--teal)' : 'var(--ink)',
-                  background: selected ? 'var(--cream)' : 'transparent',
-                },
-              );
-              return (
-                <li
-                  key={project.number}
-                  role="option"
-                  aria-selected={selected}
-                  className={hover.className}
-                  style={hover.style}
-                  onClick={() => choose(project)}
-                >
-                  {labelOf(project)}
-                </li>
-              );
-            })
-          )}
-        </ul>
+      {inline ? (
+        // (its own formatting context: the list's margin stays inside it)
+        <div style={{ height: listRoom, display: 'flow-root' }}>{list}</div>
+      ) : (
+        list
       )}
     </div>
   );
