@@ -52,7 +52,8 @@ void address_text(const sockaddr_storage& address, std::string& ip, int& port) {
 
 // One accepted connection, read through a small buffer (the request line
 // and headers are read a byte at a time) with the server's time-outs; no
-// read waits past the request's deadline.
+// read waits past the request's deadline, and no more than kMaxRequestBytes
+// are taken from the connection.
 class ConnectionStream final : public httplib::Stream {
   public:
     using Clock = std::chrono::steady_clock;
@@ -68,14 +69,15 @@ class ConnectionStream final : public httplib::Stream {
 
     ssize_t read(char* ptr, size_t size) override {
         if (begin_ == end_) {
-            if (!wait_to_read()) return -1;
+            if (left_ == 0 || !wait_to_read()) return -1;
             ssize_t n = 0;
             do {
-                n = ::recv(fd_, buffer_, sizeof buffer_, 0);
+                n = ::recv(fd_, buffer_, std::min(sizeof buffer_, left_), 0);
             } while (n < 0 && errno == EINTR);
             if (n <= 0) return n;
             begin_ = 0;
             end_ = static_cast<std::size_t>(n);
+            left_ -= end_;
         }
         const std::size_t count = std::min(size, end_ - begin_);
         std::memcpy(ptr, buffer_ + begin_, count);
@@ -122,6 +124,7 @@ class ConnectionStream final : public httplib::Stream {
     int read_timeout_ms_;
     int write_timeout_ms_;
     Clock::time_point deadline_;
+    std::size_t left_ = kMaxRequestBytes;
     char buffer_[4096];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

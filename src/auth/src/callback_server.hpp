@@ -19,6 +19,10 @@ namespace vaskor::auth {
 // The longest request body the listener reads; a callback form is a few
 // kilobytes at most.
 inline constexpr std::size_t kMaxCallbackBody = 64 * 1024;
+// The most the listener reads of one request: its request line, header
+// fields and body with the body's framing. The header fields of a browser's
+// form post are a few kilobytes.
+inline constexpr std::size_t kMaxRequestBytes = 2 * kMaxCallbackBody;
 
 enum class ChunkedRead { Complete, Malformed, TooLarge };
 

@@ -97,6 +97,8 @@ Result<std::string, std::string> sign_in_beside(
 struct EndlessBodyCase {
     std::string name;
     std::string head;
+    // Sent again and again after the head.
+    std::string piece = "1000\r\n" + std::string(0x1000, 'a') + "\r\n";
 };
 
 // Names the case in test listings.
@@ -106,9 +108,9 @@ void PrintTo(const EndlessBodyCase& c, std::ostream* os) {
 
 class EndlessBody : public ::testing::TestWithParam<EndlessBodyCase> {};
 
-// The listener reads at most 64 KB of a body, refuses the request and closes
-// its connection: the sender cannot hand over more than that plus what the
-// sockets buffer.
+// The listener reads at most 64 KB of a body, and at most twice that of a
+// whole request, refuses the request and closes its connection: the sender
+// cannot hand over more than that plus what the sockets buffer.
 TEST_P(EndlessBody, IsCutOffAndTheCallbackIsStillTaken) {
     constexpr std::size_t kOffered = std::size_t{128} << 20;
     constexpr std::size_t kBufferedAtMost = std::size_t{32} << 20;
@@ -116,9 +118,9 @@ TEST_P(EndlessBody, IsCutOffAndTheCallbackIsStillTaken) {
     auto token = sign_in_beside(
         [&](std::uint16_t port, const std::atomic<bool>&) {
             RawConnection connection(port);
-            const std::string chunk = "1000\r\n" + std::string(0x1000, 'a') + "\r\n";
+            const std::string& piece = GetParam().piece;
             if (!connection.send(GetParam().head)) return;
-            while (taken < kOffered && connection.send(chunk)) taken += chunk.size();
+            while (taken < kOffered && connection.send(piece)) taken += piece.size();
         },
         10s, 30s);
     ASSERT_TRUE(token) << token.error();
@@ -138,7 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 4294967296\r\n"
                         "Content-Type: application/x-www-form-urlencoded\r\n\r\n"},
         EndlessBodyCase{"huge_declared_length_of_a_get",
-                        "GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 4294967296\r\n\r\n"}),
+                        "GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 4294967296\r\n\r\n"},
+        // Each field short enough, but without end.
+        EndlessBodyCase{"header_fields", "POST / HTTP/1.1\r\nHost: localhost\r\n",
+                        "X-Filler: " + std::string(4000, 'a') + "\r\n"},
+        // Each chunk within the body limit, but its extension without end.
+        EndlessBodyCase{"chunk_extensions",
+                        "POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n",
+                        "1;x=" + std::string(4000, 'a') + "\r\na\r\n"}),
     [](const auto& param_info) { return param_info.param.name; });
 
 struct SlowRequestCase {
