@@ -5,6 +5,7 @@ import { matchPath, useLocation, useNavigate } from 'react-router';
 import type { CurrencyTotal } from '../../core/apiClient';
 import { resourcesInUse } from '../../core/resourcesInUse';
 import { useAuth } from '../data/AuthProvider';
+import { billingRateOrLastKnown, outstandingOrLastKnown } from '../data/lastKnown';
 import { useProjects } from '../data/useProjects';
 import { createWorkspace, useWorkspaces } from '../data/workspaces';
 import { useBlockFileDrops } from '../kit/useBlockFileDrops';
@@ -59,7 +60,7 @@ function useBilling(userId: string | undefined) {
     if (userId === undefined) return;
     let live = true;
     setBilling({ userId });
-    api.billingRate<BillingRate>().then(
+    billingRateOrLastKnown<BillingRate>(api).then(
       (rate) => {
         const perHour = rate?.instant?.per_hour ?? undefined;
         if (live && perHour !== undefined)
@@ -67,7 +68,7 @@ function useBilling(userId: string | undefined) {
       },
       (error: unknown) => console.warn('could not read the billing rate', error),
     );
-    api.outstandingTotal().then(
+    outstandingOrLastKnown(api).then(
       (outstanding) => {
         if (live) setBilling((was) => ({ ...was, userId, outstanding }));
       },

@@ -5,6 +5,7 @@ import type { ApiClient } from '../../../core/apiClient';
 import { ProjectRecord } from '../../../core/projectRecord';
 import { RunRecord } from '../../../core/runRecord';
 import { wireProject, wireRun } from '../../../../tests/support/fakeRunService';
+import { AnswerError } from '../../../core/serviceErrors';
 import { AuthContext } from '../../data/AuthProvider';
 import { DashboardPage } from './DashboardPage';
 
@@ -192,6 +193,27 @@ describe('DashboardPage', () => {
     api.billingRate.mockResolvedValue({ instant: {}, per_core_hour: ['Gbp', 46] });
     show();
     await waitFor(() => expect(figure('Company spend rate')).toBe('—'));
+  });
+
+  it.each([
+    [
+      'cannot be reached: the figures last read',
+      new TypeError('Load failed'),
+      ['GBP 18.40/hr', 'GBP 630.50'],
+    ],
+    ['refuses: a dash', new AnswerError(403, 'Forbidden'), ['—', '—']],
+  ])('opened again while the service %s', async (_, failure, shown) => {
+    show();
+    await waitFor(() => expect(figure('Outstanding billing')).toBe('GBP 630.50'));
+    expect(figure('Company spend rate')).toBe('GBP 18.40/hr');
+    cleanup();
+    api.billingRate.mockRejectedValue(failure);
+    api.outstandingTotal.mockRejectedValue(failure);
+    show();
+    await waitFor(() => expect(api.outstandingTotal).toHaveBeenCalledTimes(2));
+    await waitFor(() =>
+      expect([figure('Company spend rate'), figure('Outstanding billing')]).toEqual(shown),
+    );
   });
 
   it('rounds the memory in use as the other figures are', async () => {

@@ -9,6 +9,7 @@ import { resourcesInUse } from '../../../core/resourcesInUse';
 import type { RunRecord } from '../../../core/runRecord';
 import { runStatus } from '../../../core/runStatus';
 import { useAuth } from '../../data/AuthProvider';
+import { billingRateOrLastKnown, outstandingOrLastKnown } from '../../data/lastKnown';
 import { useCachedRuns } from '../../data/useCachedRuns';
 import { useProjects } from '../../data/useProjects';
 import { Button } from '../../kit/Button';
@@ -237,8 +238,8 @@ export function DashboardPage() {
   const cached = useCachedRuns(user?.org?.account_id);
   const runs = cached.loaded ? cached.runs : undefined;
   const [openedAt] = useState(() => Date.now());
-  const rate = useFigure(() => api.billingRate<BillingRate>());
-  const outstanding = useFigure<CurrencyTotal>(() => api.outstandingTotal());
+  const rate = useFigure(() => billingRateOrLastKnown<BillingRate>(api));
+  const outstanding = useFigure<CurrencyTotal>(() => outstandingOrLastKnown(api));
 
   const running = runs === undefined ? undefined : runningRuns(runs);
   const inUse = runs === undefined ? undefined : resourcesInUse(runs);
