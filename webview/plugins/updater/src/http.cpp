@@ -96,11 +96,17 @@ std::size_t write_text(char* data, std::size_t size, std::size_t count, void* us
     return n;
 }
 
+std::string too_large_error(std::uint64_t limit) {
+    return "the update package is larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
 struct FileSink {
     CURL* curl;
     const std::string* url;
     std::FILE* out;
     const HttpClient::DownloadEvents* events;
+    std::uint64_t limit;
+    std::uint64_t written = 0;
     bool started = false;
     std::string error;
 
@@ -115,6 +121,10 @@ struct FileSink {
         }
         curl_off_t length = -1;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length >= 0 && static_cast<std::uint64_t>(length) > limit) {
+            error = too_large_error(limit);
+            return false;
+        }
         if (events->started) {
             events->started(length >= 0
                                 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length))
@@ -130,6 +140,11 @@ std::size_t write_file(char* data, std::size_t size, std::size_t count, void* us
     // No exception may cross libcurl; keep it as the transfer's error.
     try {
         if (!sink->start()) return 0;
+        if (n > sink->limit - sink->written) {
+            sink->error = too_large_error(sink->limit);
+            return 0;
+        }
+        sink->written += n;
         if (std::fwrite(data, 1, n, sink->out) != n) {
             sink->error = "could not write the downloaded update to disk";
             return 0;
@@ -170,10 +185,10 @@ HttpResponse HttpClient::get(const std::string& url, const HttpHeaders& headers,
     return response;
 }
 
-void HttpClient::download(const std::string& url, std::FILE* out,
-                          const DownloadEvents& events) const {
+void HttpClient::download(const std::string& url, std::FILE* out, const DownloadEvents& events,
+                          std::uint64_t max_body) const {
     auto curl = new_handle(url, user_agent_);
-    FileSink sink{curl.get(), &url, out, &events, false, {}};
+    FileSink sink{curl.get(), &url, out, &events, max_body, 0, false, {}};
     char error_buffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, write_file);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);

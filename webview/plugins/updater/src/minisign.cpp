@@ -163,21 +163,38 @@ MinisignSignature MinisignSignature::from_signature_file(std::string_view file_t
     return sig;
 }
 
-void verify_file(const std::filesystem::path& path, const MinisignSignature& signature,
-                 const MinisignPublicKey& key) {
+namespace {
+
+void check_key_id(const MinisignSignature& signature, const MinisignPublicKey& key) {
     if (signature.key_id != key.key_id) {
         throw UpdateError("the update was signed with key " + key_id_text(signature.key_id) +
                           ", not with the configured key " + key_id_text(key.key_id));
     }
-    const auto message = signature.prehashed ? blake2b512_of_file(path) : whole_file(path);
-    if (!ed25519_verify(key, signature.signature, message.data(), message.size())) {
-        throw UpdateError("the update signature does not match the downloaded file");
-    }
+}
+
+void check_trusted_comment(const MinisignSignature& signature, const MinisignPublicKey& key) {
     std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
     global.insert(global.end(), signature.trusted_comment.begin(), signature.trusted_comment.end());
     if (!ed25519_verify(key, signature.global_signature, global.data(), global.size())) {
         throw UpdateError("the signature of the update's trusted comment is invalid");
     }
+}
+
+}  // namespace
+
+void check_signer(const MinisignSignature& signature, const MinisignPublicKey& key) {
+    check_key_id(signature, key);
+    check_trusted_comment(signature, key);
+}
+
+void verify_file(const std::filesystem::path& path, const MinisignSignature& signature,
+                 const MinisignPublicKey& key) {
+    check_key_id(signature, key);
+    const auto message = signature.prehashed ? blake2b512_of_file(path) : whole_file(path);
+    if (!ed25519_verify(key, signature.signature, message.data(), message.size())) {
+        throw UpdateError("the update signature does not match the downloaded file");
+    }
+    check_trusted_comment(signature, key);
 }
 
 }  // namespace vaskor::updater

@@ -191,6 +191,12 @@ std::optional<Update> Updater::check(const HttpHeaders& headers) const {
 
 VerifiedPackage Updater::download(const Update& update,
                                   const std::function<void(const DownloadEvent&)>& on_event) const {
+    // A signature that is not ours ends the update before a byte of the
+    // package is fetched.
+    const auto key = MinisignPublicKey::from_config(settings_.pubkey);
+    const auto signature = decode_signature(update.package.signature);
+    check_signer(signature, key);
+
     const auto parent =
         environment_.download_dir.empty() ? fs::temp_directory_path() : environment_.download_dir;
     const auto folder = make_private_folder(parent);
@@ -213,14 +219,13 @@ VerifiedPackage Updater::download(const Update& update,
             emit({DownloadEvent::Kind::Progress, std::nullopt, chunk});
         },
     };
-    http_.download(update.package.url, out.get(), events);
+    http_.download(update.package.url, out.get(), events, environment_.max_package_bytes);
     if (std::fclose(out.release()) != 0) {
         throw UpdateError("could not write the downloaded update to disk");
     }
     emit({DownloadEvent::Kind::Finished, std::nullopt, 0});
 
-    const auto key = MinisignPublicKey::from_config(settings_.pubkey);
-    verify_file(package.file(), decode_signature(update.package.signature), key);
+    verify_file(package.file(), signature, key);
     return package;
 }
 

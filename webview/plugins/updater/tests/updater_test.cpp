@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "test_support.hpp"
+#include "updater/base64.hpp"
 #include "updater/endpoint.hpp"
 #include "updater/update_error.hpp"
 
@@ -40,6 +41,7 @@ class ReleaseServer {
                                PackageHandler handler;
                                {
                                    std::lock_guard lock(mutex_);
+                                   ++package_requests_;
                                    const auto it = packages_.find(req.matches[1]);
                                    if (it != packages_.end()) handler = it->second;
                                }
@@ -78,6 +80,10 @@ class ReleaseServer {
         std::lock_guard lock(mutex_);
         return requests_;
     }
+    int package_requests() {
+        std::lock_guard lock(mutex_);
+        return package_requests_;
+    }
     std::string url(const std::string& path) const { return server_.url(path); }
 
   private:
@@ -86,20 +92,30 @@ class ReleaseServer {
     std::string release_body_;
     std::map<std::string, PackageHandler> packages_;
     std::vector<httplib::Request> requests_;
+    int package_requests_ = 0;
     std::list<std::string> kept_;
     // Last, so that it is stopped first: nothing above is freed while it serves.
     LocalServer server_;
 };
 
+// The release document; its signature field is the Base64 text given.
 std::string release_json(const std::string& version, const std::string& platform,
-                         const std::string& url, const std::string& signature_file_text) {
-    return nlohmann::json{
-        {"version", version},
-        {"notes", "Faster downloads"},
-        {"date", "2026-12-01T10:00:00Z"},
-        {"platforms",
-         {{platform, {{"url", url}, {"signature", base64_encode(signature_file_text)}}}}}}
+                         const std::string& url, const std::string& signature) {
+    return nlohmann::json{{"version", version},
+                          {"notes", "Faster downloads"},
+                          {"date", "2026-12-01T10:00:00Z"},
+                          {"platforms", {{platform, {{"url", url}, {"signature", signature}}}}}}
         .dump();
+}
+
+// A package that never ends: zeros in chunks, without a length, for as long
+// as the client reads.
+void serve_endless(httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream",
+                                     [](size_t, httplib::DataSink& sink) {
+                                         static const std::string chunk(64 * 1024, '\0');
+                                         return sink.write(chunk.data(), chunk.size());
+                                     });
 }
 
 struct Recorded {
@@ -123,11 +139,13 @@ class UpdaterFlow : public ::testing::Test {
         fs::create_directories(root_ / "work");
     }
 
-    Updater updater(std::vector<std::string> endpoints = {}) const {
+    Updater updater(std::vector<std::string> endpoints = {},
+                    std::uint64_t max_package_bytes = kMaxPackageBytes) const {
         if (endpoints.empty()) endpoints.push_back(server_.url(kReleasePath));
-        return Updater(UpdaterSettings{endpoints, key_->pubkey_config()},
-                       UpdaterEnvironment{"0.14.1", "", "", install_dir_, root_ / "downloads",
-                                          "VaskorClient/0.14.1"});
+        UpdaterEnvironment environment{
+            "0.14.1", "", "", install_dir_, root_ / "downloads", "VaskorClient/0.14.1"};
+        environment.max_package_bytes = max_package_bytes;
+        return Updater(UpdaterSettings{endpoints, key_->pubkey_config()}, environment);
     }
 
     // Builds the package of a program version (0.15.0 unless given), stores it
@@ -152,11 +170,28 @@ class UpdaterFlow : public ::testing::Test {
 
     void offer(const std::string& version, const std::string& signature,
                const std::string& name = "vaskor-client-0.15.0.tar.gz") {
+        offer_raw(version, base64_encode(signature), name);
+    }
+    // The release's signature field exactly as given.
+    void offer_raw(const std::string& version, const std::string& signature_field,
+                   const std::string& name = "vaskor-client-0.15.0.tar.gz") {
         server_.set_release(200, release_json(version, updater().platform(),
-                                              server_.url("/packages/" + name), signature));
+                                              server_.url("/packages/" + name), signature_field));
     }
 
     std::string installed_version() const { return program_.version(); }
+
+    // The error that checking and downloading the offered update ends with.
+    static std::string download_error(const Updater& u, Recorded& recorded) {
+        const auto update = u.check({});
+        if (!update) return "no update was offered";
+        try {
+            u.download(*update, recorded.sink());
+        } catch (const UpdateError& e) {
+            return e.what();
+        }
+        return "downloaded";
+    }
 
     void expect_nothing_installed() const {
         program_.expect_unchanged();
@@ -327,6 +362,10 @@ class RefusedUpdate : public UpdaterFlow, public ::testing::WithParamInterface<R
     void serve(const std::string& name, std::string bytes) {
         server_.set_package(name, std::move(bytes));
     }
+    void serve_without_end(const std::string& name) {
+        server_.set_package_handler(name, serve_endless);
+    }
+    using UpdaterFlow::offer_raw;
     void write(const fs::path& p, const std::string& s) { write_file(p, s); }
     const MinisignKeyPair& trusted() const { return *key_; }
     const MinisignKeyPair& other() const { return *other_key_; }
@@ -498,6 +537,120 @@ TEST_F(UpdaterFlow, AnUnknownLengthIsStartedWithoutOne) {
               (nlohmann::json{{"event", "Started"}, {"data", {{"contentLength", nullptr}}}}));
     EXPECT_EQ(recorded.progress_total(), bytes.size());
     u.install(std::move(package));
+    EXPECT_EQ(installed_version(), "0.15.0\n");
+}
+
+// Signatures that cannot be ours end the update before the package is asked
+// for: the package here never ends, so a download that began would show.
+class ForeignSignature : public RefusedUpdate {};
+
+TEST_P(ForeignSignature, NothingIsDownloaded) {
+    GetParam().publish(*this);
+    Recorded recorded;
+    const auto error = download_error(updater(), recorded);
+    EXPECT_EQ(error.rfind(GetParam().message, 0), 0u) << error;
+    EXPECT_EQ(server_.package_requests(), 0);
+    EXPECT_TRUE(recorded.events.empty());
+    expect_nothing_installed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, ForeignSignature,
+    ::testing::Values(Refusal{"AnotherKey",
+                              [](RefusedUpdate& flow) {
+                                  flow.publish_package();
+                                  flow.offer("0.15.0", flow.other().sign(flow.package_file()));
+                                  flow.serve_without_end("vaskor-client-0.15.0.tar.gz");
+                              },
+                              "the update was signed with key "},
+                      Refusal{"GarbageBase64",
+                              [](RefusedUpdate& flow) {
+                                  flow.offer_raw("0.15.0", base64_encode(std::string(300, '\x5a')));
+                                  flow.serve_without_end("vaskor-client-0.15.0.tar.gz");
+                              },
+                              "the update signature is malformed: expected 4 lines, found 1"},
+                      Refusal{"NotBase64",
+                              [](RefusedUpdate& flow) {
+                                  flow.offer_raw("0.15.0", "garbage!signature");
+                                  flow.serve_without_end("vaskor-client-0.15.0.tar.gz");
+                              },
+                              "the update signature is malformed: not valid Base64"},
+                      // Our key id in front of a signature that our key did not make.
+                      Refusal{"OurKeyIdForged",
+                              [](RefusedUpdate& flow) {
+                                  flow.publish_package();
+                                  const auto ours = flow.trusted().sign(flow.package_file());
+                                  const auto theirs = flow.other().sign(flow.package_file());
+                                  const auto line = [](const std::string& text, int n) {
+                                      std::size_t begin = 0;
+                                      for (int i = 0; i < n; ++i)
+                                          begin = text.find('\n', begin) + 1;
+                                      return text.substr(begin, text.find('\n', begin) - begin);
+                                  };
+                                  auto raw = base64_decode(line(theirs, 1)).value();
+                                  const auto our_id =
+                                      base64_decode(line(ours, 1)).value().substr(2, 8);
+                                  raw.replace(2, 8, our_id);
+                                  flow.offer("0.15.0", line(theirs, 0) + "\n" + base64_encode(raw) +
+                                                           "\n" + line(theirs, 2) + "\n" +
+                                                           line(theirs, 3) + "\n");
+                                  flow.serve_without_end("vaskor-client-0.15.0.tar.gz");
+                              },
+                              "the signature of the update's trusted comment is invalid"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A package larger than the limit, said or sent, stops there with the limit
+// named, and what was written is removed.
+struct OversizedPackage {
+    const char* name;
+    std::function<void(httplib::Response&)> serve;
+    // Whether bytes arrive (and are shown) before the download stops.
+    bool bytes_arrive;
+};
+
+class TooLargePackage : public UpdaterFlow,
+                        public ::testing::WithParamInterface<OversizedPackage> {};
+
+constexpr std::uint64_t kSmallLimit = 1024 * 1024;
+
+TEST_P(TooLargePackage, StopsAtTheLimit) {
+    // Honestly signed by our key: only the size ends the download.
+    publish_package();
+    offer("0.15.0", key_->sign(package_file()), "large.tar.gz");
+    server_.set_package_handler("large.tar.gz", GetParam().serve);
+    Recorded recorded;
+    EXPECT_EQ(download_error(updater({}, kSmallLimit), recorded),
+              "the update package is larger than the limit of 1048576 bytes");
+    EXPECT_LE(recorded.progress_total(), kSmallLimit);
+    if (GetParam().bytes_arrive) {
+        EXPECT_GT(recorded.progress_total(), kSmallLimit / 2);
+    } else {
+        EXPECT_TRUE(recorded.events.empty());
+    }
+    EXPECT_EQ(server_.package_requests(), 1);
+    expect_nothing_installed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, TooLargePackage,
+    ::testing::Values(OversizedPackage{"WithoutEnd", serve_endless, true},
+                      OversizedPackage{"SaidTooLarge",
+                                       [](httplib::Response& res) {
+                                           res.set_content_provider(
+                                               kSmallLimit + 1, "application/octet-stream",
+                                               [](size_t, size_t length, httplib::DataSink& sink) {
+                                                   const std::string zeros(length, '\0');
+                                                   return sink.write(zeros.data(), zeros.size());
+                                               });
+                                       },
+                                       false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(UpdaterFlow, APackageOfExactlyTheLimitIsInstalled) {
+    const auto bytes = publish_package();
+    offer("0.15.0", key_->sign(package_file()));
+    const auto u = updater({}, bytes.size());
+    u.install(u.download(*u.check({}), nullptr));
     EXPECT_EQ(installed_version(), "0.15.0\n");
 }
 

@@ -37,8 +37,10 @@ class HttpClient {
     };
 
     // GET `url` and write its body to `out`. A status other than 2xx, a
-    // transfer that breaks off or a failed write fails.
-    void download(const std::string& url, std::FILE* out, const DownloadEvents& events) const;
+    // transfer that breaks off, a failed write or a body longer than
+    // `max_body` bytes (announced or sent) fails.
+    void download(const std::string& url, std::FILE* out, const DownloadEvents& events,
+                  std::uint64_t max_body) const;
 
   private:
     std::string user_agent_;

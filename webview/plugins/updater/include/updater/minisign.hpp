@@ -39,6 +39,11 @@ struct MinisignSignature {
 // The key id as minisign prints it (upper-case hexadecimal).
 std::string key_id_text(const KeyId& id);
 
+// Checks what can be checked without the signed file: that `signature` names
+// `key`'s id and that its trusted comment was signed with `key`. Throws
+// UpdateError saying which check failed.
+void check_signer(const MinisignSignature& signature, const MinisignPublicKey& key);
+
 // Checks that `signature` was made by `key` over the file at `path` and over
 // its trusted comment. Throws UpdateError saying which check failed.
 void verify_file(const std::filesystem::path& path, const MinisignSignature& signature,

@@ -26,6 +26,11 @@ struct UpdaterSettings {
     static UpdaterSettings from_json(const nlohmann::json& settings);
 };
 
+// The largest update package that is downloaded: several times the program's
+// whole folder, and little enough that a server sending without end cannot
+// fill the temporary folder.
+inline constexpr std::uint64_t kMaxPackageBytes = 256ULL * 1024 * 1024;
+
 // What the updater needs to know about the running program.
 struct UpdaterEnvironment {
     std::string current_version;
@@ -38,6 +43,8 @@ struct UpdaterEnvironment {
     std::string user_agent;
     // Windows: called once the installer has started, to end the program.
     std::function<void()> exit_for_installer{};
+    // A package that is, or says it is, larger than this is not downloaded.
+    std::uint64_t max_package_bytes = kMaxPackageBytes;
 };
 
 // An offered update: a release newer than the running version.
@@ -102,8 +109,10 @@ class Updater {
     // running version, means no update.
     std::optional<Update> check(const HttpHeaders& headers) const;
 
-    // Streams the update's package to a temporary file, reporting progress,
-    // and verifies its signature against the configured key.
+    // Checks that the update's signature was made with the configured key
+    // (before anything is downloaded), streams the package to a temporary
+    // file, reporting progress, stopping at the size limit, and verifies the
+    // signature of the file. What was written is removed when any step fails.
     VerifiedPackage download(const Update& update,
                              const std::function<void(const DownloadEvent&)>& on_event) const;
 
