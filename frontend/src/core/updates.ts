@@ -1,6 +1,8 @@
 // Checking the release endpoint, installing an update and offering it once
 // per version.
+import { shownReleaseNotes } from './releaseNotes';
 import { channel, invokePlugin } from './shell';
+import { downloadingText, failedText, installingText, showUpdateStatus } from './updateStatus';
 
 export const accountHeader = 'X-Vaskor-Account';
 
@@ -15,6 +17,9 @@ export interface UpdateOffer {
 }
 
 export type UpdateFraction = number | 'unknown';
+
+// The bytes of the package that have arrived, and its announced length.
+export type UpdateBytes = (arrived: number, total?: number) => void;
 
 type UpdaterEvent =
   | { event: 'Started'; data: { contentLength?: number | null } }
@@ -31,6 +36,7 @@ export async function checkForUpdate(accountId?: string): Promise<UpdateOffer | 
 export async function installUpdate(
   offer: UpdateOffer,
   onFraction?: (fraction: UpdateFraction) => void,
+  onBytes?: UpdateBytes,
 ): Promise<void> {
   let downloaded = 0;
   let total = 0;
@@ -41,11 +47,13 @@ export async function installUpdate(
         total = message.data.contentLength ?? 0;
         console.log(`started downloading ${message.data.contentLength} bytes`);
         report(total > 0 ? 0 : 'unknown');
+        onBytes?.(0, total > 0 ? total : undefined);
         break;
       case 'Progress':
         downloaded += message.data.chunkLength;
         console.log(`downloaded ${downloaded} from ${total}`);
         report(total > 0 ? downloaded / total : 'unknown');
+        onBytes?.(downloaded, total > 0 ? total : undefined);
         break;
       case 'Finished':
         console.log('download finished');
@@ -69,7 +77,7 @@ function offerMessage(offer: UpdateOffer): string {
     `An update to ${offer.version} is available. Would you like to install it?\n` +
     `\n` +
     `The changes are as follows:\n` +
-    `    - ${offer.body}\n`
+    `    - ${shownReleaseNotes(offer.body)}\n`
   );
 }
 
@@ -84,5 +92,21 @@ export async function offerUpdate(accountId?: string): Promise<void> {
     kind: 'info',
     buttons: 'YesNo',
   });
-  if (answer === 'Yes') await installUpdate(offer);
+  if (answer !== 'Yes') return;
+  // The user waits for the update they accepted: show it arriving, and why
+  // it failed.
+  const version = offer.version;
+  showUpdateStatus(downloadingText(version, 0));
+  try {
+    await installUpdate(
+      offer,
+      (fraction) => {
+        if (fraction === 1) showUpdateStatus(installingText(version));
+      },
+      (arrived, total) => showUpdateStatus(downloadingText(version, arrived, total)),
+    );
+  } catch (error) {
+    showUpdateStatus(failedText(version, error), true);
+    throw error;
+  }
 }

@@ -30,6 +30,7 @@ beforeEach(() => {
 afterEach(() => {
   setShellBridge(undefined);
   vi.restoreAllMocks();
+  document.getElementById('update-status')?.remove();
 });
 
 describe('checkForUpdate', () => {
@@ -154,5 +155,105 @@ describe('offerUpdate', () => {
     shell.on('plugin:updater|check', () => null);
     await offerUpdate();
     expect(shell.commandCalls('plugin:dialog|message')).toHaveLength(0);
+  });
+
+  // The offer dialog's message for notes of the given text.
+  async function offeredMessage(body: string): Promise<string> {
+    const { offerUpdate } = await updates();
+    shell.on('plugin:updater|check', () => ({ ...offer, body }));
+    shell.on('plugin:dialog|message', () => 'No');
+    await offerUpdate();
+    return shell.commandCalls('plugin:dialog|message')[0].args.message as string;
+  }
+  const head =
+    'An update to 0.15.0 is available. Would you like to install it?\n\nThe changes are as follows:\n    - ';
+  const leftOut = '[The rest of the release notes is left out.]';
+
+  it.each([
+    ['8 MB on one line', 'x'.repeat(8 * 1024 * 1024), `${'x'.repeat(4000)}\n${leftOut}`],
+    [
+      'a hundred thousand short lines',
+      'change\n'.repeat(100_000),
+      `${'change\n'.repeat(39)}change\n${leftOut}`,
+    ],
+    [
+      'a character of two halves at the cut',
+      `${'y'.repeat(3999)}\u{1F525}and more`,
+      `${'y'.repeat(3999)}\n${leftOut}`,
+    ],
+    ['exactly as long as is shown', 'z'.repeat(4000), 'z'.repeat(4000)],
+    ['forty lines', 'line\n'.repeat(39) + 'line', 'line\n'.repeat(39) + 'line'],
+  ])('shows the beginning of long notes: %s', async (_, body, shown) => {
+    expect(await offeredMessage(body)).toBe(`${head}${shown}\n`);
+  });
+
+  // What the status line says after each of the updater's events.
+  async function acceptWith(events: object[], outcome: 'installed' | string) {
+    const { offerUpdate } = await updates();
+    const shownAfter: (string | null)[] = [];
+    const status = () => document.getElementById('update-status');
+    shell.on('plugin:updater|check', () => offer);
+    shell.on('plugin:dialog|message', () => {
+      shownAfter.push(status()?.textContent ?? null);
+      return 'Yes';
+    });
+    shell.on('plugin:updater|download_and_install', (args) => {
+      const index = (args.onEvent as { __channel: number }).__channel;
+      for (const event of events) {
+        shell.channels[index](event);
+        shownAfter.push(status()?.textContent ?? null);
+      }
+      return outcome === 'installed' ? null : Promise.reject(outcome);
+    });
+    shell.on('plugin:process|restart', () => null);
+    const done = offerUpdate().then(
+      () => 'installed',
+      (error: unknown) => error,
+    );
+    expect(await done).toBe(outcome);
+    return { shownAfter, line: status() };
+  }
+
+  it('shows how much of an accepted update has arrived', async () => {
+    const { shownAfter, line } = await acceptWith(
+      [
+        { event: 'Started', data: { contentLength: 3 * 1024 * 1024 } },
+        { event: 'Progress', data: { chunkLength: 1024 * 1024 } },
+        { event: 'Progress', data: { chunkLength: 2 * 1024 * 1024 } },
+        { event: 'Finished' },
+      ],
+      'installed',
+    );
+    expect(shownAfter).toEqual([
+      null,
+      'Downloading the update to 0.15.0: 0.0 MiB of 3.0 MiB',
+      'Downloading the update to 0.15.0: 1.0 MiB of 3.0 MiB',
+      'Downloading the update to 0.15.0: 3.0 MiB of 3.0 MiB',
+      'Installing the update to 0.15.0...',
+    ]);
+    expect(line?.getAttribute('role')).toBe('status');
+  });
+
+  it('shows the bytes of a package without a length, and why it failed', async () => {
+    const limit = 'the update package is larger than the limit of 268435456 bytes';
+    const { shownAfter, line } = await acceptWith(
+      [
+        { event: 'Started', data: { contentLength: null } },
+        { event: 'Progress', data: { chunkLength: 1536 * 1024 } },
+      ],
+      limit,
+    );
+    expect(shownAfter).toEqual([
+      null,
+      'Downloading the update to 0.15.0: 0.0 MiB',
+      'Downloading the update to 0.15.0: 1.5 MiB',
+    ]);
+    expect(line?.getAttribute('role')).toBe('alert');
+    expect(line?.firstElementChild?.textContent).toBe(`The update to 0.15.0 failed: ${limit}`);
+    expect(shell.commandCalls('plugin:process|restart')).toHaveLength(0);
+    const close = line?.querySelector('button');
+    expect(close?.textContent).toBe('Close');
+    close?.click();
+    expect(document.getElementById('update-status')).toBeNull();
   });
 });
