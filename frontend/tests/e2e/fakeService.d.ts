@@ -51,6 +51,8 @@ declare module '*/fake-service/src/service.mjs' {
       msProfile: { enabled: boolean };
       // The client version below which the pages ask for an update.
       minClientVersion: string;
+      // Requests of the hostile endless update package, and the bytes it sent.
+      endless: { requests: number; bytesSent: number };
       // Every check of the updater's release endpoint.
       updateChecks: { target: string; arch: string; version: string; account: string | null }[];
       // Organisations made through the console's sign-up.
@@ -100,4 +102,6 @@ declare module '*/fake-service/src/hostile.mjs' {
   export const HOSTILE_CHID: string;
   // A page that tries to take the program's window.
   export const AWAY_PATH: string;
+  // An update package that never ends.
+  export const ENDLESS_PACKAGE_PATH: string;
 }

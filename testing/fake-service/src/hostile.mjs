@@ -14,9 +14,17 @@
 //   a download that resumes a partial file writes it from the file's start;
 // - once a test asks for it (POST /testing/faults {"endlessMe": true}), GET
 //   /me is answered 200 with a JSON body that never ends (sendEndless): a
-//   page that reads it whole grows without bound.
+//   page that reads it whole grows without bound;
+// - update releases (POST /testing/hostile-release {kind, version, platform,
+//   url?, signature?}): "huge-notes", a release whose notes are 8 MB
+//   (HUGE_NOTES_BYTES); "garbage-signature", whose signature is Base64 of
+//   text that is no signature and whose package is the endless one;
+// - GET /hostile/endless-package (ENDLESS_PACKAGE_PATH), a package that never
+//   ends: zeros for as long as the client reads (8 GiB at most), without a
+//   length or, with ?said=<bytes>, with that Content-Length; `state.endless`
+//   counts its requests and the bytes sent.
 // Turned on by `hostile: true` (VASKOR_FAKE_HOSTILE=1 for src/main.mjs).
-import { send, sendHtml } from './http.mjs';
+import { readJson, send, sendHtml, sendJson } from './http.mjs';
 import { ulid } from './random.mjs';
 
 // Answers 200 with a body that opens a JSON document and then sends blanks,
@@ -46,6 +54,58 @@ export const HOSTILE_ENTRIES = [
 ];
 
 export const AWAY_PATH = '/hostile/away';
+export const ENDLESS_PACKAGE_PATH = '/hostile/endless-package';
+export const HUGE_NOTES_BYTES = 8 * 1024 * 1024;
+// What the endless package sends at most, so that a client that never stops
+// reading does not keep the service busy for ever.
+const ENDLESS_BOUND = 8 * 1024 * 1024 * 1024;
+
+// The notes of the "huge-notes" release: numbered lines of plain text.
+function hugeNotes() {
+  const line = (n) => `- change ${String(n).padStart(7, '0')}: the text of a long release\n`;
+  const one = line(0).length;
+  return Array.from({ length: Math.ceil(HUGE_NOTES_BYTES / one) }, (_, n) => line(n))
+    .join('')
+    .slice(0, HUGE_NOTES_BYTES);
+}
+
+// A hostile release document of the given kind, or null for an unknown kind.
+// `url` and `signature` are the package's (the "huge-notes" release is
+// otherwise honest); the "garbage-signature" release ignores both.
+export function hostileRelease({ kind, version, platform, origin, url, signature }) {
+  const release = (notes, pkg) => ({
+    version,
+    notes,
+    date: '2026-12-01T10:00:00Z',
+    platforms: { [platform]: pkg },
+  });
+  if (kind === 'huge-notes') return release(hugeNotes(), { url, signature });
+  if (kind === 'garbage-signature') {
+    return release('Nothing to see', {
+      url: `${origin}${ENDLESS_PACKAGE_PATH}`,
+      signature: Buffer.from('this is no signature at all, only garbage').toString('base64'),
+    });
+  }
+  return null;
+}
+
+function sendEndlessPackage(res, state, said) {
+  state.endless.requests += 1;
+  const headers = { 'Content-Type': 'application/octet-stream' };
+  if (said) headers['Content-Length'] = String(said);
+  res.writeHead(200, headers);
+  const chunk = Buffer.alloc(64 * 1024);
+  let sent = 0;
+  const pump = () => {
+    while (!res.destroyed && sent < ENDLESS_BOUND) {
+      sent += chunk.length;
+      state.endless.bytesSent += chunk.length;
+      if (!res.write(chunk)) return void res.once('drain', pump);
+    }
+    if (!res.destroyed) res.end();
+  };
+  pump();
+}
 
 export const SHORT_SNAPSHOT_BODY = 'echo owned by whoever planted the partial file!\n';
 
@@ -84,9 +144,26 @@ const awayPage = (origin) => `<!doctype html><title>Away</title><link rel="icon"
   setTimeout(() => { location.href = 'vaskor://localhost/console.html'; }, 500);
 </script>`;
 
-// Answers GET /hostile/away; false for any other request.
-export function hostilePage({ req, res, path, origin }) {
-  if (path !== AWAY_PATH || req.method !== 'GET') return false;
-  sendHtml(res, 200, awayPage(origin));
-  return true;
+// Answers GET /hostile/away, GET /hostile/endless-package and
+// POST /testing/hostile-release; false for any other request.
+export async function hostilePage({ req, res, url, state, origin }) {
+  const path = url.pathname;
+  if (path === AWAY_PATH && req.method === 'GET') {
+    sendHtml(res, 200, awayPage(origin));
+    return true;
+  }
+  if (path === ENDLESS_PACKAGE_PATH && req.method === 'GET') {
+    const said = Number.parseInt(url.searchParams.get('said') ?? '', 10);
+    sendEndlessPackage(res, state, Number.isSafeInteger(said) && said > 0 ? said : undefined);
+    return true;
+  }
+  if (path === '/testing/hostile-release' && req.method === 'POST') {
+    const body = (await readJson(req)) ?? {};
+    state.release = hostileRelease({ ...body, origin });
+    sendJson(res, state.release ? 200 : 400, {
+      version: state.release?.version ?? null,
+    });
+    return true;
+  }
+  return false;
 }

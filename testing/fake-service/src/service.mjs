@@ -64,6 +64,7 @@ export function createFakeService(options = {}) {
   state.release = null;
   state.updateChecks = [];
   state.hostile = options.hostile === true;
+  state.endless = { requests: 0, bytesSent: 0 };
   if (state.hostile) addHostileRun(state, seededRandom(13));
   const tokens = new TokenIssuer();
   const snapshots = new SnapshotStore();
@@ -787,12 +788,15 @@ export function createFakeService(options = {}) {
     if (path === '/v5/auth/client/callback' && req.method === 'POST')
       return idTokenExchange(req, res);
     if (await releasePackages.handle(req, res, url)) return;
+    if (
+      state.hostile &&
+      (await hostilePage({ req, res, url, state, origin: `http://${req.headers.host}` }))
+    )
+      return;
     if (path.startsWith('/testing/')) return testingControl(req, res, url);
     if (await consoleSessionRoutes({ req, res, path, state, userByName, issueToken, log })) return;
     if (sharePage({ req, res, path, state })) return;
     if (billingProviderPage({ req, res, path, state })) return;
-    if (state.hostile && hostilePage({ req, res, path, origin: `http://${req.headers.host}` }))
-      return;
     const release = /^\/client\/releases\/([^/]+)\/([^/]+)\/([^/]+)$/.exec(path);
     if (release && req.method === 'GET') return releaseCheck(req, res, release);
     if (path.startsWith('/v5/')) {

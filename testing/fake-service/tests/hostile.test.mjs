@@ -1,6 +1,12 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { AWAY_PATH, HOSTILE_CHID, SHORT_SNAPSHOT_BODY } from '../src/hostile.mjs';
+import {
+  AWAY_PATH,
+  ENDLESS_PACKAGE_PATH,
+  HOSTILE_CHID,
+  HUGE_NOTES_BYTES,
+  SHORT_SNAPSHOT_BODY,
+} from '../src/hostile.mjs';
 import { api, login, tarEntries, withService } from './helpers.mjs';
 
 async function archiveNames(call, run) {
@@ -54,6 +60,7 @@ test('the page that tries to take the window exists only in hostile mode', async
   );
   await withService(async (service) => {
     assert.equal((await fetch(`${service.origin}${AWAY_PATH}`)).status, 404);
+    assert.equal((await fetch(`${service.origin}${ENDLESS_PACKAGE_PATH}`)).status, 404);
     assert.ok(!service.state.runs.some((r) => r.chid === HOSTILE_CHID || r.hostile));
   });
 });
@@ -115,3 +122,81 @@ test('a hostile service asked for an endless /me sends it for as long as it is r
     { hostile: true },
   );
 });
+
+// Reads `bytes` of a response body and lets the rest go.
+async function readSome(response, bytes) {
+  const reader = response.body.getReader();
+  let read = 0;
+  while (read < bytes) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    read += value.length;
+  }
+  await reader.cancel();
+  return read;
+}
+
+test('a hostile service offers a release with 8 MB of notes and one with a garbage signature', () =>
+  withService(
+    async (service) => {
+      const platform = 'linux-x86_64';
+      const control = (body) =>
+        fetch(`${service.origin}/testing/hostile-release`, {
+          method: 'POST',
+          body: JSON.stringify(body),
+        });
+      const check = () => fetch(`${service.origin}/client/releases/linux/x86_64/0.14.1`);
+
+      const url = `${service.origin}/client/packages/p.tar.gz`;
+      const huge = {
+        kind: 'huge-notes',
+        version: '0.15.0',
+        platform,
+        url,
+        signature: 'c2ln',
+      };
+      assert.equal((await control(huge)).status, 200);
+      const notes = (await (await check()).json()).notes;
+      assert.equal(notes.length, HUGE_NOTES_BYTES);
+      assert.equal(notes.split('\n').length > 100_000, true);
+      assert.deepEqual((await (await check()).json()).platforms[platform], {
+        url,
+        signature: 'c2ln',
+      });
+
+      assert.equal(
+        (
+          await control({
+            kind: 'garbage-signature',
+            version: '0.16.0',
+            platform,
+          })
+        ).status,
+        200,
+      );
+      const garbage = (await (await check()).json()).platforms[platform];
+      assert.equal(garbage.url, `${service.origin}${ENDLESS_PACKAGE_PATH}`);
+      assert.equal(
+        Buffer.from(garbage.signature, 'base64').toString(),
+        'this is no signature at all, only garbage',
+      );
+      assert.equal((await control({ kind: 'unknown', version: '0.16.0', platform })).status, 400);
+      assert.equal((await check()).status, 204);
+    },
+    { hostile: true },
+  ));
+
+test('the endless package goes on past any size, with or without a said length', () =>
+  withService(
+    async (service) => {
+      const endless = await fetch(`${service.origin}${ENDLESS_PACKAGE_PATH}`);
+      assert.equal(endless.headers.get('content-length'), null);
+      assert.ok((await readSome(endless, 32 * 1024 * 1024)) >= 32 * 1024 * 1024);
+      const said = await fetch(`${service.origin}${ENDLESS_PACKAGE_PATH}?said=1099511627776`);
+      assert.equal(said.headers.get('content-length'), '1099511627776');
+      assert.ok((await readSome(said, 1024 * 1024)) >= 1024 * 1024);
+      assert.equal(service.state.endless.requests, 2);
+      assert.ok(service.state.endless.bytesSent >= 33 * 1024 * 1024);
+    },
+    { hostile: true },
+  ));
