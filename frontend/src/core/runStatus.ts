@@ -46,7 +46,9 @@ export function runStatus(run: RunRecord, events?: readonly RunEventName[]): Run
 export const runStatusLabels: Record<RunStatus, string> = {
   complete: 'Complete',
   killed: 'Killed',
-  noResults: 'Ended without results',
+  // Short enough for a list's badge; the run's timeline says it ended
+  // without results.
+  noResults: 'No results',
   running: 'Running',
   queued: 'Queued',
 };

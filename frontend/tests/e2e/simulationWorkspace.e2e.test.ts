@@ -297,7 +297,7 @@ describe('the simulation workspace', () => {
       return run;
     };
     for (const [phase, label] of [
-      ['failed', 'Ended without results'],
+      ['failed', 'No results'],
       ['killed', 'Killed'],
     ]) {
       const run = newest(phase);

@@ -235,9 +235,19 @@ describe('SimulationWorkspace run state', () => {
   });
 
   it.each([
-    ['FDS stopped with an error', ['created', 'started', 'stopped'], 'Ended without results'],
-    ['killed', ['created', 'started', 'killed', 'stopped'], 'Killed'],
-  ])('a run that closed without results (%s) is not complete', async (_, names, label) => {
+    [
+      'FDS stopped with an error',
+      ['created', 'started', 'stopped'],
+      'No results',
+      'Ended without results',
+    ],
+    [
+      'killed',
+      ['created', 'started', 'killed', 'stopped'],
+      'Killed',
+      'Killed: no results were stored',
+    ],
+  ])('a run that closed without results (%s) is not complete', async (_, names, label, blurb) => {
     const closed = ['r1', 'r2'].map(
       (id) =>
         new RunRecord(
@@ -251,5 +261,6 @@ describe('SimulationWorkspace run state', () => {
     await vi.waitFor(() => expect(badge()).toBe(label));
     expect(rowBadge('chid_r1')).toContain(label);
     expect(screen.queryByText('Model run has completed')).toBeNull();
+    expect(screen.getByText(blurb)).toBeTruthy();
   });
 });
