@@ -125,6 +125,24 @@ describe('RunDownloadBox', () => {
     });
   });
 
+  it('names the folder a download goes into while it runs, then the copy as stored', async () => {
+    const account = testAccount();
+    const db = await account.db();
+    await putLocalModel(db, desktopAdapter, 'ATRIUM', '/models/atrium');
+    const answer = deferred();
+    shell
+      .on('plugin:dialog|open', () => '/home/eng/elsewhere')
+      .on('download', () => answer.promise);
+    render(account.wrap(<RunDownloadBox chid="ATRIUM" runId="r2" downloadable />));
+    fireEvent.click(await screen.findByText('Download to another directory…'));
+    expect(await screen.findByText('Starting…')).toBeTruthy();
+    expect(screen.getByText('/home/eng/elsewhere')).toBeTruthy();
+    expect(screen.queryByText('/models/atrium')).toBeNull();
+    await act(async () => answer.resolve(null));
+    expect(await screen.findByText('Results downloaded.')).toBeTruthy();
+    expect(await screen.findByText('/home/eng/elsewhere')).toBeTruthy();
+  });
+
   it('starts nothing when the folder dialog is cancelled', async () => {
     const account = testAccount();
     shell.on('plugin:dialog|open', () => null);

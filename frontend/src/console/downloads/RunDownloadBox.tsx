@@ -101,8 +101,11 @@ export function RunDownloadBox({ chid, runId, downloadable }: RunDownloadBoxProp
   const running = entry?.status === 'running';
   const db = local.db;
   const canStart = downloadable && runId !== undefined && db !== undefined && !running;
-  // A finished download's folder shows until the store's listing has it.
-  const shownDir = copy?.dir ?? (entry?.status === 'failed' ? undefined : entry?.dir);
+  // A download under way names the folder it goes into (which may not be the
+  // copy's); a finished one's folder shows until the store's listing has it.
+  const shownDir = running
+    ? entry.dir
+    : (copy?.dir ?? (entry?.status === 'failed' ? undefined : entry?.dir));
 
   const act = (action: () => Promise<unknown>) => {
     setFailure(undefined);
