@@ -290,12 +290,20 @@ export class Model {
     this.session.mList.updated.notify();
   }
 
-  // The panes follow the run once the upload has ended, whatever its end.
+  // The panes follow the run once the upload has ended, whatever its end; a
+  // finished upload then tells where the run stands.
   ec2ToS3(): void {
     const transaction = this.session.tList.addEC2ToS3(this);
-    const follow = () => void this.#follow();
-    transaction.success.attach(follow);
-    transaction.failure.attach(follow);
+    transaction.success.attach(() => {
+      void this.#follow().then(() => {
+        const run = this.latestRun();
+        if (run?.isOpen)
+          transaction.notes = `Uploaded to storage. ${this.chid} is still running: the Storage pane follows once its results are stored.`;
+        else if (run?.storedRep !== undefined)
+          transaction.notes = 'Uploaded to storage: the results are stored.';
+      });
+    });
+    transaction.failure.attach(() => void this.#follow());
     void transaction.start();
   }
 

@@ -75,7 +75,23 @@ describe('upload to storage', () => {
     expect(seen.statuses).toEqual(['inprogress', 'succeeded']);
     // the first status answer, then one poll at once and one after the pause
     expect(seen.lines).toEqual(['Issuing command...', 'running', 'In progress..', 'Completed.']);
-    expect(transaction.notes).toBe('Uploading to storage...');
+    expect(transaction.notes).toBe('Uploaded to storage.');
+  });
+
+  it('from the Running panel, tells once the model has followed that the run still runs', async () => {
+    service.state.uploadPlan = { runningPolls: 0, outcome: 'completed' };
+    const model = await modelOf(runIn(service, 'running').chid);
+    const follow = vi.spyOn(model, 'syncModel');
+    model.ec2ToS3();
+    const transaction = fixture.session.tList.transactions.at(-1)!;
+    await vi.waitFor(() => expect(transaction.status).toBe('succeeded'));
+    await vi.waitFor(() =>
+      expect(transaction.notes).toBe(
+        `Uploaded to storage. ${model.chid} is still running: the Storage pane follows once its results are stored.`,
+      ),
+    );
+    expect(follow).toHaveBeenCalledOnce();
+    expect(transaction.progressLine).toBe('Completed.');
   });
 
   it.each([

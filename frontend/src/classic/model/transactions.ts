@@ -164,6 +164,7 @@ export class UploadToStorageTransaction extends Transaction {
         return;
       }
       case 'completed':
+        this.notes = 'Uploaded to storage.';
         this.updateProgressLine('Completed.');
         this.succeed();
         return;
