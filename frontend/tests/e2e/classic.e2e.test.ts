@@ -23,6 +23,7 @@ import {
   expiredWarningLayout,
   longInputLine,
   topBarWarningLayout,
+  unevenTimeAxes,
 } from './classicLayout';
 
 const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
@@ -328,6 +329,13 @@ describe('classic interface', () => {
     await page.setViewportSize(defaultWindow);
     await expect.poll(() => page.evaluate(crampedPlots)).toEqual([]);
     await page.screenshot({ path: join(artifacts, 'classic-charts-default-window.png') });
+    // the time axes read evenly, and still do in a 500 px window
+    for (const size of [defaultWindow, { width: 500, height: 800 }]) {
+      await page.setViewportSize(size);
+      await expect.poll(() => page.evaluate(unevenTimeAxes)).toEqual([]);
+    }
+    await page.locator('#runChartSpace').scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(artifacts, 'classic-charts-500.png') });
     await page.setViewportSize(testWindow);
     for (const [n, name] of [
       [1, 'classic-run-log-tab'],
@@ -367,6 +375,14 @@ describe('classic interface', () => {
         spinners: 0,
       });
     await page.screenshot({ path: join(artifacts, 'classic-charts-another-model.png') });
+    // a stored run's hours of wall time read evenly, in a 500 px window too
+    for (const size of [defaultWindow, { width: 500, height: 800 }]) {
+      await page.setViewportSize(size);
+      await expect.poll(() => page.evaluate(unevenTimeAxes)).toEqual([]);
+      await page.locator('#runChartSpace').scrollIntoViewIfNeeded();
+      await page.screenshot({ path: join(artifacts, `classic-stored-charts-${size.width}.png`) });
+    }
+    await page.setViewportSize(testWindow);
     await page.locator('#search').fill('');
     await page.locator('#search').press('End');
   });

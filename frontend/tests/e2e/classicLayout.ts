@@ -51,6 +51,26 @@ export function crampedPlots(): [string, number][] {
     .filter(([, share]) => share <= 0.5);
 }
 
+// The charts whose time (x) axis reads badly: tick labels that overlap one
+// another, or that stand at uneven steps (the gaps between neighbouring
+// labels' centres differ by more than a pixel), with the labels as drawn.
+export function unevenTimeAxes(): [string, string[]][] {
+  return [...document.querySelectorAll<HTMLElement>('.chartSpace')]
+    .map((space): [string, string[], boolean] => {
+      const labels = [
+        ...space.querySelectorAll('.MuiChartsAxis-directionX .MuiChartsAxis-tickLabel'),
+      ].filter((label) => label.getBoundingClientRect().width > 0);
+      const boxes = labels.map((label) => label.getBoundingClientRect());
+      const centres = boxes.map((box) => box.left + box.width / 2);
+      const steps = centres.slice(1).map((c, i) => c - centres[i]);
+      const uneven = steps.some((step) => Math.abs(step - steps[0]) > 1);
+      const overlapping = boxes.slice(1).some((box, i) => box.left < boxes[i].right);
+      return [space.id, labels.map((label) => label.textContent ?? ''), uneven || overlapping];
+    })
+    .filter(([, , bad]) => bad)
+    .map(([id, labels]) => [id, labels]);
+}
+
 // Whether the last warning of the top bar shows its whole text: inside the
 // bar, which needs no scrolling, and not cut itself.
 export function topBarWarningLayout() {

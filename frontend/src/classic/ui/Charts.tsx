@@ -14,6 +14,7 @@ import {
   largestY,
   logPoints,
   runTimeLines,
+  drawnLine,
   type LineSeries,
 } from './chartData';
 
@@ -26,10 +27,14 @@ function ChartTitle({ title }: { title: string }) {
 }
 
 function lines(series: LineSeries[]) {
-  return series.map((s) => ({ ...s, showMark: false, area: false }));
+  return series.map(drawnLine);
 }
 
 const margin = { top: 28 };
+
+// About this many ticks on an x axis: few enough that every label has room
+// even in a narrow window, so that none is left out and they stand evenly.
+const xTicks = 5;
 
 export function HrrChart({ title, series }: { title: string; series: HrrSeries }) {
   const points = hrrPoints(series);
@@ -54,6 +59,7 @@ export function HrrChart({ title, series }: { title: string; series: HrrSeries }
           min: times[0],
           max: times.at(-1),
           scaleType: 'linear',
+          tickNumber: xTicks,
         },
       ]}
       yAxis={[{ label: 'HRR (kW)' }]}
@@ -63,8 +69,21 @@ export function HrrChart({ title, series }: { title: string; series: HrrSeries }
   );
 }
 
-const localTime = (value: Date) => value.toLocaleTimeString();
-const utcTime = (value: Date) => value.toLocaleTimeString(undefined, { timeZone: 'UTC' });
+// A time axis's labels: short at the ticks (hours and minutes, with the
+// seconds when the axis spans only minutes), whole in the tooltip.
+function timeLabels(times: Date[], timeZone?: string) {
+  const span = times.length < 2 ? 0 : times.at(-1)!.getTime() - times[0].getTime();
+  const tick: Intl.DateTimeFormatOptions = {
+    hour: '2-digit',
+    minute: '2-digit',
+    ...(span < 10 * 60_000 ? { second: '2-digit' } : {}),
+    timeZone,
+  };
+  return (value: Date, context: { location: string }) =>
+    context.location === 'tick'
+      ? value.toLocaleTimeString(undefined, tick)
+      : value.toLocaleTimeString(undefined, { timeZone });
+}
 
 export function RunTimeChart({
   title,
@@ -90,7 +109,8 @@ export function RunTimeChart({
           label: 'Wall Time',
           scaleType: 'time',
           min: times[0] ?? new Date(),
-          valueFormatter: localTime,
+          tickNumber: xTicks,
+          valueFormatter: timeLabels(times),
         },
       ]}
       yAxis={[{ label: 'Simulation Time (s)', min: 0, max: endTime }]}
@@ -104,11 +124,11 @@ export type LogKind = 'memory' | 'cpu' | 'disk';
 
 const logCharts: Record<
   LogKind,
-  { label: string; yLabel: string; scale: (y: number) => number; format: (d: Date) => string }
+  { label: string; yLabel: string; scale: (y: number) => number; timeZone?: string }
 > = {
-  memory: { label: 'Memory', yLabel: 'Memory (GB)', scale: (y) => y / 1e9, format: localTime },
-  cpu: { label: 'CPU', yLabel: 'CPU (%)', scale: (y) => y, format: localTime },
-  disk: { label: 'Disk', yLabel: 'Disk (GB)', scale: (y) => y / 1e9, format: utcTime },
+  memory: { label: 'Memory', yLabel: 'Memory (GB)', scale: (y) => y / 1e9 },
+  cpu: { label: 'CPU', yLabel: 'CPU (%)', scale: (y) => y },
+  disk: { label: 'Disk', yLabel: 'Disk (GB)', scale: (y) => y / 1e9, timeZone: 'UTC' },
 };
 
 export function LogChart({
@@ -136,7 +156,8 @@ export function LogChart({
           scaleType: 'time',
           min: times[0] ?? now,
           max: times.at(-1) ?? now,
-          valueFormatter: chart.format,
+          tickNumber: xTicks,
+          valueFormatter: timeLabels(times, chart.timeZone),
         },
       ]}
       yAxis={[{ label: chart.yLabel }]}

@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { ultrafastGrowthRate } from '../model/hrr';
-import { drawLimit, growthCurve, hrrPoints, logPoints, runTimeLines, thinLog } from './chartData';
+import {
+  drawLimit,
+  drawnLine,
+  growthCurve,
+  hrrPoints,
+  logPoints,
+  runTimeLines,
+  thinLog,
+} from './chartData';
 
 describe('growthCurve', () => {
   it('keeps the curve within 1.1 times the largest heat release', () => {
@@ -106,5 +114,22 @@ describe('hrrPoints', () => {
     });
     expect(points.length).toBeLessThanOrEqual(drawLimit + 1);
     expect(points.at(-1)).toEqual({ x: 99_999, y: 99_999 });
+  });
+});
+
+describe('drawnLine', () => {
+  it.each([
+    [[], false],
+    [[5], true],
+    [[null, 5, null], true],
+    [[1, 2], false],
+  ])('a series of %j shows marks: %s', (data, marks) => {
+    expect(drawnLine({ label: 'Simulated', color: '#FF0000', data })).toEqual({
+      label: 'Simulated',
+      color: '#FF0000',
+      data,
+      showMark: marks,
+      area: false,
+    });
   });
 });

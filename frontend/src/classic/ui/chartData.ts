@@ -11,6 +11,13 @@ export interface LineSeries {
   data: (number | null)[];
 }
 
+// How a series is drawn: a line without marks or filled area; a series of a
+// single point, which makes no line, shows that point's mark.
+export function drawnLine(series: LineSeries): LineSeries & { showMark: boolean; area: false } {
+  const points = series.data.filter((value) => value !== null).length;
+  return { ...series, showMark: points === 1, area: false };
+}
+
 function finiteOrNull(value: number): number | null {
   return Number.isFinite(value) ? value : null;
 }
