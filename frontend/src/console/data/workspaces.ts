@@ -73,9 +73,11 @@ interface LoadedList {
 
 const noWorkspaces: WorkspaceItem[] = [];
 
+// Read again each time the service tells who the user is (`told`).
 export function useWorkspaces(
   api: ApiClient,
   userId: string | undefined,
+  told?: unknown,
 ): { workspaces: WorkspaceItem[]; loaded: boolean } {
   const [list, setList] = useState<LoadedList | undefined>(undefined);
 
@@ -113,7 +115,7 @@ export function useWorkspaces(
       live = false;
       unsubscribe();
     };
-  }, [api, userId]);
+  }, [api, userId, told]);
 
   // One list per load or change, so that effects depending on it do not run
   // at every render.

@@ -48,7 +48,8 @@ export function currentTab(path: string): WorkspaceTab | undefined {
   return undefined;
 }
 
-function useBilling(userId: string | undefined) {
+// Read again each time the service tells who the user is (`told`).
+function useBilling(userId: string | undefined, told: unknown) {
   const { api } = useAuth();
   const [billing, setBilling] = useState<{
     userId: string;
@@ -77,7 +78,7 @@ function useBilling(userId: string | undefined) {
     return () => {
       live = false;
     };
-  }, [api, userId]);
+  }, [api, userId, told]);
 
   return billing?.userId === userId ? billing : undefined;
 }
@@ -92,9 +93,11 @@ export function ConsoleApp() {
 
   const { runs, syncedAt } = useCachedRuns(accountId);
   const { projects, loaded: projectsLoaded } = useProjects();
-  const { workspaces, loaded: workspacesLoaded } = useWorkspaces(api, userId);
-  const { tabs, loaded: tabsLoaded, setTabs } = useWorkspaceTabs(api, userId);
-  const billing = useBilling(userId);
+  // Each time the service tells who the user is (at the start, and once it
+  // answers again after it could not be reached), the user's lists are read.
+  const { workspaces, loaded: workspacesLoaded } = useWorkspaces(api, userId, user);
+  const { tabs, loaded: tabsLoaded, setTabs } = useWorkspaceTabs(api, userId, user);
+  const billing = useBilling(userId, user);
 
   const resources = useMemo(() => resourcesInUse(runs), [runs]);
 

@@ -34,6 +34,26 @@ function tabsClient(load: () => Promise<WorkspaceTab[]>) {
 }
 
 describe('useWorkspaceTabs', () => {
+  it('loads the tabs again each time the service tells who the user is, and saves after a load that worked', async () => {
+    let away = true;
+    const { client } = tabsClient(async () => {
+      if (away) throw new TypeError('Load failed');
+      return [p('a')];
+    });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { result, rerender } = renderHook(({ told }) => useWorkspaceTabs(client, 'u1', told), {
+      initialProps: { told: { id: 'u1' } },
+    });
+    await waitFor(() => expect(result.current.loaded).toBe(true));
+    expect(result.current.tabs).toEqual([]);
+    away = false;
+    rerender({ told: { id: 'u1' } });
+    await waitFor(() => expect(result.current.tabs).toEqual([p('a')]));
+    expect(client.workspaceTabs).toHaveBeenCalledTimes(2);
+    act(() => result.current.setTabs([p('a'), p('b')]));
+    await waitFor(() => expect(client.setWorkspaceTabs).toHaveBeenCalledTimes(1));
+  });
+
   it('saves every change in order, one after the other, and goes on after a failed save', async () => {
     const { client, saves, started } = tabsClient(async () => [p('a')]);
     vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -1,5 +1,7 @@
-// The user's open tabs, kept by the service: loaded once per user, and every
-// change saved as the whole list, one save after the other.
+// The user's open tabs, kept by the service: loaded once per user, and again
+// each time the service tells who the user is (`told`: after it could not be
+// reached, it answers again), and every change saved as the whole list, one
+// save after the other.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { ApiClient } from '../../core/apiClient';
 import type { WorkspaceTab } from '../../core/workspaceTabs';
@@ -12,7 +14,11 @@ export interface WorkspaceTabsState {
 
 type TabsClient = Pick<ApiClient, 'workspaceTabs' | 'setWorkspaceTabs'>;
 
-export function useWorkspaceTabs(api: TabsClient, userId: string | undefined): WorkspaceTabsState {
+export function useWorkspaceTabs(
+  api: TabsClient,
+  userId: string | undefined,
+  told?: unknown,
+): WorkspaceTabsState {
   const [tabs, setTabList] = useState<WorkspaceTab[]>([]);
   const [loadedFor, setLoadedFor] = useState<string | undefined>(undefined);
   // Saving is allowed only after this user's list was read: a failed load
@@ -39,7 +45,7 @@ export function useWorkspaceTabs(api: TabsClient, userId: string | undefined): W
     return () => {
       current = false;
     };
-  }, [api, userId]);
+  }, [api, userId, told]);
 
   const setTabs = useCallback(
     (next: WorkspaceTab[]) => {
