@@ -251,7 +251,7 @@ Result<void, ExtractFailure> open_archive(int archive_fd, const ArchiveReader& r
 
 // Every entry checked before anything is written (see the header): the
 // archive writes the run's results, inside `dir`, and replaces nothing that
-// no earlier download wrote.
+// no earlier download wrote or that changed since.
 Result<void, ExtractFailure> check_entries(int archive_fd, const Folder& dir,
                                            const ExtractRules& rules,
                                            const DownloadLedger& ledger) {
@@ -321,8 +321,9 @@ Result<void, ExtractFailure> extract_archive(
         totals.archive_length = static_cast<std::uint64_t>(info.st_size);
     }
     auto ledger = DownloadLedger::open(download_folder);
-    if (!ledger)
+    if (!ledger) {
         return unexpected(failure(ExtractFailure::Kind::Io, std::move(ledger).error().text));
+    }
     if (auto ok = check_entries(archive_fd, dir, rules, *ledger); !ok) return ok;
     ArchiveReader reader;
     if (auto opened = open_archive(archive_fd, reader); !opened) return opened;
