@@ -96,14 +96,23 @@ describe('ModelPane', () => {
     expect(screen.getByText('4/4')).toBeTruthy();
   });
 
-  it('resynchronises in full and reads the list again', async () => {
+  it('resynchronises in full, showing the list and the sync meanwhile, and reads the list again', async () => {
     const { session, mList } = fakeSession(['x'], []);
+    let synced = () => {};
+    mList.syncDb = vi.fn(() => new Promise<void>((resolve) => (synced = resolve)));
     renderPane(session);
     await waitFor(() => expect(entries()).toEqual(['x']));
     const changed = vi.fn();
     mList.updated.attach(changed);
     fireEvent.click(screen.getByRole('button', { name: 'Resynchronise' }));
+    expect(await screen.findByText('Resynchronising…')).toBeTruthy();
+    expect(entries()).toEqual(['x']);
+    expect(
+      (screen.getByRole('button', { name: 'Resynchronise' }) as HTMLButtonElement).disabled,
+    ).toBe(true);
+    await act(async () => synced());
     await waitFor(() => expect(mList.models).toHaveBeenCalledTimes(2));
+    expect(screen.queryByText('Resynchronising…')).toBeNull();
     expect(mList.syncDb).toHaveBeenCalledWith({ force: true });
     expect(changed).toHaveBeenCalled();
   });

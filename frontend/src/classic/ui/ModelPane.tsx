@@ -115,6 +115,8 @@ export function ModelPane({
   const [marker, setMarker] = useState(0);
   const [reads, setReads] = useState(0);
   const [adding, setAdding] = useState(false);
+  // A full resynchronisation under way: the list stays as it is meanwhile.
+  const [resyncing, setResyncing] = useState(false);
   // Whether the models shown were read after the session's loading ended:
   // until then the list may still be the cache as it was before the first
   // synchronisation (empty on a first start), so the loading line stays.
@@ -209,13 +211,15 @@ export function ModelPane({
           <ClassicButton
             aria-label="Resynchronise"
             sx={{ fontSize: 22, fontWeight: 'bold', minWidth: 0, py: 0 }}
-            disabled={!session}
+            disabled={!session || resyncing}
             onClick={() => {
               if (!session) return;
+              setResyncing(true);
               session.mList
                 .syncDb({ force: true })
                 .catch((error: unknown) => console.error('the resynchronisation failed', error))
                 .finally(() => {
+                  setResyncing(false);
                   session.mList.updated.notify();
                   reread();
                 });
@@ -254,6 +258,11 @@ export function ModelPane({
           Add Local Model
         </ClassicButton>
         {adding && <CircularProgress size={18} sx={{ ml: 1 }} aria-label="Adding a local model" />}
+        {resyncing && (
+          <div className="loading-models">
+            <CircularProgress size={18} aria-label="Resynchronising" /> Resynchronising…
+          </div>
+        )}
         {(loading || (session !== undefined && !readAfterLoading)) && (
           <div className="loading-models">
             <CircularProgress size={18} aria-label="Loading models" /> Loading models…
