@@ -1,7 +1,7 @@
 import { screen, waitFor } from '@testing-library/react';
 import { beforeAll, expect, it, vi } from 'vitest';
 import { CredentialSet } from './core/credentials';
-import { ACTIVE_ACCOUNT_KEY } from './core/interfaceSwitch';
+import { ACTIVE_ACCOUNT_KEY, PREFERRED_VIEW_KEY } from './core/interfaceSwitch';
 import { setShellBridge } from './core/shell';
 import { countRunsReads } from '../tests/support/runsReads';
 import { FakeShell } from '../tests/support/fakeShell';
@@ -47,6 +47,34 @@ it("reads the handed-over account's cached runs without waiting for the interfac
     await waitFor(() => expect(reads.count).toBe(1));
     // the page is left to take the account once its interface has loaded
     expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBe(set.id);
+  } finally {
+    vi.doUnmock('./classic/startClassic');
+    vi.restoreAllMocks();
+    localStorage.clear();
+    sessionStorage.clear();
+  }
+});
+
+it('goes on to the console without loading the classic interface', async () => {
+  vi.resetModules();
+  localStorage.setItem(PREFERRED_VIEW_KEY, JSON.stringify({ view: 'console', accountId: 'c-1' }));
+  // the entry's own copy of the module, after the reset
+  const { pageNavigation } = await import('./core/interfaceSwitch');
+  const replace = vi.spyOn(pageNavigation, 'replace').mockImplementation(() => {});
+  const loaded = vi.fn();
+  vi.doMock('./classic/startClassic', () => {
+    loaded();
+    return new Promise(() => {});
+  });
+  const reads = countRunsReads();
+  try {
+    await import('./main');
+    expect(replace).toHaveBeenCalledWith('/console.html');
+    expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBe('c-1');
+    // nothing of the classic page is loaded or read
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(loaded).not.toHaveBeenCalled();
+    expect(reads.count).toBe(0);
   } finally {
     vi.doUnmock('./classic/startClassic');
     vi.restoreAllMocks();

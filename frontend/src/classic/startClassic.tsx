@@ -1,7 +1,6 @@
 import { ThemeProvider, createTheme } from '@mui/material';
 import { StrictMode, startTransition } from 'react';
 import { createRoot } from 'react-dom/client';
-import { redirectToPreferredView } from '../core/interfaceSwitch';
 import { offerUpdate } from '../core/updates';
 import { ClassicApp } from './ui/ClassicApp';
 
@@ -16,9 +15,9 @@ const theme = createTheme({
   },
 });
 
-// Draws the classic interface, unless the page goes on to the console.
+// Draws the classic interface (the entry has seen that the page does not go
+// on to the console).
 export function startClassic(): void {
-  if (redirectToPreferredView()) return;
   // Drawn in slices, between which the page's other work goes on: the answer
   // of the read of the account's cached runs is not held behind the drawing.
   const root = createRoot(document.getElementById('root')!);
