@@ -21,6 +21,19 @@ archive="$data/model.tar"
 run_id="vkr-0123456789abcdef"
 snapshot="snap_01HZX3K4M5N6P7Q8R9S0T1V2W3"
 work="$(mktemp -d "$root/bench/data/download-run-XXXXXX")"
+# nginx runs unprivileged: as the calling user, or as nobody when that is
+# root. When nobody cannot reach the checkout (one in root's home), the
+# server's folder and a copy of the archive go to the temporary folder.
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  if ! "${as_user[@]}" test -r "$archive"; then
+    rmdir "$work"
+    work="$(mktemp -d)"
+    cp "$archive" "$work/model.tar"
+    archive="$work/model.tar"
+  fi
+fi
 nginx_pid=""
 cleanup() {
   if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
@@ -56,13 +69,8 @@ http {
   }
 }
 CONF
-# nginx runs unprivileged: as the calling user, or as nobody when that is root.
 chmod 755 "$work"
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  chown -R 65534:65534 "$work/nginx"
-  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
+[ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$work/nginx"
 "${as_user[@]}" nginx -p "$work/nginx" -e "$work/nginx/logs/error.log" -c "$work/nginx/nginx.conf" &
 nginx_pid=$!
 for _ in $(seq 100); do
