@@ -28,4 +28,14 @@ std::string format_client_error(const ClientError& error) {
     return std::visit(Display{}, error.value());
 }
 
+std::string shown_error_text(std::string text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    const std::size_t whole = text.size();
+    std::size_t cut = limit;
+    // Back up over continuation bytes (10xxxxxx) to a character's start.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+    return text + fmt::format("… ({} bytes in all)", whole);
+}
+
 }  // namespace vaskor::cli

@@ -1,6 +1,7 @@
 #pragma once
 // The service client's error and its display texts.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -56,5 +57,14 @@ class ClientError {
 // The display text, e.g. "not logged in", "too many redirects" or
 // "Status: 404 Not Found Error: json: ... URL: https://...".
 std::string format_client_error(const ClientError& error);
+
+// Error texts shown to the user are cut to this many bytes: a service can put
+// megabytes into an error body, which the text quotes whole.
+inline constexpr std::size_t kShownErrorLimit = 2000;
+
+// `text` as it is shown: whole when within `limit` bytes, else its first
+// `limit` bytes (never splitting a UTF-8 character), "…" and the whole
+// text's length, e.g. "Status: 500 … (9000000 bytes in all)".
+std::string shown_error_text(std::string text, std::size_t limit = kShownErrorLimit);
 
 }  // namespace vaskor::cli

@@ -19,7 +19,8 @@ struct Download {
     std::string transaction_id;
     std::uint64_t current_bytes = 0;
     std::optional<std::uint64_t> total_bytes;
-    // Bits per second since the previous message.
+    // Bits per second over the last seconds of this transfer (see
+    // progress_cadence.hpp); none at its very start.
     std::optional<double> rate_bytes;
     bool operator==(const Download&) const = default;
 };

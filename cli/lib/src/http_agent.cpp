@@ -31,12 +31,13 @@ struct HttpAgent::Shared {
         Clock::time_point since;
     };
 
+    Limits limits;
     CURLSH* share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
     std::mutex pool_mutex;
     std::vector<Idle> idle;  // oldest first
 
-    Shared() {
+    explicit Shared(Limits given) : limits(given) {
         static std::once_flag global_init;
         std::call_once(global_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         share = curl_share_init();
@@ -111,10 +112,6 @@ struct HttpAgent::Shared {
 };
 
 namespace {
-
-// No time limit: the longest connect time libcurl accepts without overflow
-// in its own arithmetic (about 24 days); zero would mean its 300 s default.
-constexpr long kNoConnectLimitMs = 0x7fffffffL;
 
 constexpr std::size_t kMaxReadPiece = 262144;
 
@@ -237,7 +234,13 @@ class CurlTransfer final : public BodyReader {
         curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, HttpAgent::kBufferSize);
         curl_easy_setopt(easy_, CURLOPT_UPLOAD_BUFFERSIZE, HttpAgent::kBufferSize);
         curl_easy_setopt(easy_, CURLOPT_MAXAGE_CONN, HttpAgent::kIdleSeconds);
-        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kNoConnectLimitMs);
+        const HttpAgent::Limits& limits = shared_->limits;
+        curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(limits.connect.count()));
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+        curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
+        // No bound on the whole transfer: a large archive on a slow line
+        // takes as long as it takes while it keeps moving.
         curl_easy_setopt(easy_, CURLOPT_TIMEOUT, 0L);
         curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy_, CURLOPT_SHARE, shared_->share);
@@ -370,6 +373,8 @@ class CurlTransfer final : public BodyReader {
                 if (connected()) return HttpError(K::Protocol, curl_message());
                 return HttpError(K::BadUri, curl_message());
             case CURLE_OPERATION_TIMEDOUT:
+                // Once the head is in, only the body can have stopped coming.
+                if (head_final_) return HttpError(K::BodyStalled);
                 return HttpError(K::Timeout, curl_message());
             case CURLE_COULDNT_RESOLVE_PROXY:
                 return HttpError(K::InvalidProxyUrl);
@@ -495,7 +500,7 @@ class CurlTransfer final : public BodyReader {
 
 }  // namespace
 
-HttpAgent::HttpAgent() : shared_(std::make_shared<Shared>()) {}
+HttpAgent::HttpAgent(Limits limits) : shared_(std::make_shared<Shared>(limits)) {}
 
 Result<HttpResponse, HttpError> HttpAgent::get(const std::string& url, const HeaderList& headers,
                                                Redirects redirects) const {

@@ -2,6 +2,7 @@
 // The blocking HTTP/1.1 client behind UserClient. Copies of an agent share
 // one cache of idle connections, safe to use from several threads at once.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,17 @@
 #include "result.hpp"
 
 namespace vaskor::cli {
+
+// When a request gives up on a server that does not answer. A connection not
+// made within `connect` fails with "timeout: …"; fewer than `low_speed_bytes`
+// bytes a second for `low_speed_seconds` ends the request too: before the
+// answer's head with "timeout: …", inside the body with "body data reading
+// stalled". A transfer paused while its reader writes to disk is not measured.
+struct HttpLimits {
+    std::chrono::milliseconds connect{30000};
+    long low_speed_bytes = 1024;
+    long low_speed_seconds = 30;
+};
 
 class HttpAgent {
   public:
@@ -23,7 +35,9 @@ class HttpAgent {
     // Whether a GET follows redirects or answers with the redirect itself.
     enum class Redirects { Follow, Keep };
 
-    HttpAgent();
+    using Limits = HttpLimits;
+
+    explicit HttpAgent(Limits limits = {});
 
     // Sends a GET of `url` with `headers` and returns once the head of the
     // final answer (after redirects) has arrived, whatever its status. An

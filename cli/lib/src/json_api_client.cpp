@@ -93,6 +93,9 @@ Result<HttpResponse, HttpError> ApiRequest::send() const {
 
 UserClient::UserClient(Credentials credentials) : credentials_(std::move(credentials)) {}
 
+UserClient::UserClient(Credentials credentials, HttpAgent agent)
+    : credentials_(std::move(credentials)), agent_(std::move(agent)) {}
+
 void UserClient::set_base_url(std::string base_url) {
     base_url_ = std::move(base_url);
 }

@@ -64,6 +64,8 @@ class UserClient {
   public:
     // No base URL (the environment fallback applies), quiet off.
     explicit UserClient(Credentials credentials);
+    // The same with an agent of its own, e.g. one with other time limits.
+    UserClient(Credentials credentials, HttpAgent agent);
 
     void set_base_url(std::string base_url);
     const std::optional<std::string>& base_url() const { return base_url_; }

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,11 +12,13 @@
 #include <cstdio>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "content_range.hpp"
 #include "file_lock.hpp"
 #include "file_output.hpp"
 #include "log_target.hpp"
+#include "progress_cadence.hpp"
 #include "snapshot_id.hpp"
 #include "tar_extract.hpp"
 
@@ -25,13 +28,13 @@ namespace {
 
 constexpr char kLogTarget[] = "vaskor_cli::user_client";
 constexpr std::size_t kTransferBuffer = 8388608;
-constexpr std::uint64_t kMessageEveryReads = 400;
 constexpr double kMiB = 1048576.0;
 constexpr int kRangeNotSatisfiable = 416;
 // Attempts at taking the partial file while other downloads of the same
 // archive rename or remove it under us.
 constexpr int kOpenAttempts = 8;
 constexpr char kDownloadInProgress[] = "this run is already being downloaded into this folder";
+constexpr char kNoLength[] = "the service's answer does not state the snapshot's length";
 
 ClientError other(std::string text) {
     return ClientError(ClientError::Other{std::move(text)});
@@ -94,6 +97,18 @@ std::string download_line(std::uint64_t done, std::optional<std::uint64_t> total
                            static_cast<double>(done) / kMiB, static_cast<double>(*total) / kMiB);
     }
     return fmt::format("Downloaded {:.2f} MiB", static_cast<double>(done) / kMiB);
+}
+
+// Whether the file system of `fd` has room for `needed` more bytes.
+Result<void, std::string> check_room(int fd, std::uint64_t needed) {
+    struct statvfs info {};
+    if (::fstatvfs(fd, &info) != 0) return unexpected(errno_text(errno));
+    const auto available =
+        static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+    if (needed <= available) return {};
+    return unexpected(
+        fmt::format("not enough free space for the snapshot: {} bytes needed, {} bytes free",
+                    needed, available));
 }
 
 // Flushes the partial file, which holds the whole archive, to the disk and
@@ -204,6 +219,10 @@ Result<void, ClientError> extract(int archive, const Folder& dir, const Folder& 
                                   bool quiet) {
     write_line(stderr, "Extracting...\n");
     const bool console = stdout_is_console();
+    // Extraction messages go out at the cadence of Download messages: an
+    // archive of many small entries would otherwise flood the pages.
+    ProgressCadence cadence(ProgressCadence::Clock::now());
+    std::optional<Extraction> unsent;
     auto result = extract_archive(archive, dir, temp_dir, rules, [&](const ExtractTotals& totals) {
         if (!quiet) {
             progress_line(console,
@@ -212,8 +231,14 @@ Result<void, ClientError> extract(int archive, const Folder& dir, const Folder& 
                                           static_cast<double>(totals.archive_length) * 100.0,
                                       totals.extracted, totals.archive_length));
         }
-        progress.send(Extraction{progress.label, totals.extracted, totals.archive_length});
+        if (!progress.sender) return;
+        unsent = Extraction{progress.label, totals.extracted, totals.archive_length};
+        if (const auto now = ProgressCadence::Clock::now(); cadence.due(totals.extracted, now)) {
+            cadence.sent(totals.extracted, now);
+            progress.send(*std::exchange(unsent, std::nullopt));
+        }
     });
+    if (unsent) progress.send(*unsent);
     if (!result) return unexpected(from_extract_failure(std::move(result).error()));
     return {};
 }
@@ -308,6 +333,7 @@ Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, Ru
     write_line(stdout, fmt::format("Downloading to {} ...\n", (run_folder / part).string()));
 
     if (auto received = receive_body(*response, file.get(), progress, client.quiet()); !received) {
+        if (received.error().drop_part) discard_part(run_folder, part);
         return unexpected(other(std::move(received).error().text));
     }
     if (auto finished = finish_part(file, run_folder, part, archive); !finished) {
@@ -328,46 +354,65 @@ Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,
     if (auto value = visible_header(response, "content-range")) range = parse_content_range(*value);
     write_line(stderr, fmt::format("content_range: {}\n", content_range_debug(range)));
 
+    const auto* bytes = range ? std::get_if<ContentRangeBytes>(&*range) : nullptr;
+    const auto* unbound = range ? std::get_if<ContentRangeUnbound>(&*range) : nullptr;
+    if (bytes) total = bytes->complete_length;
+    // Without a length the body could run on for ever and no progress could
+    // be shown. An answer that would restart the partial file leaves it
+    // nothing worth resuming.
+    if (!total) return unexpected(ReceiveError{kNoLength, !bytes && !unbound});
+
     std::uint64_t done = 0;
     std::uint64_t offset = 0;
-    if (const auto* bytes = range ? std::get_if<ContentRangeBytes>(&*range) : nullptr) {
+    if (bytes) {
         done = bytes->first_byte;
-        total = bytes->complete_length;
         offset = bytes->first_byte;
-    } else if (const auto* unbound = range ? std::get_if<ContentRangeUnbound>(&*range) : nullptr) {
+    } else if (unbound) {
         offset = unbound->first_byte;
     } else if (::ftruncate(part_fd, 0) != 0) {
         return unexpected(ReceiveError{errno_text(errno)});
     }
 
+    if (auto room = check_room(part_fd, *total - std::min(done, *total)); !room) {
+        return unexpected(ReceiveError{std::move(room).error()});
+    }
+
     using Clock = std::chrono::steady_clock;
     const bool console = stdout_is_console();
     const auto began = Clock::now();
-    auto previous_time = began;
-    std::uint64_t previous_done = 0;
-    std::uint64_t reads_with_data = 0;
+    ProgressCadence cadence(began);
+    std::uint64_t received = 0;
+    std::uint64_t reported = done;
+    auto report = [&](Clock::time_point now) {
+        progress.send(Download{progress.label, done, total, cadence.sent(received, now)});
+        reported = done;
+    };
     auto buffer = std::make_unique_for_overwrite<char[]>(kTransferBuffer);
 
-    for (;;) {
+    // The body ends at the length its answer announced: bytes past it are
+    // refused, and nothing is read once it is reached.
+    while (done < *total) {
         auto got = response.body().read({buffer.get(), kTransferBuffer});
         if (!got) return unexpected(ReceiveError{got.error().text()});
         if (*got == 0) break;
+        if (*got > *total - done) {
+            return unexpected(ReceiveError{
+                fmt::format("the snapshot's answer is longer than the {} bytes it announced",
+                            *total),
+                true});
+        }
         if (auto written = write_all_at(part_fd, buffer.get(), *got, offset); !written) {
             return unexpected(ReceiveError{std::move(written).error()});
         }
         offset += *got;
         done += *got;
+        received += *got;
         if (!quiet) progress_line(console, download_line(done, total));
-        if (total && progress.sender && reads_with_data % kMessageEveryReads == 0) {
-            const auto now = Clock::now();
-            const double seconds = std::chrono::duration<double>(now - previous_time).count();
-            const double rate = static_cast<double>(done - previous_done) / seconds * 8.0;
-            progress.send(Download{progress.label, done, total, rate});
-            previous_time = now;
-            previous_done = done;
+        if (const auto now = Clock::now(); progress.sender && cadence.due(received, now)) {
+            report(now);
         }
-        ++reads_with_data;
     }
+    if (progress.sender && done != reported) report(Clock::now());
 
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     write_line(stderr,
@@ -377,7 +422,7 @@ Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,
     // A body that ends short of the length its answer announced (possible
     // when the end of the connection delimits it) is not a whole archive:
     // keep it as a partial file to resume instead.
-    if (total && done < *total) {
+    if (done < *total) {
         return unexpected(
             ReceiveError{fmt::format("unexpected end of body: {} of {} bytes", done, *total)});
     }

@@ -36,14 +36,18 @@ Result<FetchedSnapshot, ClientError> fetch_snapshot(const UserClient& client, Ru
                                                     const std::filesystem::path& dir,
                                                     const ProgressHandle& progress);
 
-// Error of receive_body: the text of the failure.
+// Error of receive_body: the text of the failure, and whether the partial
+// file can no longer be resumed (it would only be refused or filled again).
 struct ReceiveError {
     std::string text;
+    bool drop_part = false;
 };
 
 // Writes the answer's body into the open partial file `part_fd` (from the
 // offset its Content-Range names, else from an emptied file), sending Download
-// messages when the total is known.
+// messages as it arrives. An answer must state the archive's length (by
+// "content-length" or Content-Range): one that does not, a body longer than
+// it, and a length the disk has no room for are refused.
 Result<void, ReceiveError> receive_body(HttpResponse& response, int part_fd,
                                         const ProgressHandle& progress, bool quiet);
 

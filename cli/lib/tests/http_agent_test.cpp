@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
@@ -298,6 +299,64 @@ TEST(HttpAgent, ConnectionCutMidBodyIsAnIoErrorAfterTheBytesThatArrived) {
     EXPECT_TRUE(failure->text().starts_with("io: ")) << failure->text();
     EXPECT_LT(received, body.size());
 }
+
+// A server that stops sending ends the request after the low-speed time: a
+// missing head as a timeout, a body that stops coming as a stalled read.
+struct SilenceCase {
+    const char* name;
+    std::string before_silence;  // what arrives before the server falls silent
+    bool head_arrives;
+};
+
+class SilenceTest : public ::testing::TestWithParam<SilenceCase> {};
+
+TEST_P(SilenceTest, SilentServerEndsTheRequestWithItsText) {
+    const auto& c = GetParam();
+    RawHttpServer raw([&](const RawRequest&) {
+        RawReply reply{c.before_silence, std::nullopt};
+        reply.hold = std::chrono::seconds(20);
+        return reply;
+    });
+    // A kilobyte a second for a second: the body's first bytes do not lift
+    // the measured speed above it.
+    HttpAgent agent(HttpAgent::Limits{std::chrono::seconds(5), 1000, 1});
+    const auto began = std::chrono::steady_clock::now();
+    auto answer = agent.get(raw.base() + "/", {});
+    std::optional<HttpError> failure;
+    if (!answer) {
+        failure = answer.error();
+    } else {
+        char buffer[4096];
+        for (;;) {
+            auto got = answer->body().read(buffer);
+            if (!got) {
+                failure = got.error();
+                break;
+            }
+            if (*got == 0) break;
+        }
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(answer.has_value(), c.head_arrives);
+    if (c.head_arrives) {
+        EXPECT_EQ(failure->kind(), HttpError::Kind::BodyStalled);
+        EXPECT_EQ(failure->text(), "body data reading stalled");
+    } else {
+        EXPECT_EQ(failure->kind(), HttpError::Kind::Timeout);
+        EXPECT_TRUE(failure->text().starts_with("timeout: ")) << failure->text();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(15));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilenceTest,
+    ::testing::Values(SilenceCase{"no_head", "", false},
+                      SilenceCase{"half_a_head", "HTTP/1.1 200 OK\r\nContent-Le", false},
+                      SilenceCase{"body_stops",
+                                  "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" +
+                                      std::string(500, 'b'),
+                                  true}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(HttpAgent, CopiesShareIdleConnections) {
     LocalHttpServer local;

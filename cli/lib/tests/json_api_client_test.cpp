@@ -42,6 +42,29 @@ class EnvGuard {
     std::optional<std::string> saved_;
 };
 
+struct ShownCase {
+    const char* name;
+    std::string text;
+    std::size_t limit;
+    std::string shown;
+};
+
+class ShownErrorTextTest : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownErrorTextTest, LongTextsAreCutAtACharacter) {
+    EXPECT_EQ(shown_error_text(GetParam().text, GetParam().limit), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownErrorTextTest,
+    ::testing::Values(
+        ShownCase{"within", "host not found", 14, "host not found"},
+        ShownCase{"over", "Status: 500 abcdef", 11, "Status: 500\u2026 (18 bytes in all)"},
+        // "\u00e9" is two bytes: a cut after its first backs up before it.
+        ShownCase{"inside_a_character", "ab\u00e9cd", 3, "ab\u2026 (6 bytes in all)"},
+        ShownCase{"after_a_character", "ab\u00e9cd", 4, "ab\u00e9\u2026 (6 bytes in all)"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(UserClient, GetJoinsBaseAndPathWithOneSlash) {
     EnvGuard guard;
     ::setenv("VK_BASE_URL", "http://from-env/v9", 1);

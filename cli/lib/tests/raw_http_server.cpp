@@ -115,6 +115,20 @@ void RawHttpServer::handle(int connection) {
         // Reset rather than close cleanly, as a dropped peer would.
         linger hard{1, 0};
         ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        return;
+    }
+    const std::string zeros(65536, '\0');
+    while (reply.endless && !stopping_) {
+        if (::send(connection, zeros.data(), zeros.size(), MSG_NOSIGNAL) <= 0) return;
+    }
+    const auto until = std::chrono::steady_clock::now() + reply.hold;
+    while (!stopping_ && std::chrono::steady_clock::now() < until) {
+        // Wake early when the peer goes away.
+        pollfd peer{connection, POLLIN, 0};
+        if (::poll(&peer, 1, 50) > 0) {
+            char unused[512];
+            if (::recv(connection, unused, sizeof unused, 0) <= 0) return;
+        }
     }
 }
 

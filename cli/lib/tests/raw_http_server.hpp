@@ -4,6 +4,7 @@
 // connection serves one request and is then closed.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -24,6 +25,11 @@ struct RawRequest {
 struct RawReply {
     std::string bytes;               // the whole answer as sent on the wire
     std::optional<std::size_t> cut;  // close the connection after this many bytes
+    // After the bytes, keep the connection open and silent this long (or
+    // until the server stops).
+    std::chrono::milliseconds hold{0};
+    // After the bytes, send zeros until the peer goes away.
+    bool endless = false;
 };
 
 class RawHttpServer {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <future>
+#include <set>
+#include <thread>
 
 #include "download_ledger.hpp"
 #include "download_run_helpers.hpp"
@@ -61,6 +63,15 @@ fs::path archive_path(const fs::path& dir) {
     return run_folder(dir) / kSnapshotText;
 }
 
+// Extraction was reported, ending with every entry of kEntries extracted.
+void expect_whole_extraction(const std::vector<DownloadProgress>& messages,
+                             const std::string& archive) {
+    auto extractions = only<Extraction>(messages);
+    ASSERT_FALSE(extractions.empty());
+    EXPECT_EQ(extractions.back().current_bytes, 70000u + kEntries[2].content.size());
+    EXPECT_EQ(extractions.back().total_bytes, archive.size());
+}
+
 bool requested(const FakeService& service, const std::string& target) {
     for (const auto& r : service.requests()) {
         if (r.target == target) return true;
@@ -101,7 +112,7 @@ TEST(DownloadRun, TransfersExtractsAndReports) {
     EXPECT_EQ(downloads.front().transaction_id, "tx-1");
     EXPECT_EQ(downloads.front().total_bytes, archive.size());
     auto extractions = only<Extraction>(run.messages);
-    ASSERT_EQ(extractions.size(), kEntries.size());
+    ASSERT_FALSE(extractions.empty());
     EXPECT_EQ(extractions.back().current_bytes, 70000u + kEntries[2].content.size());
     EXPECT_EQ(extractions.back().total_bytes, archive.size());
     EXPECT_EQ(extractions.back().transaction_id, "tx-1");
@@ -142,7 +153,7 @@ TEST(DownloadRun, ExistingArchiveIsExtractedWithoutTransfer) {
     ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
     EXPECT_FALSE(requested(service, service.archive_target()));
     EXPECT_TRUE(only<Download>(run.messages).empty());
-    EXPECT_EQ(only<Extraction>(run.messages).size(), kEntries.size());
+    expect_whole_extraction(run.messages, archive);
     EXPECT_EQ(testing::read_file(dir.path() / "model/out/model.out"), kEntries[1].content);
 }
 
@@ -376,7 +387,7 @@ TEST_P(RefusedRangeTest, RefusedResumeEndsWithTheArchive) {
     auto first = download(client_for(service), dir.path());
     if (c.taken_as_whole) {
         ASSERT_TRUE(first.result.has_value()) << format_client_error(first.result.error());
-        EXPECT_EQ(only<Extraction>(first.messages).size(), kEntries.size());
+        expect_whole_extraction(first.messages, archive);
         std::vector<std::string> ranges;
         for (const auto& r : service.requests()) {
             if (r.target == service.archive_target()) ranges.push_back(r.headers.at("range"));
@@ -417,17 +428,136 @@ INSTANTIATE_TEST_SUITE_P(
                                        false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(DownloadRun, UnknownLengthSendsNoDownloadMessages) {
+// An answer that states no length could run on for ever (it once filled a
+// partial file with gigabytes of zeros): it is refused before its body is
+// read, and a partial file it would have restarted goes. One that continues
+// the partial file where it ends leaves it to be resumed.
+struct NoLengthCase {
+    const char* name;
+    std::string status_line;
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool part_kept;
+};
+
+class NoLengthTest : public ::testing::TestWithParam<NoLengthCase> {};
+
+TEST_P(NoLengthTest, AnswerWithoutALengthIsRefused) {
+    const auto& c = GetParam();
+    const std::string archive = testing::make_tar(kEntries);
+    FakeService service(archive, [&](const RawRequest&, const std::string&) {
+        // Zeros read as an empty tar archive: taken whole, they would pass.
+        return RawReply{http_answer(c.status_line, c.headers, std::string(3 << 20, '\0')),
+                        std::nullopt};
+    });
+    TempFolder dir;
+    const fs::path part = archive_path(dir.path()).string() + ".part";
+    testing::write_file(part, std::string(5000, '\0'));
+    auto run = download(client_for(service), dir.path());
+    ASSERT_FALSE(run.result.has_value());
+    EXPECT_EQ(format_client_error(run.result.error()),
+              "the service's answer does not state the snapshot's length");
+    EXPECT_TRUE(only<Download>(run.messages).empty());
+    EXPECT_FALSE(fs::exists(archive_path(dir.path())));
+    EXPECT_EQ(fs::exists(part), c.part_kept);
+    if (c.part_kept) {
+        EXPECT_EQ(fs::file_size(part), 5000u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoLengthTest,
+                         ::testing::Values(NoLengthCase{"whole", "200 OK", {}, false},
+                                           NoLengthCase{"unbound_range",
+                                                        "206 Partial Content",
+                                                        {{"Content-Range", "bytes 5000-3150727/*"}},
+                                                        true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A body that runs past the length its answer announced is not the archive:
+// the download fails at once and the partial file it filled goes.
+TEST(DownloadRun, BodyLongerThanAnnouncedIsRefusedAndItsPartDropped) {
     const std::string archive = testing::make_tar(kEntries);
     FakeService service(archive, [](const RawRequest&, const std::string& whole) {
-        return RawReply{http_answer("200 OK", {}, whole), std::nullopt};
+        const std::string length = std::to_string(whole.size());
+        // No Content-Length: the end of the connection would end the body.
+        return RawReply{
+            http_answer(
+                "206 Partial Content",
+                {{"Content-Range", "bytes 0-" + std::to_string(whole.size() - 1) + "/" + length}},
+                whole + std::string(1 << 20, '\0')),
+            std::nullopt};
     });
     TempFolder dir;
     auto run = download(client_for(service), dir.path());
-    ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
+    ASSERT_FALSE(run.result.has_value());
+    EXPECT_EQ(format_client_error(run.result.error()), "the snapshot's answer is longer than the " +
+                                                           std::to_string(archive.size()) +
+                                                           " bytes it announced");
+    EXPECT_FALSE(fs::exists(archive_path(dir.path())));
+    EXPECT_FALSE(fs::exists(archive_path(dir.path()).string() + ".part"));
+    EXPECT_FALSE(fs::exists(dir.path() / "model"));
+}
+
+// An archive larger than the disk's free space fails before its body is read.
+TEST(DownloadRun, LengthBeyondTheFreeSpaceFailsBeforeTheTransfer) {
+    FakeService service("x", [](const RawRequest&, const std::string&) {
+        return RawReply{http_answer("200 OK", {{"Content-Length", "4611686018427387904"}},
+                                    std::string(70000, 'z')),
+                        std::nullopt};
+    });
+    TempFolder dir;
+    auto run = download(client_for(service), dir.path());
+    ASSERT_FALSE(run.result.has_value());
+    const std::string text = format_client_error(run.result.error());
+    EXPECT_TRUE(text.starts_with(
+        "not enough free space for the snapshot: 4611686018427387904 bytes needed, "))
+        << text;
     EXPECT_TRUE(only<Download>(run.messages).empty());
-    EXPECT_EQ(only<Extraction>(run.messages).size(), kEntries.size());
-    EXPECT_EQ(testing::read_file(archive_path(dir.path())), archive);
+    EXPECT_EQ(fs::file_size(archive_path(dir.path()).string() + ".part"), 0u);
+}
+
+// A service that answers the run lookup's request and then falls silent
+// ends the download with the agent's timeout instead of holding it.
+TEST(DownloadRun, SilentServiceEndsTheDownloadWithATimeout) {
+    testing::RawHttpServer silent([](const RawRequest&) {
+        RawReply reply{"", std::nullopt};
+        reply.hold = std::chrono::seconds(20);
+        return reply;
+    });
+    UserClient client(Credentials{"tok"},
+                      HttpAgent(HttpAgent::Limits{std::chrono::seconds(5), 1, 1}));
+    client.set_base_url(silent.base() + "/v5");
+    client.set_quiet(true);
+    TempFolder dir;
+    const auto began = std::chrono::steady_clock::now();
+    auto run = download(client, dir.path());
+    ASSERT_FALSE(run.result.has_value());
+    EXPECT_TRUE(format_client_error(run.result.error()).starts_with("timeout: "))
+        << format_client_error(run.result.error());
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(15));
+}
+
+// 5000 empty entries are reported by a few Extraction messages, the last
+// one at the end; one message per entry froze the pages.
+TEST(DownloadRun, ManyEntriesAreReportedAtTheDownloadCadence) {
+    std::vector<TarEntry> entries;
+    for (int i = 0; i < 5000; ++i) {
+        entries.push_back({"model_" + std::to_string(i) + ".txt", "", TarEntry::Type::File, ""});
+    }
+    entries.push_back({"model_last.txt", "last", TarEntry::Type::File, ""});
+    const std::string archive = testing::make_tar(entries);
+    FakeService service(archive);
+    TempFolder dir;
+    const auto began = std::chrono::steady_clock::now();
+    auto run = download(client_for(service), dir.path());
+    const auto took = std::chrono::steady_clock::now() - began;
+    ASSERT_TRUE(run.result.has_value()) << format_client_error(run.result.error());
+    auto extractions = only<Extraction>(run.messages);
+    ASSERT_FALSE(extractions.empty());
+    EXPECT_EQ(extractions.back().current_bytes, 4u);
+    EXPECT_EQ(extractions.back().total_bytes, archive.size());
+    // The first entry, one message a quarter of a second, and the last one.
+    EXPECT_LE(extractions.size(),
+              2 + static_cast<std::size_t>(took / std::chrono::milliseconds(250)));
 }
 
 TEST(DownloadRun, BadContentLengthFails) {
@@ -636,34 +766,99 @@ class PartFile {
     int fd_;
 };
 
-TEST(ReceiveBody, DownloadMessagesAtReadsOne401And801) {
+std::vector<Download> received_messages(Receiver<DownloadProgress>& receiver) {
+    std::vector<Download> out;
+    while (auto m = receiver.recv()) out.push_back(std::get<Download>(*m));
+    return out;
+}
+
+// Messages go out at the first read and at the end of the body, whatever the
+// number of reads between (one every 400th read left the last 199 reads of
+// this body unreported).
+TEST(ReceiveBody, DownloadMessagesAtTheFirstReadAndAtTheEnd) {
     PartFile part("");
     HttpResponse response(200, "u", {{"Content-Length", "10000"}},
                           std::make_unique<PiecesBody>(1000, std::string(10, 'b')));
+    auto [sender, receiver] = make_channel<DownloadProgress>();
+    const auto began = std::chrono::steady_clock::now();
+    {
+        ProgressHandle handle{"t", std::move(sender)};
+        ASSERT_TRUE(receive_body(response, part.fd(), handle, true).has_value());
+    }
+    const auto took = std::chrono::steady_clock::now() - began;
+    auto messages = received_messages(receiver);
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front().current_bytes, 10u);
+    EXPECT_EQ(messages.back().current_bytes, 10000u);
+    // Otherwise only a quarter of a second apart (this body is far below 1 MiB).
+    EXPECT_LE(messages.size(), 2 + static_cast<std::size_t>(took / std::chrono::milliseconds(250)));
+    EXPECT_EQ(part.content(), std::string(10000, 'b'));
+}
+
+// Pieces of 256 KiB: a message after the first, then after every 1 MiB.
+TEST(ReceiveBody, DownloadMessagesAfterEveryMebibyte) {
+    PartFile part("");
+    constexpr std::size_t kPiece = 262144;
+    HttpResponse response(200, "u", {{"Content-Length", std::to_string(kPiece * 10)}},
+                          std::make_unique<PiecesBody>(10, std::string(kPiece, 'm')));
     auto [sender, receiver] = make_channel<DownloadProgress>();
     {
         ProgressHandle handle{"t", std::move(sender)};
         ASSERT_TRUE(receive_body(response, part.fd(), handle, true).has_value());
     }
-    std::vector<std::uint64_t> current;
-    while (auto m = receiver.recv()) current.push_back(std::get<Download>(*m).current_bytes);
-    EXPECT_EQ(current, (std::vector<std::uint64_t>{10, 4010, 8010}));
-    EXPECT_EQ(part.content(), std::string(10000, 'b'));
+    std::set<std::uint64_t> current;
+    for (const auto& m : received_messages(receiver)) current.insert(m.current_bytes);
+    // Time can add messages between these, never take one away.
+    for (std::uint64_t expected : {1, 5, 9, 10}) {
+        EXPECT_TRUE(current.count(expected * kPiece)) << expected;
+    }
 }
 
-TEST(ReceiveBody, NoMessagesWithoutTotalOrWithoutSender) {
-    PartFile part("");
+// A body that stops for a while is reported at its first read, not only when
+// 400 reads have come.
+class SlowPiecesBody : public BodyReader {
+  public:
+    SlowPiecesBody(std::size_t pieces, std::size_t size, std::chrono::milliseconds pause)
+        : left_(pieces), size_(size), pause_(pause) {}
+    Result<std::size_t, HttpError> read(std::span<char> buffer) override {
+        if (left_ == 0) return std::size_t{0};
+        --left_;
+        std::this_thread::sleep_for(pause_);
+        std::fill_n(buffer.begin(), size_, 's');
+        return size_;
+    }
+
+  private:
+    std::size_t left_;
+    std::size_t size_;
+    std::chrono::milliseconds pause_;
+};
+
+// The rate counts only the bytes of this transfer: a resumed 1 MB is not
+// received again.
+TEST(ReceiveBody, RateCountsOnlyTheBytesOfThisTransfer) {
+    PartFile part(std::string(1000000, 'h'));
+    HttpResponse response(
+        206, "u", {{"Content-Length", "4000"}, {"Content-Range", "bytes 1000000-1003999/1004000"}},
+        std::make_unique<SlowPiecesBody>(4, 1000, std::chrono::milliseconds(100)));
     auto [sender, receiver] = make_channel<DownloadProgress>();
     {
         ProgressHandle handle{"t", std::move(sender)};
-        HttpResponse unknown(200, "u", {}, std::make_unique<PiecesBody>(5, "abc"));
-        ASSERT_TRUE(receive_body(unknown, part.fd(), handle, true).has_value());
-        HttpResponse silent(200, "u", {{"Content-Length", "15"}},
-                            std::make_unique<PiecesBody>(5, "abc"));
-        ASSERT_TRUE(
-            receive_body(silent, part.fd(), ProgressHandle{"t", std::nullopt}, true).has_value());
+        ASSERT_TRUE(receive_body(response, part.fd(), handle, true).has_value());
     }
-    EXPECT_EQ(receiver.recv(), std::nullopt);
+    auto messages = received_messages(receiver);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().current_bytes, 1001000u);
+    EXPECT_EQ(messages.back().current_bytes, 1004000u);
+    // The end of the body is a quarter of a second past its start: rated.
+    ASSERT_TRUE(messages.back().rate_bytes.has_value());
+    for (const auto& m : messages) {
+        // At most 1000 bytes every 100 ms, in bits a second.
+        if (m.rate_bytes) {
+            EXPECT_GT(*m.rate_bytes, 0.0);
+            EXPECT_LE(*m.rate_bytes, 1000.0 * 8.0 / 0.1);
+        }
+    }
 }
 
 struct PositionCase {

@@ -45,7 +45,7 @@ Result<void, std::string> download(std::shared_ptr<const CommandHost> host,
     auto done = cli::download_run(*client, *parsed, dir,
                                   cli::ProgressHandle{transaction_id, std::move(sender)});
     if (done) return {};
-    const std::string text = cli::format_client_error(done.error());
+    const std::string text = cli::shown_error_text(cli::format_client_error(done.error()));
     fmt::print(stderr, "download err: {}\n", text);
     return unexpected(text);
 }

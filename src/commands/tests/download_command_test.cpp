@@ -181,6 +181,33 @@ TEST_F(DownloadCommand, AFailedDownloadIsReportedAndRefusedWithItsText) {
     EXPECT_THAT(errors, HasSubstr("download err: " + text + "\n"));
 }
 
+// A service can fill an error body with megabytes, which the error text
+// quotes: the text shown (and written to the console) is cut.
+TEST_F(DownloadCommand, AHugeErrorTextIsCutForDisplay) {
+    FakeService service("x", [](const cli::testing::RawRequest&, const std::string&) {
+        const std::string body(9 << 20, 'e');
+        return cli::testing::RawReply{
+            cli::testing::http_answer("500 Internal Server Error",
+                                      {{"Content-Length", std::to_string(body.size())}}, body),
+            std::nullopt};
+    });
+    host_->install("tok", service.base());
+    CapturedOutput err(STDERR_FILENO);
+    const auto outcome = testing::call(dispatcher_, host_, "download",
+                                       download_args(kRunIdText, folder_.path(), "t"));
+    const std::string errors = err.finish();
+    ASSERT_TRUE(outcome.answer);
+    ASSERT_FALSE(outcome.answer->ok);
+    const std::string text = outcome.answer->value.get<std::string>();
+    EXPECT_LE(text.size(), cli::kShownErrorLimit + 40);
+    EXPECT_TRUE(text.starts_with("Status: 500 Internal Server Error Cloud not parse \"eee"))
+        << text.substr(0, 200);
+    EXPECT_THAT(text, HasSubstr("\u2026 ("));
+    EXPECT_TRUE(text.ends_with(" bytes in all)")) << text.substr(text.size() - 80);
+    EXPECT_THAT(errors, HasSubstr("download err: " + text + "\n"));
+    EXPECT_LT(errors.size(), 10000u);
+}
+
 struct ForwardCase {
     std::string name;
     cli::DownloadProgress message;

@@ -22,10 +22,48 @@
 // - GET /hostile/endless-package (ENDLESS_PACKAGE_PATH), a package that never
 //   ends: zeros for as long as the client reads (8 GiB at most), without a
 //   length or, with ?said=<bytes>, with that Content-Length; `state.endless`
-//   counts its requests and the bytes sent.
+//   counts its requests and the bytes sent;
+// - downloads that never end or flood (HOSTILE_DOWNLOADS), one run at a time,
+//   chosen through POST /testing/hostile-download {runId, kind} (kind null:
+//   honest again).
 // Turned on by `hostile: true` (VASKOR_FAKE_HOSTILE=1 for src/main.mjs).
 import { readJson, send, sendHtml, sendJson } from './http.mjs';
 import { ulid } from './random.mjs';
+import { tarArchive } from './tar.mjs';
+
+// How the service answers a chosen run's download:
+// - endless: the snapshot as 200 without a length, zeros for as long as the
+//   client reads;
+// - silentLookup: the run lookup (GET /runs/:id) is never answered;
+// - errorFlood: the snapshot as a 500 whose plain-text body is 9 MB;
+// - manyEntries: the snapshot an archive of 100,000 empty files named after
+//   the run's CHID (served honestly, ranges and all).
+export const HOSTILE_DOWNLOADS = ['endless', 'silentLookup', 'errorFlood', 'manyEntries'];
+
+export const ERROR_FLOOD_BYTES = 9_000_000;
+export const MANY_ENTRIES = 100_000;
+
+export function manyEntriesArchive(run, snapshot) {
+  const entries = [];
+  for (let i = 0; i < MANY_ENTRIES; i++) entries.push({ path: `${run.chid}_${i}.txt`, data: '' });
+  return tarArchive(entries, snapshot.time_ms);
+}
+
+// Zeros after a head that states no length, until the client goes away.
+export function sendEndlessSnapshot(res) {
+  res.writeHead(200, { 'Content-Type': 'application/x-tar', Connection: 'close' });
+  const zeros = Buffer.alloc(64 * 1024);
+  const pump = () => {
+    while (!res.destroyed && res.write(zeros));
+    if (!res.destroyed) res.once('drain', pump);
+  };
+  res.on('close', () => res.removeAllListeners('drain'));
+  pump();
+}
+
+export function sendErrorFlood(res) {
+  send(res, 500, Buffer.alloc(ERROR_FLOOD_BYTES, 'e'), { 'Content-Type': 'text/plain' });
+}
 
 // Answers 200 with a body that opens a JSON document and then sends blanks,
 // 64 KiB a time, for as long as the client reads; it ends when the client

@@ -40,7 +40,16 @@ import { workspaceDetails } from './workspaceDetails.mjs';
 import { consoleSessionRoutes, sessionBearer } from './consoleSession.mjs';
 import { sharePage } from './sharePage.mjs';
 import { billingProviderPage, billingRoutes } from './billing.mjs';
-import { addHostileRun, hostilePage, sendEndless, sendShortSnapshot } from './hostile.mjs';
+import {
+  HOSTILE_DOWNLOADS,
+  addHostileRun,
+  hostilePage,
+  manyEntriesArchive,
+  sendEndless,
+  sendEndlessSnapshot,
+  sendErrorFlood,
+  sendShortSnapshot,
+} from './hostile.mjs';
 import { releasePackageRoutes } from './releasePackages.mjs';
 
 const RUN_PAGE = 25;
@@ -66,6 +75,8 @@ export function createFakeService(options = {}) {
   state.hostile = options.hostile === true;
   state.endless = { requests: 0, bytesSent: 0 };
   if (state.hostile) addHostileRun(state, seededRandom(13));
+  // The run whose download misbehaves, and how (hostile mode only).
+  state.hostileDownload = null;
   const tokens = new TokenIssuer();
   const snapshots = new SnapshotStore();
   const faults = {
@@ -219,6 +230,11 @@ export function createFakeService(options = {}) {
   // What the service takes as the time: a running run's progress and update
   // time follow it. A test that compares two listings can hold it still.
   const now = options.clock ?? (() => Date.now());
+
+  // How the run's download misbehaves, if it does.
+  const hostileDownload = (run) =>
+    state.hostileDownload?.runId === run.run_id ? state.hostileDownload.kind : null;
+  let manyEntries = null;
 
   function sendSnapshot(req, res, archive) {
     if (faults.snapshotIgnoresRange) return sendShortSnapshot(res);
@@ -598,9 +614,15 @@ export function createFakeService(options = {}) {
     route('DELETE', '/orgs/:acct/workspaces/:id/simulations/:chid', (c) =>
       setWorkspaceSimulation(c, false),
     ),
-    route('GET', '/runs/:id', (c) =>
-      sendData(c.res, runEntry(findRun(c.user, c.params.id), now())),
-    ),
+    route('GET', '/runs/:id', (c) => {
+      const run = findRun(c.user, c.params.id);
+      if (hostileDownload(run) === 'silentLookup') {
+        stalled.add(c.res);
+        c.res.on('close', () => stalled.delete(c.res));
+        return;
+      }
+      sendData(c.res, runEntry(run, now()));
+    }),
     ...lifecycle.routes,
     route('GET', '/runs/:id/progress', (c) =>
       sendData(c.res, presence(findRun(c.user, c.params.id), now())),
@@ -613,7 +635,15 @@ export function createFakeService(options = {}) {
     }),
     route('GET', '/runs/:id/snapshots/:snap', (c) => {
       const run = findRun(c.user, c.params.id);
-      sendSnapshot(c.req, c.res, snapshots.archive(run, findSnapshot(run, c.params.snap)));
+      const snapshot = findSnapshot(run, c.params.snap);
+      const kind = hostileDownload(run);
+      if (kind === 'endless') return sendEndlessSnapshot(c.res);
+      if (kind === 'errorFlood') return sendErrorFlood(c.res);
+      if (kind === 'manyEntries') {
+        manyEntries ??= manyEntriesArchive(run, snapshot);
+        return sendSnapshot(c.req, c.res, manyEntries);
+      }
+      sendSnapshot(c.req, c.res, snapshots.archive(run, snapshot));
     }),
     route('GET', '/runs/:id/snapshots/:snap/contents', (c) => {
       const run = findRun(c.user, c.params.id);
@@ -859,6 +889,16 @@ export function createFakeService(options = {}) {
           ? { list: listing.list, kind: listing.kind, page: Number(listing.page) || 1, seen: 0 }
           : null;
       return sendJson(res, 200, faults);
+    }
+    if (url.pathname === '/testing/hostile-download' && req.method === 'POST' && state.hostile) {
+      const body = await readJson(req);
+      if (body?.kind !== null && !HOSTILE_DOWNLOADS.includes(body?.kind))
+        throw badRequest('Invalid kind', `kind is null or one of ${HOSTILE_DOWNLOADS.join(', ')}.`);
+      if (body.kind !== null && typeof body.runId !== 'string')
+        throw badRequest('Invalid run', 'runId names the run whose download misbehaves.');
+      if (state.hostileDownload?.runId !== body.runId) manyEntries = null;
+      state.hostileDownload = body.kind === null ? null : { runId: body.runId, kind: body.kind };
+      return sendJson(res, 200, { hostileDownload: state.hostileDownload });
     }
     if (url.pathname === '/testing/snapshot-speed' && req.method === 'POST') {
       const speed = (await readJson(req))?.bytesPerSecond;

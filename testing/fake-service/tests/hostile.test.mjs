@@ -1,10 +1,13 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { request } from 'node:http';
 import {
   AWAY_PATH,
   ENDLESS_PACKAGE_PATH,
+  ERROR_FLOOD_BYTES,
   HOSTILE_CHID,
   HUGE_NOTES_BYTES,
+  MANY_ENTRIES,
   SHORT_SNAPSHOT_BODY,
 } from '../src/hostile.mjs';
 import { api, login, tarEntries, withService } from './helpers.mjs';
@@ -200,3 +203,103 @@ test('the endless package goes on past any size, with or without a said length',
     },
     { hostile: true },
   ));
+
+// Chooses how `run`'s download misbehaves; answers the status.
+async function misbehave(service, run, kind) {
+  const response = await fetch(`${service.origin}/testing/hostile-download`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ runId: run?.run_id, kind }),
+  });
+  return response.status;
+}
+
+const storedRuns = (service) =>
+  service.state.runs.filter(
+    (r) => !r.hostile && r.snapshots.length > 0 && r.close_ms && !r.largeFileBytes,
+  );
+
+// The head of a GET and how much of its body came before `enough` bytes had
+// arrived (or it ended); the request is then dropped.
+function headAndStart(url, token, enough) {
+  return new Promise((resolve, reject) => {
+    const req = request(url, { headers: { Authorization: `Bearer ${token}` } }, (res) => {
+      let got = 0;
+      const done = () => resolve({ status: res.statusCode, headers: res.headers, got });
+      res.on('data', (chunk) => {
+        got += chunk.length;
+        if (got >= enough) {
+          done();
+          req.destroy();
+        }
+      });
+      res.on('end', done);
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+test("a hostile service sends a chosen run's snapshot without a length and without end", () =>
+  withService(
+    async (service) => {
+      const token = await login(service);
+      const call = api(service, token);
+      const [run, other] = storedRuns(service);
+      assert.equal(await misbehave(service, run, 'endless'), 200);
+      const latest = run.snapshots.at(-1).id;
+      const path = `/v5/runs/${run.run_id}/snapshots/${latest}`;
+      const start = await headAndStart(`${service.origin}${path}`, token, 20 << 20);
+      assert.equal(start.status, 200);
+      assert.equal(start.headers['content-length'], undefined);
+      assert.ok(start.got >= 20 << 20);
+      // Only that run's.
+      const honest = await call(`/runs/${other.run_id}/snapshots/${other.snapshots.at(-1).id}`);
+      assert.equal(
+        honest.headers.get('content-length'),
+        String((await honest.arrayBuffer()).byteLength),
+      );
+      assert.equal(await misbehave(service, null, null), 200);
+      const again = await call(`/runs/${run.run_id}/snapshots/${latest}`);
+      assert.equal(
+        again.headers.get('content-length'),
+        String((await again.arrayBuffer()).byteLength),
+      );
+    },
+    { hostile: true },
+  ));
+
+test('a hostile service leaves a run lookup unanswered, floods an error, sends 100,000 entries', () =>
+  withService(
+    async (service) => {
+      const call = api(service, await login(service));
+      const [run] = storedRuns(service);
+      const snapshot = `/runs/${run.run_id}/snapshots/${run.snapshots.at(-1).id}`;
+
+      await misbehave(service, run, 'silentLookup');
+      const lookup = await Promise.race([
+        call(`/runs/${run.run_id}`).then(() => 'answered'),
+        new Promise((resolve) => setTimeout(() => resolve('silent'), 500)),
+      ]);
+      assert.equal(lookup, 'silent');
+
+      await misbehave(service, run, 'errorFlood');
+      const flood = await call(snapshot);
+      assert.equal(flood.status, 500);
+      assert.equal((await flood.arrayBuffer()).byteLength, ERROR_FLOOD_BYTES);
+
+      await misbehave(service, run, 'manyEntries');
+      const entries = tarEntries(Buffer.from(await (await call(snapshot)).arrayBuffer()));
+      assert.equal(entries.length, MANY_ENTRIES);
+      assert.ok(entries.every((e) => e.size === 0 && e.name.startsWith(`${run.chid}_`)));
+      const resumed = await call(snapshot, { headers: { Range: 'bytes=512-' } });
+      assert.equal(resumed.status, 206);
+      await resumed.arrayBuffer();
+    },
+    { hostile: true },
+  ));
+
+test('downloads misbehave only in hostile mode', () =>
+  withService(async (service) => {
+    assert.equal(await misbehave(service, storedRuns(service)[0], 'endless'), 404);
+  }));
