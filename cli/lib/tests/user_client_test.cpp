@@ -814,8 +814,7 @@ TEST(ReceiveBody, DownloadMessagesAfterEveryMebibyte) {
     }
 }
 
-// A body that stops for a while is reported at its first read, not only when
-// 400 reads have come.
+// A body whose pieces come with a pause before each.
 class SlowPiecesBody : public BodyReader {
   public:
     SlowPiecesBody(std::size_t pieces, std::size_t size, std::chrono::milliseconds pause)

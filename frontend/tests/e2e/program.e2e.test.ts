@@ -24,6 +24,7 @@ import {
   type RunningIdentityPlatform,
 } from '../../../testing/fake-service/src/identity.mjs';
 import { buildScript, launchChromium, type Browser } from './browser';
+import { classicDownloadScript } from './classicDownloadScript';
 import { pickAccountInBrowser, signInInBrowser } from './signInBrowser';
 import { startProgram, startXvfb, type Driver } from './webdriver';
 
@@ -242,14 +243,15 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
       /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/,
     );
     const transfer = download.events.filter((e) => e.Download).map((e) => e.Download);
-    // the first read of the body reports, then every 400th (how many bytes a
-    // read brings depends on the connection)
-    expect(transfer.length).toBeGreaterThanOrEqual(1);
-    expect(download.events.filter((e) => e.Extraction).length).toBeGreaterThanOrEqual(6);
+    // the first read of the body reports, then every MiB or quarter of a
+    // second, and the end of the body; extraction at the same cadence
+    expect(transfer.length).toBeGreaterThanOrEqual(2);
+    expect(download.events.filter((e) => e.Extraction).length).toBeGreaterThanOrEqual(1);
 
     const snapshotId = run.snapshots.at(-1)!.id;
     const archive = await stat(join(dir, '.vaskor', run.run_id, snapshotId));
     expect(transfer.every((t) => t.total_bytes === archive.size)).toBe(true);
+    expect(transfer.at(-1)?.current_bytes).toBe(archive.size);
     for (const suffix of ['.fds', '.out', '_hrr.csv', '_devc.csv', '.smv']) {
       expect((await stat(join(dir, run.chid + suffix))).size).toBeGreaterThan(0);
     }
@@ -281,19 +283,7 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
     await mkdir(dir, { recursive: true });
     const token = service.issueToken(service.state.users[0]);
     const answer = await driver.session.executeAsync<ClassicDownloadAnswer>(
-      `
-      const [accountId, token, apiBase, chid, dir] = arguments;
-      const done = arguments[arguments.length - 1];
-      const c = window.vaskorClassic;
-      (async () => {
-        await window.__VASKOR__.invoke('set_vk_creds', { token });
-        const db = await c.openDatabase('vaskor.' + accountId);
-        const config = new c.CredentialSet({ type: 'vaskor', account_id: accountId, token });
-        const session = new c.Session(db, config, new c.CredentialStore(), { apiBase });
-        await session.mList.addLocalFromDir(chid, dir);
-        await session.mList.syncDbRemote();
-        const model = (await session.mList.models()).get(chid);
-        const transaction = model.s3ToLocal();
+      classicDownloadScript(`
         const lines = [transaction.progressLine];
         transaction.updated.attach(() => {
           if (lines.at(-1) !== transaction.progressLine) lines.push(transaction.progressLine);
@@ -310,9 +300,7 @@ describe.runIf(program)('the program under Xvfb against the fake service', () =>
           lines,
           notes: transaction.notes,
           localDir: local ? local.dir : null,
-        };
-      })().then(done, (error) => done({ thrown: String(error) }));
-    `,
+        };`),
       [service.state.org.account_id, token, `${service.origin}/v5`, run.chid, dir],
     );
     expect(answer.thrown).toBeUndefined();
