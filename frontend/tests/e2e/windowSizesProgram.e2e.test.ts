@@ -82,12 +82,24 @@ describe.runIf(e2eProgram)('both interfaces in short and narrow program windows'
       `return /^[1-9]/.test(document.getElementById('stat')?.textContent ?? '');`,
       true,
     );
-    const runs = service.state.runs.filter((r) => r.account_id === service.state.org.account_id);
-    const stored = runs.filter(
-      (r) => r.phase === 'stored' && runs.every((o) => o.chid !== r.chid || o.phase === 'stored'),
-    );
+    // models whose runs have all ended, with stored results
+    const runs = (
+      service.state.runs as unknown as {
+        chid: string;
+        account_id: string;
+        phase: string;
+        close_ms?: number;
+      }[]
+    ).filter((r) => r.account_id === service.state.org.account_id);
+    const stored = [
+      ...new Set(
+        runs
+          .filter((r) => r.phase === 'stored' && runs.every((o) => o.chid !== r.chid || o.close_ms))
+          .map((r) => r.chid),
+      ),
+    ];
     for (const [name, width, height] of sizes) {
-      const chid = stored[name === 'short' ? 0 : 1]!.chid;
+      const chid = stored[name === 'short' ? 0 : 1]!;
       await resize(width, height);
       await until('the classic areas', inKeyOrder(classicAreasLayout), areasFit);
       // typed into the search, then the entry, the Storage panel and the
