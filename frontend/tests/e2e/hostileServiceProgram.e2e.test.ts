@@ -175,6 +175,7 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
 
     // A model's own file still opens, by its full path (a CHID may begin
     // with "-"; a full path is never an option).
+    await writeFile(join(models, '-room.smv'), '');
     expect(await invoke('local_smokeview', { path: '-room.smv', dir: models })).toEqual({
       ok: true,
       value: null,

@@ -31,6 +31,12 @@ Result<void, std::string> local_smokeview(const std::string& path, const std::st
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::absolute(dir, error);
     if (error) return unexpected(auth::os_error_text(error.value()));
+    // A model that has not run (or whose results were not downloaded) has no
+    // .smv file: Smokeview would open on nothing and say nothing.
+    if (!std::filesystem::is_regular_file(folder / file, error)) {
+        return unexpected(
+            fmt::format("There are no results to show in Smokeview: {} holds no {}", dir, path));
+    }
     const std::string program = smokeview_program();
     auto started = start_detached({program, {(folder / file).string()}, dir});
     if (started) return {};

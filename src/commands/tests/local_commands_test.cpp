@@ -300,6 +300,7 @@ class LocalSmokeview : public LocalCommands {
 TEST_F(LocalSmokeview, WithoutTheVariableAndProgramItIsNotFound) {
     ScopedEnv variable("SMOKEVIEW_PATH", std::nullopt);
     ScopedEnv path("PATH", folder_.path().string());
+    std::ofstream(folder_.path() / "room.smv") << "";
     CapturedOutput err(STDERR_FILENO);
     const auto outcome =
         run("local_smokeview", {{"path", "room.smv"}, {"dir", folder_.path().string()}});
@@ -315,6 +316,7 @@ TEST_F(LocalSmokeview, StartsTheConfiguredProgramInTheModelsFolder) {
                       ".tmp\"\nmv \"" + record.string() + ".tmp\" \"" + record.string() + "\"\n");
     const fs::path model = folder_.path() / "model dir";
     fs::create_directories(model);
+    std::ofstream(model / "-help;$(x).smv") << "";
     ScopedEnv variable("SMOKEVIEW_PATH", program.string());
     // A CHID may begin with "-": the program gets the file's absolute path,
     // which no program reads as an option.
@@ -398,9 +400,28 @@ INSTANTIATE_TEST_SUITE_P(
             "a23456789012345678901234567890123456789012345678901.smv is not a model's "
             ".smv file: CHID too long"}));
 
+TEST_F(LocalSmokeview, AModelWithoutResultsSaysSoAndStartsNothing) {
+    const fs::path record = folder_.path() / "started";
+    ScopedEnv variable("SMOKEVIEW_PATH",
+                       folder_.script("viewer", "touch '" + record.string() + "'\n").string());
+    const fs::path model = folder_.path() / "model";
+    fs::create_directories(model);
+    // No file, and a folder of the file's name: neither holds results.
+    expect_rejected(
+        run("local_smokeview", {{"path", "room.smv"}, {"dir", model.string()}}),
+        "There are no results to show in Smokeview: " + model.string() + " holds no room.smv");
+    fs::create_directories(model / "hall.smv");
+    expect_rejected(
+        run("local_smokeview", {{"path", "hall.smv"}, {"dir", model.string()}}),
+        "There are no results to show in Smokeview: " + model.string() + " holds no hall.smv");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(record));
+}
+
 TEST_F(LocalSmokeview, AProgramPathThatDoesNotExistReportsTheSystemError) {
     const std::string missing = (folder_.path() / "no-such-viewer").string();
     ScopedEnv variable("SMOKEVIEW_PATH", missing);
+    std::ofstream(folder_.path() / "a.smv") << "";
     expect_rejected(
         run("local_smokeview", {{"path", "a.smv"}, {"dir", folder_.path().string()}}),
         "Smokeview (" + missing + ") could not be started: No such file or directory (os error 2)");
