@@ -77,9 +77,17 @@ async function measurePage(context, origin, file, before) {
   if (before) await page.addInitScript(before);
   const bodies = new Map();
   const pending = [];
+  // A script that arrives as the page is closed (one loaded after the first
+  // paint) may have no body left to read; only the scripts before the first
+  // paint are needed, and a missing one of those is reported below.
   page.on('response', (response) => {
     if (new URL(response.url()).pathname.endsWith('.js')) {
-      pending.push(response.body().then((body) => bodies.set(response.url(), body)));
+      pending.push(
+        response.body().then(
+          (body) => bodies.set(response.url(), body),
+          () => {},
+        ),
+      );
     }
   });
   await page.goto(`${origin}/${file}`, { waitUntil: 'load' });
