@@ -361,7 +361,8 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
     await program.driver.session.click(`${shareLink} ~ button`);
     await until(
       'the copied mark',
-      `return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Copied!');`,
+      // the label shown, not the one kept hidden to hold the button's width
+      `return [...document.querySelectorAll('button span:not([aria-hidden="true"])')].some((s) => s.textContent === 'Copied!');`,
       true,
     );
     await program.screenshot('hostile-service-share-copied.png');
