@@ -119,7 +119,10 @@ export const endedWithoutResultsBlurbs: Partial<Record<RunStatus, string>> = {
 // before that do not start a stage.
 const afterStop = new Set(['storage_started', 'storage_ended']);
 
-function firstTimes(events: readonly RunEvent[]): Map<string, Date> {
+// Each event the run has reached, with its first time when that is known.
+export type ReachedEvents = ReadonlyMap<string, Date | undefined>;
+
+export function eventsReached(events: readonly RunEvent[]): ReachedEvents {
   const times = new Map<string, Date>();
   for (const { event, time } of events) {
     if (!times.has(event)) times.set(event, new Date(time));
@@ -136,22 +139,35 @@ export function buildTimeline(
   // having completed.
   status?: RunStatus,
 ): TimelineEntry[] {
+  return timelineOfReached(eventsReached(events), stages, progress, logLines, status);
+}
+
+// The stages as far as the events reached tell: a stage reached at an
+// unknown time is started all the same, without a time.
+export function timelineOfReached(
+  reached: ReachedEvents,
+  stages: readonly LifecycleStage[],
+  progress?: SimulatedSeconds,
+  logLines?: readonly string[],
+  status?: RunStatus,
+): TimelineEntry[] {
   const endedBlurb = status === undefined ? undefined : endedWithoutResultsBlurbs[status];
-  const times = firstTimes(events);
-  const stopped = times.has('stopped');
+  const stopped = reached.has('stopped');
   const starts = stages.map((stage) => {
     const name = stageEvents[stage.id];
-    if (name === undefined) return undefined;
+    if (name === undefined || !reached.has(name)) return undefined;
     if (afterStop.has(name) && !stopped) return undefined;
-    return times.get(name);
+    return { time: reached.get(name) };
   });
   return stages.map((stage, i) => {
-    const timeStart = starts[i];
-    const timeEnd = starts.slice(i + 1).find((start) => start !== undefined);
+    const start = starts[i];
+    const next = starts.slice(i + 1).find((later) => later !== undefined);
+    const timeStart = start?.time;
+    const timeEnd = next?.time;
     const last = i === stages.length - 1;
     let state: StageState;
-    if (timeStart === undefined) state = timeEnd !== undefined ? 'skipped' : 'pending';
-    else state = last || timeEnd !== undefined ? 'done' : 'active';
+    if (start === undefined) state = next !== undefined ? 'skipped' : 'pending';
+    else state = last || next !== undefined ? 'done' : 'active';
     const entry: TimelineEntry = { ...stage, state, sub: [] };
     if (stage.id === 'complete' && endedBlurb !== undefined) entry.blurb = endedBlurb;
     if (timeStart !== undefined) entry.timeStart = timeStart;

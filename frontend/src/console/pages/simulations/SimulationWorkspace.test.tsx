@@ -40,7 +40,8 @@ function pending() {
 
 interface Service {
   files?: Record<string, string[]>;
-  // The runs the page shows, and the events the service answers for a run.
+  // The runs the page shows, and the events the service answers for a run
+  // (a throw is the request failing).
   shown?: RunRecord[];
   events?: (runId: string) => unknown[];
 }
@@ -54,7 +55,7 @@ function renderWorkspace({ files = {}, shown = runs, events = () => [] }: Servic
   };
   const api = {
     accountId: async () => account,
-    events: vi.fn((runId: string) => Promise.resolve(events(runId))),
+    events: vi.fn((runId: string) => Promise.resolve().then(() => events(runId))),
     run: vi.fn((runId: string) => {
       const record = shown.find((r) => r.runId === runId);
       return record ? Promise.resolve(runEntry(record)) : Promise.reject(new Error('no run'));
@@ -263,4 +264,56 @@ describe('SimulationWorkspace run state', () => {
     expect(screen.queryByText('Model run has completed')).toBeNull();
     expect(screen.getByText(blurb)).toBeTruthy();
   });
+
+  it.each([
+    [
+      'a stored run',
+      { close_time: '2026-06-10T11:00:00Z', stored: { present: true } },
+      'Stage Hold',
+      ['created', 'inputs', 'validated', 'uploaded', 'queued', 'running', 'complete', 'analysed'],
+      'stored',
+    ],
+    [
+      'a running run',
+      {
+        running: {
+          present: true,
+          sim: { start_time: 0, last_time: 30, end_time: 120 },
+          wall: { start_time: '2026-06-10T10:00:00Z', last_time: '2026-06-10T10:05:00Z' },
+        },
+      },
+      'Stage Run',
+      ['created', 'inputs', 'validated', 'uploaded', 'queued'],
+      'running',
+    ],
+  ])(
+    'while the service cannot be reached, %s shows the stages its record tells',
+    async (_, extra, line, done, active) => {
+      // Runs of their own: no events of them were seen before.
+      const cached = ['u1', 'u2'].map(
+        (id) => new RunRecord(wireRun(account, id, 1_700_000_000_000, extra)),
+      );
+      renderWorkspace({
+        shown: cached,
+        events: () => {
+          throw new TypeError('Failed to fetch');
+        },
+      });
+      await stageLine(line);
+      // The timeline's rows.
+      const states = new Map(
+        [...document.querySelectorAll('.sim-timeline-grid [data-stage]')].map((row) => [
+          row.getAttribute('data-stage'),
+          row.getAttribute('data-state'),
+        ]),
+      );
+      for (const id of done) expect(states.get(id), id).toBe('done');
+      expect(states.get(active)).toBe('active');
+      expect([...states.values()].filter((state) => state !== 'pending')).toHaveLength(
+        done.length + 1,
+      );
+      // The run's details stay shown from its record.
+      expect(screen.getByText('6.9.1')).toBeTruthy();
+    },
+  );
 });

@@ -8,12 +8,14 @@ import { runStatus, type RunStatus } from '../../../core/runStatus';
 import { useAuth } from '../../data/AuthProvider';
 import { RunDownloadBox } from '../../downloads/RunDownloadBox';
 import {
-  buildTimeline,
+  eventsReached,
+  timelineOfReached,
   type LifecycleStage,
   type SimulatedSeconds,
   type StageId,
   type TimelineEntry,
 } from '../../lifecycle/buildTimeline';
+import { recordReached } from '../../lifecycle/recordTimeline';
 import { StageRow } from '../../lifecycle/StageRow';
 import { StageStrip } from '../../lifecycle/StageStrip';
 import { Button } from '../../kit/Button';
@@ -132,10 +134,13 @@ export function SimulationWorkspace({
   const [describing, setDescribing] = useState<SimulationItem | undefined>(undefined);
   const [deprecating, setDeprecating] = useState<ReadonlySet<string>>(new Set());
 
+  // While the run's events cannot be read, its stages are what its record tells.
   const timeline = useMemo(
     () =>
-      buildTimeline(
-        activity.events ?? [],
+      timelineOfReached(
+        activity.events === undefined && run !== undefined
+          ? recordReached(run)
+          : eventsReached(activity.events ?? []),
         lifecycleStages,
         runProgress(run),
         activity.logLines,
