@@ -89,6 +89,57 @@ describe('the console when the service goes away', () => {
     await page.close();
   });
 
+  it('shows a finished run opened while the service cannot be reached at the stages its saved record tells', async () => {
+    const { browser, site, service, alice } = journey;
+    const run = service.state.runs.find(
+      (r) => r.phase === 'stored' && r.account_id === service.state.org.account_id,
+    )!;
+    const project = service.state.projects.find((p) => p.number === run.project_number)!;
+    const page = await openSignedInConsole(
+      browser,
+      site,
+      alice,
+      `/workspace/${project.id}/${run.run_id}`,
+    );
+    const stageLine = page.locator('[data-stage-line]');
+    await expect
+      .poll(() => stageLine.textContent(), { timeout: 30_000 })
+      .toMatch(/^Stage Hold, started /);
+
+    await service.outage.goAway();
+    try {
+      await page.reload();
+      await page
+        .getByText('Cannot reach Vaskor — showing what was saved; retrying')
+        .waitFor({ timeout: 20_000 });
+      await page.locator('h1.sim-title').getByText(run.chid).waitFor({ timeout: 20_000 });
+      // Its record does not tell when the results were stored.
+      await expect.poll(() => stageLine.textContent(), { timeout: 20_000 }).toBe('Stage Hold');
+      // The timeline's rows: every stage up to the stored results is done.
+      const states = await page
+        .locator('.sim-timeline-grid [data-stage]')
+        .evaluateAll((rows) =>
+          rows.map((row) => `${row.getAttribute('data-stage')}:${row.getAttribute('data-state')}`),
+        );
+      expect(states.slice(0, 9)).toEqual([
+        'created:done',
+        'inputs:done',
+        'validated:done',
+        'uploaded:done',
+        'queued:done',
+        'running:done',
+        'complete:done',
+        'analysed:done',
+        'stored:active',
+      ]);
+      expect(await page.getByText('Run Id.').count()).toBe(1);
+      await page.screenshot({ path: join(artifacts, 'console-finished-run-unreachable.png') });
+    } finally {
+      await service.outage.comeBack();
+    }
+    await page.close();
+  });
+
   it('keeps the last good sync, then leads a forgotten sign-in to the sign-in page and back', async () => {
     const { service } = journey;
     const { run, runPath, page } = await openRunningRun();

@@ -113,6 +113,14 @@ function Details({ lines }: { lines: { ev: string }[] }) {
   );
 }
 
+// How long the stage has run so far, or took; a stage that ended at a time
+// not known has no length to show.
+function durationText({ state, timeStart, timeEnd }: TimelineEntry): string {
+  return state === 'done' && timeEnd === undefined
+    ? elapsedText(undefined)
+    : elapsedText(timeStart, timeEnd);
+}
+
 export function StageRow({ stage, index, isLast }: StageRowProps) {
   const look = stageZones[stage.zone];
   const skipped = stage.state === 'skipped';
@@ -182,7 +190,7 @@ export function StageRow({ stage, index, isLast }: StageRowProps) {
             >
               <span>{stage.blurb}</span>
               <span style={{ fontFamily: 'var(--font-mono)', fontSize: 11 }}>
-                {elapsedText(stage.timeStart, stage.timeEnd)}
+                {durationText(stage)}
               </span>
             </div>
             {stage.state === 'active' && stage.progress !== undefined && (

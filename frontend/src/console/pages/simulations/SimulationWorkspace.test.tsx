@@ -312,6 +312,10 @@ describe('SimulationWorkspace run state', () => {
       expect([...states.values()].filter((state) => state !== 'pending')).toHaveLength(
         done.length + 1,
       );
+      // Create ended when the run was submitted, a time its record does not
+      // hold: the row gives no length rather than the time since.
+      const created = document.querySelector('.sim-timeline-grid [data-stage="created"]');
+      expect(created?.textContent).toContain('Simulation initialised—');
       // The run's details stay shown from its record.
       expect(screen.getByText('6.9.1')).toBeTruthy();
     },
