@@ -39,11 +39,11 @@ async function syncNow(page: Page) {
   );
 }
 
-// The console opened on a running run of alice's organisation.
-async function openRunningRun() {
+// The console opened on a run of alice's organisation in `phase`.
+async function openRun(phase: 'running' | 'stored') {
   const { browser, site, service, alice } = journey;
   const run = service.state.runs.find(
-    (r) => r.phase === 'running' && r.account_id === service.state.org.account_id,
+    (r) => r.phase === phase && r.account_id === service.state.org.account_id,
   )!;
   const project = service.state.projects.find((p) => p.number === run.project_number)!;
   const runPath = `/workspace/${project.id}/${run.run_id}`;
@@ -54,7 +54,7 @@ async function openRunningRun() {
 describe('the console when the service goes away', () => {
   it('started while the service cannot be reached shows what it saved, says so and starts again by itself', async () => {
     const { service } = journey;
-    const { run, runPath, page } = await openRunningRun();
+    const { run, runPath, page } = await openRun('running');
     const notice = page.getByText('Cannot reach Vaskor — showing what was saved; retrying');
     await expect
       .poll(() => statusBar(page).textContent(), { timeout: 30_000 })
@@ -90,17 +90,8 @@ describe('the console when the service goes away', () => {
   });
 
   it('shows a finished run opened while the service cannot be reached at the stages its saved record tells', async () => {
-    const { browser, site, service, alice } = journey;
-    const run = service.state.runs.find(
-      (r) => r.phase === 'stored' && r.account_id === service.state.org.account_id,
-    )!;
-    const project = service.state.projects.find((p) => p.number === run.project_number)!;
-    const page = await openSignedInConsole(
-      browser,
-      site,
-      alice,
-      `/workspace/${project.id}/${run.run_id}`,
-    );
+    const { service } = journey;
+    const { run, page } = await openRun('stored');
     const stageLine = page.locator('[data-stage-line]');
     await expect
       .poll(() => stageLine.textContent(), { timeout: 30_000 })
@@ -142,7 +133,7 @@ describe('the console when the service goes away', () => {
 
   it('keeps the last good sync, then leads a forgotten sign-in to the sign-in page and back', async () => {
     const { service } = journey;
-    const { run, runPath, page } = await openRunningRun();
+    const { run, runPath, page } = await openRun('running');
     // The timeline's row (the stage strip above it holds one of that stage too).
     const runStage = page.locator('[data-stage="running"][data-state="active"]').last();
     await runStage.getByText('%', { exact: false }).first().waitFor({ timeout: 30_000 });
