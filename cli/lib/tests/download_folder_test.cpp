@@ -253,8 +253,12 @@ TEST(DownloadFolder, FolderSwappedForALinkDuringExtractionLeadsNowhere) {
         std::thread swapper([&] {
             alignas(inotify_event) char buffer[4096];
             pollfd wait{events.get(), POLLIN, 0};
-            while (!stop && swaps == 0) {
-                if (::poll(&wait, 1, 50) <= 0) continue;
+            // Events still pending when the download has ended are handled.
+            while (swaps == 0) {
+                if (::poll(&wait, 1, 50) <= 0) {
+                    if (stop) break;
+                    continue;
+                }
                 const ssize_t n = ::read(events.get(), buffer, sizeof buffer);
                 for (ssize_t at = 0; at < n;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
