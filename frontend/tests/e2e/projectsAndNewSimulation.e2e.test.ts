@@ -142,6 +142,17 @@ describe('new simulations in Chromium against the fake service', () => {
     await page.getByRole('img', { name: /MPI process/ }).waitFor();
     expect(await page.getByTestId('cores-hint').innerText()).toMatch(/, 255 meshes$/);
     expect(await page.getByText(/^Couldn't work out/).count()).toBe(0);
+    // All 255 meshes go to one process; every block the chart draws for them
+    // lies within the chart's box.
+    const chart = page.getByRole('img', { name: /^1 MPI process\b/ });
+    const box = (await chart.boundingBox())!;
+    const blocks = await chart
+      .locator('[data-process] > *')
+      .evaluateAll((found) => found.map((b) => b.getBoundingClientRect().toJSON() as DOMRect));
+    expect(blocks.length).toBeGreaterThan(0);
+    expect(
+      blocks.filter((b) => b.top < box.y - 0.5 || b.bottom > box.y + box.height + 0.5),
+    ).toEqual([]);
     await page.screenshot({ path: join(artifacts, 'new-simulation-mult-chromium.png') });
     await page.close();
   });

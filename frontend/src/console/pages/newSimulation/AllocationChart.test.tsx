@@ -59,13 +59,21 @@ describe('AllocationChart', () => {
     const blocks = (column: HTMLElement) =>
       [...column.querySelectorAll<HTMLElement>('[data-mesh]')].map((b) => ({
         title: b.title,
-        grow: b.style.flexGrow,
+        bottom: parseFloat(b.style.bottom),
+        height: parseFloat(b.style.height),
         rounded: b.style.borderTopLeftRadius !== '0px' && b.style.borderTopLeftRadius !== '',
       }));
-    // Stacked from the bottom (column-reverse), so the first is the lowest.
+    // Stacked from the foot, largest first: each a pixel and its share of the
+    // 92 px left after those pixels and one 2 px gap.
+    const first = 1 + (92 * 12000) / 12500;
     expect(blocks(columns[0])).toEqual([
-      { title: 'Mesh 1: 12,000 cells (process 0)', grow: '12000', rounded: false },
-      { title: 'Mesh 3: 500 cells (process 0)', grow: '500', rounded: true },
+      { title: 'Mesh 1: 12,000 cells (process 0)', bottom: 0, height: first, rounded: false },
+      {
+        title: 'Mesh 3: 500 cells (process 0)',
+        bottom: first + 2,
+        height: 1 + (92 * 500) / 12500,
+        rounded: true,
+      },
     ]);
     expect(blocks(columns[1]).map((b) => b.title)).toEqual([
       'Mesh 2: 3,000 cells (process 1)',
@@ -97,6 +105,48 @@ describe('AllocationChart', () => {
     expect(heights).toEqual(['0px', '0px']);
     expect(screen.getByRole('img').getAttribute('aria-label')).toBe(
       '1 MPI process of 2 threads each, 100% balanced. Busiest process 1 cells, average 0.',
+    );
+  });
+
+  // One process with `count` meshes, mesh i of 1000 + i cells.
+  function oneProcess(count: number) {
+    const cells = Array.from({ length: count }, (_, i) => 1000 + i);
+    const total = cells.reduce((a, b) => a + b, 0);
+    const { container } = render(
+      <AllocationChart
+        allocation={{ processes: [{ total, meshes: cells }], meshProcess: cells.map(() => 0) }}
+        meshCells={cells}
+        layout={mpiLayout(1, count)}
+      />,
+    );
+    const column = container.querySelector<HTMLElement>('[data-process]')!;
+    const drawn = [...column.children].map((b) => (b as HTMLElement).style);
+    return { column, drawn, total };
+  }
+
+  it.each([
+    [40, 40],
+    [96, 96],
+    [255, 1],
+    [10_000, 1],
+  ])('keeps the blocks of %i meshes in one process within its column', (count, blocks) => {
+    const { column, drawn } = oneProcess(count);
+    expect(column.style.height).toBe('96px');
+    expect(drawn).toHaveLength(blocks);
+    for (const block of drawn) {
+      expect(parseFloat(block.bottom)).toBeGreaterThanOrEqual(0);
+      expect(parseFloat(block.bottom) + parseFloat(block.height)).toBeLessThanOrEqual(96 + 1e-9);
+    }
+  });
+
+  it('draws more meshes than its column has pixels as one bar with their count', () => {
+    const { column, total } = oneProcess(10_000);
+    const bar = column.querySelector<HTMLElement>('[data-meshes]')!;
+    expect(bar.dataset.meshes).toBe('10000');
+    expect(bar.style.height).toBe('96px');
+    expect(bar.textContent).toBe('10,000');
+    expect(column.title).toBe(
+      `Process 0: ${new Intl.NumberFormat('en-GB').format(total)} cells in 10000 meshes`,
     );
   });
 });

@@ -1,12 +1,27 @@
 // The cells of each MPI process as a column of its meshes, busiest process
-// full height, with the average marked.
+// full height, with the average marked; a process with more meshes than its
+// column has pixels is one bar labelled with its mesh count.
 import type { Allocation } from '../../../analyser';
 import { radius } from '../../kit/radius';
+import { stackMeshes } from './columnStack';
 import { allocationBalance, meshesByProcess, type MpiLayout } from './meshAllocation';
 
 const plotHeight = 96;
 const gap = 2;
 const cellsNumber = new Intl.NumberFormat('en-GB');
+
+// A block of a column, `bottom` px up from its foot.
+const blockStyle = (bottom: number, height: number, topRadius: number) =>
+  ({
+    position: 'absolute',
+    left: 0,
+    right: 0,
+    bottom,
+    height,
+    background: 'var(--teal)',
+    borderTopLeftRadius: topRadius,
+    borderTopRightRadius: topRadius,
+  }) as const;
 
 const plural = (count: number, word: string, ending: string) =>
   `${count} ${word}${count === 1 ? '' : ending}`;
@@ -44,6 +59,8 @@ export function AllocationChart({ allocation, meshCells, layout }: AllocationCha
         aria-label={label}
         style={{
           position: 'relative',
+          // the rule below the plot, not inside its height
+          boxSizing: 'content-box',
           height: plotHeight,
           display: 'flex',
           alignItems: 'flex-end',
@@ -53,6 +70,13 @@ export function AllocationChart({ allocation, meshCells, layout }: AllocationCha
       >
         {allocation.processes.map((process, index) => {
           const meshes = byProcess[index] ?? [];
+          const height = (process.total / busiest) * plotHeight;
+          const blocks = stackMeshes(
+            meshes.map((mesh) => meshCells[mesh]),
+            height,
+            gap,
+          );
+          const top = (position: number) => (position === meshes.length - 1 ? radius.small : 0);
           return (
             <div
               key={index}
@@ -62,31 +86,37 @@ export function AllocationChart({ allocation, meshCells, layout }: AllocationCha
                 'mesh',
                 'es',
               )}`}
-              style={{
-                flex: '1 1 0',
-                maxWidth: 48,
-                height: (process.total / busiest) * plotHeight,
-                display: 'flex',
-                flexDirection: 'column-reverse',
-                gap,
-              }}
+              style={{ flex: '1 1 0', maxWidth: 48, height, position: 'relative' }}
             >
-              {meshes.map((mesh, position) => (
+              {blocks === undefined ? (
                 <div
-                  key={mesh}
-                  data-mesh={mesh}
-                  title={`Mesh ${mesh + 1}: ${cellsNumber.format(meshCells[mesh])} cells (process ${index})`}
+                  data-meshes={meshes.length}
                   style={{
-                    flexGrow: meshCells[mesh],
-                    flexShrink: 1,
-                    flexBasis: 0,
-                    minHeight: 1,
-                    background: 'var(--teal)',
-                    borderTopLeftRadius: position === meshes.length - 1 ? radius.small : 0,
-                    borderTopRightRadius: position === meshes.length - 1 ? radius.small : 0,
+                    ...blockStyle(0, height, radius.small),
+                    display: 'flex',
+                    justifyContent: 'center',
+                    overflow: 'hidden',
+                    fontSize: 10,
+                    lineHeight: '14px',
+                    color: 'var(--bg)',
                   }}
-                />
-              ))}
+                >
+                  {height >= 14 && cellsNumber.format(meshes.length)}
+                </div>
+              ) : (
+                meshes.map((mesh, position) => (
+                  <div
+                    key={mesh}
+                    data-mesh={mesh}
+                    title={`Mesh ${mesh + 1}: ${cellsNumber.format(meshCells[mesh])} cells (process ${index})`}
+                    style={blockStyle(
+                      blocks[position].bottom,
+                      blocks[position].height,
+                      top(position),
+                    )}
+                  />
+                ))
+              )}
             </div>
           );
         })}
