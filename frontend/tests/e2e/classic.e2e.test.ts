@@ -27,6 +27,10 @@ import {
 } from './classicLayout';
 
 const artifacts = resolve(import.meta.dirname, '../../../test-artifacts');
+// How long a figure the page reads from the service after a sign-in may take
+// to show: on a loaded machine the sign-in, /me and the figure's own request
+// together can take longer than expect.poll's default second.
+const wait = { timeout: 20_000 };
 
 let service: RunningFakeService;
 let site: StaticSite;
@@ -479,7 +483,7 @@ describe('classic interface', () => {
     await page.goto(`${site.origin}/index.html`);
     const alice = `vaskor.${userNamed('alice').account_id}.${userNamed('alice').id}`;
     await page.locator(`[id="cred-selection-button-${alice}"]`).click();
-    await expect.poll(() => page.locator('#oustandingSpan').textContent()).toMatch(/\d/);
+    await expect.poll(() => page.locator('#oustandingSpan').textContent(), wait).toMatch(/\d/);
     const consoleSwitch = page.getByRole('button', { name: 'Switch to new console view' });
     await consoleSwitch.waitFor();
     await page.screenshot({ path: join(artifacts, `classic-console-switch-${size.width}.png`) });
