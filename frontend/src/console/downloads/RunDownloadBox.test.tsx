@@ -125,6 +125,22 @@ describe('RunDownloadBox', () => {
     });
   });
 
+  it('wraps an error that is one unbroken run of characters inside the box', async () => {
+    const account = testAccount();
+    await putLocalModel(await account.db(), desktopAdapter, 'LONG', '/models/long');
+    const error = 'e'.repeat(2000);
+    shell
+      .on('plugin:dialog|open', () => '/home/eng/long')
+      .on('download', () => {
+        throw error;
+      });
+    render(account.wrap(<RunDownloadBox chid="LONG" runId="r5" downloadable />));
+    fireEvent.click(await screen.findByText('Download to another directory…'));
+    const line = await screen.findByText(`Download failed: ${error}`);
+    // a line break may fall anywhere in it, or it runs past the box's edge
+    expect(line.style.overflowWrap).toBe('anywhere');
+  });
+
   it('names the folder a download goes into while it runs, then the copy as stored', async () => {
     const account = testAccount();
     const db = await account.db();

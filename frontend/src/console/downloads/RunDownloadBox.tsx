@@ -57,7 +57,13 @@ function ProgressBar({ entry }: { entry: DownloadEntry }) {
   );
 }
 
-const lineStyle = { fontFamily: 'var(--font-mono)', fontSize: 11, marginTop: 6 };
+// A line may break anywhere: an error text can be one long unbroken run.
+const lineStyle = {
+  fontFamily: 'var(--font-mono)',
+  fontSize: 11,
+  marginTop: 6,
+  overflowWrap: 'anywhere',
+} as const;
 
 const boxStyle = {
   maxWidth: 380,
