@@ -39,8 +39,8 @@ export function Meter({
   );
 }
 
-// The latest run closed without results: said beside the model, as it has
-// no running copy and adds nothing to storage.
+// The latest run closed without results: said in the place of the model's
+// running meter, as it has no running copy and adds nothing to storage.
 export function latestRunEnding(model: Model): string | undefined {
   const status = model.latestStatus;
   if (status === 'killed') return 'Last run killed, no results';
@@ -50,7 +50,11 @@ export function latestRunEnding(model: Model): string | undefined {
 
 function LatestRunEnding({ model }: { model: Model }) {
   const text = latestRunEnding(model);
-  return text === undefined ? null : <div className="run-ending">{text}</div>;
+  return text === undefined ? null : (
+    <div className="run-ending" title={text}>
+      {text}
+    </div>
+  );
 }
 
 // The entry's look is the stylesheet's, so that the current and the
@@ -112,8 +116,10 @@ function ModelEntry({
         <h4 className="model-label">{model.chid}</h4>
         <Meter progress={model.local?.progress} exists={model.hasLocal} phase="local" />
         <Meter progress={model.stored?.progress} exists={model.hasStored} phase="stored" />
-        <Meter progress={model.running?.progress} exists={model.hasRunning} phase="running" />
-        <LatestRunEnding model={model} />
+        <div className="running-slot">
+          <Meter progress={model.running?.progress} exists={model.hasRunning} phase="running" />
+          <LatestRunEnding model={model} />
+        </div>
       </div>
     </li>
   );
