@@ -46,7 +46,10 @@ beforeAll(async () => {
 
 afterAll(() => journey?.close());
 
-// A fresh tab on the classic page with local storage as given.
+// A fresh tab on the classic page with local storage as given. The classic
+// interface is loaded by the page's entry after the page itself has loaded, so
+// what it shows is waited for as long as locators wait (not expect.poll's one
+// second), which a loaded machine can take to draw it.
 async function startWith(local: Record<string, string>, visited: string[] = []): Promise<Page> {
   const page = await pageWithStorage(browser, site, local);
   page.on('framenavigated', (frame) => {
@@ -158,9 +161,7 @@ describe('the console page in Chromium against the fake service', () => {
     });
     await accountMenuEntry(page, '⇄ Switch to classic view');
     await page.waitForURL(`${site.origin}/index.html`);
-    await expect
-      .poll(() => page.getByRole('button', { name: 'Switch to new console view' }).isVisible())
-      .toBe(true);
+    await page.getByRole('button', { name: 'Switch to new console view' }).waitFor();
     expect(asked).toBe(false);
     // the classic page took the account; the console is no longer preferred
     expect(await keys(page)).toEqual({ preferred: null, active: null });
@@ -190,9 +191,7 @@ describe('the console page in Chromium against the fake service', () => {
     await accountMenuEntry(page, '⇄ Switch to classic view');
     await page.waitForURL(`${site.origin}/index.html`);
     expect(questions).toEqual([downloadRunningQuestion, downloadRunningQuestion]);
-    await expect
-      .poll(() => page.getByRole('button', { name: 'Switch to new console view' }).isVisible())
-      .toBe(true);
+    await page.getByRole('button', { name: 'Switch to new console view' }).waitFor();
     await page.close();
   });
 
@@ -223,11 +222,11 @@ describe('the console page in Chromium against the fake service', () => {
     const page = await openConsole();
     await accountMenuEntry(page, '↪ Log out');
     await page.waitForURL(`${site.origin}/index.html`);
-    await expect.poll(() => page.getByText('Select an account:').isVisible()).toBe(true);
+    await page.getByText('Select an account:').waitFor();
     expect(await keys(page)).toEqual({ preferred: null, active: null });
     // a restart shows the classic page
     await page.reload();
-    await expect.poll(() => page.getByText('Select an account:').isVisible()).toBe(true);
+    await page.getByText('Select an account:').waitFor();
     expect(page.url()).toBe(`${site.origin}/index.html`);
     await page.close();
   });
@@ -241,7 +240,7 @@ describe('the console page in Chromium against the fake service', () => {
       },
       seen,
     );
-    await expect.poll(() => page.getByText('Select an account:').isVisible()).toBe(true);
+    await page.getByText('Select an account:').waitFor();
     expect(page.url()).toBe(`${site.origin}/index.html`);
     expect(seen).toEqual(['/index.html', '/console.html', '/index.html']);
     expect(await keys(page)).toEqual({ preferred: null, active: null });
