@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import type { RunStatus } from '../../core/runStatus';
 import { buildTimeline, lifecycleStages, type RunEvent, type StageState } from './buildTimeline';
 
 function at(minute: number): string {
@@ -11,9 +12,9 @@ function events(...names: string[]): RunEvent[] {
 
 // The states of the sixteen stages as one line, a letter each:
 // d done, a active, s skipped, p pending.
-function states(list: RunEvent[]): string {
+function states(list: RunEvent[], status?: RunStatus): string {
   const letter: Record<StageState, string> = { done: 'd', active: 'a', skipped: 's', pending: 'p' };
-  return buildTimeline(list)
+  return buildTimeline(list, lifecycleStages, undefined, undefined, status)
     .map((entry) => letter[entry.state])
     .join('');
 }
@@ -76,6 +77,44 @@ describe('buildTimeline', () => {
     ['unknown events are ignored', events('created', 'heartbeat', 'paused'), 'appppppppppppppp'],
   ])('%s', (_name, list, expected) => {
     expect(states(list)).toBe(expected);
+  });
+
+  // A run that closed without results has ended where its events stop: no
+  // stage is under way and none is still to come.
+  it.each<[string, RunStatus, RunEvent[], string]>([
+    [
+      'a run that stopped without results',
+      'noResults',
+      events('created', 'queued', 'started', 'stopped'),
+      'dsssdddsssssssss',
+    ],
+    [
+      'a killed run',
+      'killed',
+      events('created', 'queued', 'started', 'killed', 'stopped'),
+      'dsssdddsssssssss',
+    ],
+    [
+      'a run killed in the queue',
+      'killed',
+      events('created', 'queued', 'killed'),
+      'dsssdsssssssssss',
+    ],
+    [
+      'an archived run without results',
+      'noResults',
+      events('created', 'started', 'stopped', 'archive'),
+      'dssssddssddsssss',
+    ],
+    [
+      'a complete run',
+      'complete',
+      events('created', 'started', 'stopped', 'storage_started'),
+      'dssssddapppppppp',
+    ],
+    ['a running run', 'running', events('created', 'started'), 'dssssapppppppppp'],
+  ])('%s', (_name, status, list, expected) => {
+    expect(states(list, status)).toBe(expected);
   });
 
   it('gives stages sharing an event the same start, the earlier done', () => {

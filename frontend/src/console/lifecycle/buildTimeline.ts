@@ -152,6 +152,9 @@ export function timelineOfReached(
   status?: RunStatus,
 ): TimelineEntry[] {
   const endedBlurb = status === undefined ? undefined : endedWithoutResultsBlurbs[status];
+  // A run that closed without results has ended: no stage of it is under
+  // way, and the stages it did not reach are not to come.
+  const ended = endedBlurb !== undefined;
   const stopped = reached.has('stopped');
   const starts = stages.map((stage) => {
     const name = stageEvents[stage.id];
@@ -166,8 +169,8 @@ export function timelineOfReached(
     const timeEnd = next?.time;
     const last = i === stages.length - 1;
     let state: StageState;
-    if (start === undefined) state = next !== undefined ? 'skipped' : 'pending';
-    else state = last || next !== undefined ? 'done' : 'active';
+    if (start === undefined) state = ended || next !== undefined ? 'skipped' : 'pending';
+    else state = ended || last || next !== undefined ? 'done' : 'active';
     const entry: TimelineEntry = { ...stage, state, sub: [] };
     if (stage.id === 'complete' && endedBlurb !== undefined) entry.blurb = endedBlurb;
     if (timeStart !== undefined) entry.timeStart = timeStart;

@@ -1,6 +1,7 @@
 // The Files view: the latest snapshot's files beside a preview of the chosen
 // one (lines of text, or a table for CSV).
 import { useDeferredValue, useMemo, type CSSProperties } from 'react';
+import type { RunStatus } from '../../../core/runStatus';
 import { LoadingLine } from './Placeholders';
 import { ResizeBar, useStoredWidth } from './ResizeBar';
 import { csvPreview, maxPreviewRows } from './csv';
@@ -11,6 +12,7 @@ export interface FilesViewProps {
   api: DetailsApi;
   runId: string;
   chid: string;
+  status: RunStatus | undefined;
   // The file name chosen last, kept across runs.
   chosen: string | undefined;
   onChoose: (name: string) => void;
@@ -23,9 +25,17 @@ function markColour(name: string): string {
   return 'var(--ink-mute)';
 }
 
+// Why a run has no files to show: a run that closed without results will not
+// get any.
+const noFilesTexts: Partial<Record<RunStatus, string>> = {
+  killed: 'This run was killed before it stored any results.',
+  noResults: 'This run ended without storing any results.',
+};
+const noFilesYet = 'Files appear here once results have synced to storage.';
+
 const mono: CSSProperties = { fontFamily: 'var(--font-mono)', fontSize: 12 };
 
-export function FilesView({ api, runId, chid, chosen, onChoose }: FilesViewProps) {
+export function FilesView({ api, runId, chid, status, chosen, onChoose }: FilesViewProps) {
   const files = useSnapshotFiles(api, runId, true);
   const [width, setWidth] = useStoredWidth('files-panel-width', 280, 180, 520);
   if (files === undefined) return <LoadingLine text="Loading simulation…" />;
@@ -62,7 +72,7 @@ export function FilesView({ api, runId, chid, chosen, onChoose }: FilesViewProps
           {name === undefined || files.snapshotId === undefined ? (
             <EmptyState
               title="No files available"
-              text="Files appear here once results have synced to storage."
+              text={(status === undefined ? undefined : noFilesTexts[status]) ?? noFilesYet}
             />
           ) : fileKind(name) === 'bin' ? (
             <EmptyState title="Binary file" text="No preview available" />

@@ -8,6 +8,7 @@ import { freshAccountId, wireProject, wireRun } from '../../../../tests/support/
 import { layOutLists } from '../../../../tests/support/listLayout';
 import { AuthContext, type AuthContextValue } from '../../data/AuthProvider';
 import { lifecycleStages } from '../../lifecycle/buildTimeline';
+import { dateTime } from '../../kit/format';
 import { SimulationWorkspace } from './SimulationWorkspace';
 
 // The simulation list draws only the rows it can show.
@@ -241,29 +242,47 @@ describe('SimulationWorkspace run state', () => {
       ['created', 'started', 'stopped'],
       'No results',
       'Ended without results',
+      (when: string) => `Ended on ${when} without results`,
+      'This run ended without storing any results.',
     ],
     [
       'killed',
       ['created', 'started', 'killed', 'stopped'],
       'Killed',
       'Killed: no results were stored',
+      (when: string) => `Killed on ${when}; no results were stored`,
+      'This run was killed before it stored any results.',
     ],
-  ])('a run that closed without results (%s) is not complete', async (_, names, label, blurb) => {
-    const closed = ['r1', 'r2'].map(
-      (id) =>
-        new RunRecord(
-          wireRun(account, id, 1_700_000_000_000, { close_time: '2026-06-10T11:00:00Z' }),
-        ),
-    );
-    renderWorkspace({ shown: closed, events: () => names.map(at) });
-    await stageLine('Stage Cleanup');
-    // The page may show the events it held for the run before, until the
-    // service's answer comes.
-    await vi.waitFor(() => expect(badge()).toBe(label));
-    expect(rowBadge('chid_r1')).toContain(label);
-    expect(screen.queryByText('Model run has completed')).toBeNull();
-    expect(screen.getByText(blurb)).toBeTruthy();
-  });
+  ])(
+    'a run that closed without results (%s) is not complete and has ended',
+    async (_, names, label, blurb, line, noFiles) => {
+      const closeTime = '2026-06-10T11:00:00Z';
+      const closed = ['r1', 'r2'].map(
+        (id) => new RunRecord(wireRun(account, id, 1_700_000_000_000, { close_time: closeTime })),
+      );
+      renderWorkspace({ shown: closed, events: () => names.map(at) });
+      // The page may show the events it held for the run before, until the
+      // service's answer comes.
+      await vi.waitFor(() => expect(badge()).toBe(label));
+      expect(rowBadge('chid_r1')).toContain(label);
+      expect(screen.queryByText('Model run has completed')).toBeNull();
+      // It tells when it ended, not how long a stage has been under way.
+      const ended = await stageLine(line(dateTime(new Date(closeTime))));
+      expect(screen.getByText(blurb)).toBeTruthy();
+      expect(ended.textContent).not.toContain('ago');
+      const rows = document.querySelectorAll('.sim-timeline-grid [data-stage]');
+      const stateOf = (id: string) =>
+        [...rows].find((row) => row.getAttribute('data-stage') === id)?.getAttribute('data-state');
+      expect(stateOf('complete')).toBe('done');
+      const states = [...rows].map((row) => row.getAttribute('data-state'));
+      expect(states).not.toContain('active');
+      expect(states).not.toContain('pending');
+      // Its Files view does not promise results to come.
+      fireEvent.click(button('Files'));
+      await screen.findByText(noFiles);
+      expect(screen.queryByText(/once results have synced/)).toBeNull();
+    },
+  );
 
   it.each([
     [

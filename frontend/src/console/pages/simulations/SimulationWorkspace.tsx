@@ -346,7 +346,15 @@ interface RunDetailProps {
   onChooseFile: (name: string) => void;
 }
 
-function stageLine(timeline: TimelineEntry[]): string {
+// A run that closed without results: how it ended and when.
+const endedLines: Partial<Record<RunStatus, (when: string) => string>> = {
+  killed: (when) => `Killed on ${when}; no results were stored`,
+  noResults: (when) => `Ended on ${when} without results`,
+};
+
+function stageLine(timeline: TimelineEntry[], run: RunRecord | undefined, status?: RunStatus) {
+  const ended = status === undefined ? undefined : endedLines[status];
+  if (ended !== undefined && run?.closeTime !== undefined) return ended(dateTime(run.closeTime));
   const active = timeline.find((stage) => stage.state === 'active');
   let text = `Stage ${active?.label ?? '—'}`;
   if (active?.timeStart !== undefined) {
@@ -395,7 +403,7 @@ function RunDetail(props: RunDetailProps) {
           <div style={{ color: 'var(--ink-soft)', marginTop: 2 }}>{run.title}</div>
         ) : null}
         <div data-stage-line="" style={{ fontSize: 12, color: 'var(--ink-soft)', minHeight: 16 }}>
-          {known ? stageLine(timeline) : ''}
+          {known ? stageLine(timeline, run, status) : ''}
         </div>
         {notice !== undefined && <div style={{ fontSize: 12, color: 'var(--teal)' }}>{notice}</div>}
       </div>
@@ -471,6 +479,7 @@ function RunDetail(props: RunDetailProps) {
           api={api}
           runId={run.runId}
           chid={run.chid}
+          status={status}
           chosen={props.chosenFile}
           onChoose={props.onChooseFile}
         />
