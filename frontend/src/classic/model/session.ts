@@ -94,6 +94,8 @@ export class Session {
   readonly uploadPollMs: number;
   unauthorized = false;
   readonly unauthorizedChanged: Emitter<Session>;
+  // The service answers again after it could not be reached.
+  readonly answeredAgain: Emitter<Session>;
   outstanding: string | undefined = undefined;
   readonly #stopRetry: () => void;
 
@@ -112,6 +114,7 @@ export class Session {
     this.mList = new ModelList(this);
     this.tList = new TransactionList();
     this.unauthorizedChanged = new Emitter<Session>(this);
+    this.answeredAgain = new Emitter<Session>(this);
     this.apiClient = new SessionApiClient(config, this.apiBase, () => {
       if (this.unauthorized) return;
       this.unauthorized = true;
@@ -136,8 +139,10 @@ export class Session {
   }
 
   // The service answers again after it could not be reached: the runs are
-  // fetched, and the model list read again, as after a background refresh.
+  // fetched, and the model list read again, as after a background refresh;
+  // the pages read their own figures again on answeredAgain.
   #answeredAgain(): void {
+    this.answeredAgain.notify();
     this.mList
       .syncDb()
       .catch((error: unknown) => console.error('the synchronisation failed', error))

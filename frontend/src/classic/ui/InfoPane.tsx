@@ -112,6 +112,9 @@ export function InfoPane({
   onRelogin,
 }: InfoPaneProps) {
   useEmitter(session.unauthorizedChanged);
+  // The figures read from the service are read again once it answers after
+  // it could not be reached.
+  const answeredAgain = useEmitter(session.answeredAgain);
   const { reach, failure } = useServiceReach(session.apiClient);
   const [version, setVersion] = useState<{ session: Session; check: VersionCheck }>();
   const [logos, setLogos] = useState<{ session: Session; logos: Logos }>();
@@ -144,7 +147,7 @@ export function InfoPane({
     return () => {
       live = false;
     };
-  }, [session]);
+  }, [session, answeredAgain]);
 
   // The usage reads every cached run: it waits for the session's first
   // synchronisation, which reads them too and brings them up to date.
