@@ -10,9 +10,11 @@ import {
 } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { FakeRunService, wireProject } from '../../../tests/support/fakeRunService';
+import { FakeRunService, wireProject, wireRun } from '../../../tests/support/fakeRunService';
 import type { WorkspaceTab } from '../../core/workspaceTabs';
 import { AuthProvider } from '../data/AuthProvider';
+import { storeRuns, writeRunsLastSync, writeRunsSyncedAt } from '../data/cache';
+import { saveSignedInUser } from '../data/savedUser';
 import { consoleSiteUrl } from '../data/serviceAddresses';
 import { ConsoleApp } from './ConsoleApp';
 import { lastWorkspaceKey } from './layoutKeys';
@@ -294,6 +296,43 @@ describe('tabs', () => {
 });
 
 describe('status bar', () => {
+  it.each([
+    ['no sync is known', undefined, 'Last sync: —'],
+    ['an earlier session synced', 2 * 60 * 60000, 'Last sync: 2 hr ago'],
+  ])(
+    'started while the service cannot be reached where %s, tells that and keeps it through failed syncs',
+    async (_, syncedAgo, said) => {
+      const { service } = consoleService();
+      const acct = service.accountId;
+      await saveSignedInUser({ id: 'u1', org: { account_id: acct } });
+      // The cache holds a run that changed seconds ago, so its incremental
+      // mark is recent whatever the time of the last good sync.
+      const changed = Date.now() - 10_000;
+      await storeRuns(acct, [wireRun(acct, 'r9', changed)]);
+      await writeRunsLastSync(acct, changed);
+      if (syncedAgo !== undefined) await writeRunsSyncedAt(acct, Date.now() - syncedAgo);
+      service.intercept = () => Promise.reject(new TypeError('Failed to fetch'));
+      render(
+        <MemoryRouter initialEntries={['/dashboard']}>
+          <AuthProvider api={service.api} accountId={acct}>
+            <ConsoleApp />
+          </AuthProvider>
+        </MemoryRouter>,
+      );
+      const bar = await screen.findByRole('contentinfo');
+      const runSyncFailures = () =>
+        vi.mocked(console.error).mock.calls.filter((call) => call[0] === 'Failed to sync runs')
+          .length;
+      await waitFor(() => expect(runSyncFailures()).toBeGreaterThan(0));
+      await waitFor(() => expect(bar.textContent).toContain(said));
+      await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Sync now' })));
+      await waitFor(() => expect(within(bar).getByRole('status').textContent).toBe('Sync failed'));
+      expect(runSyncFailures()).toBeGreaterThan(1);
+      expect(bar.textContent).toContain(said);
+      expect(bar.textContent).not.toContain('just now');
+    },
+  );
+
   it('shows the resources of the runs that hold a machine, the spend rate and the outstanding bill', async () => {
     const { service } = consoleService();
     // r1 (8 cores) is still queued and r2 closed: only this one holds a machine.
