@@ -48,6 +48,8 @@ declare module '*/fake-service/src/service.mjs' {
         simulations: { chid: string; membership?: string }[];
       }[];
       invoices: { number: string; created: string; total: [string, number]; paid: boolean }[];
+      // The organisation's coupon credit: currency and cents.
+      coupons: [string, number];
       msProfile: { enabled: boolean };
       // The client version below which the pages ask for an update.
       minClientVersion: string;
