@@ -155,9 +155,11 @@ describe('the console when the service goes away', () => {
       page.evaluate(() => (window as { rawAnswerSeen?: string | null }).rawAnswerSeen);
 
     // Away: the sync fails, and five minutes on the bar says when the last
-    // good one was, not that one has just been made.
+    // good one was, not that one has just been made. A sync under way when the
+    // service went can still end well seconds later: twenty seconds more keep
+    // that one five minutes back too.
     await service.outage.goAway();
-    await page.clock.setFixedTime(Date.now() + 5 * 60_000);
+    await page.clock.setFixedTime(Date.now() + 5 * 60_000 + 20_000);
     await syncNow(page);
     await expect.poll(() => statusBar(page).textContent()).toContain('Last sync: 5 min ago');
     await page.screenshot({ path: join(artifacts, 'console-service-away.png') });
