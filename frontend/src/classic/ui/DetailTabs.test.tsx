@@ -37,6 +37,32 @@ describe('TextTab', () => {
   });
 });
 
+describe('nothing to show', () => {
+  const session = { apiClient: { data: vi.fn(), runData: vi.fn() } } as unknown as Session;
+  const model = { chid: 'room', getRep: () => undefined } as unknown as Model;
+  it.each([
+    [
+      'no model',
+      undefined,
+      undefined,
+      'No model selected. Please select a model from the list on the left.',
+    ],
+    [
+      'a model but no representation',
+      model,
+      'none' as const,
+      'No representation selected. Please select from Local, Storage, or Running below.',
+    ],
+  ])('with %s, every tab says so', async (_, shown, representation, text) => {
+    render(<TextTab model={shown} representation={representation} fileKey="inputFile" />);
+    expect(await screen.findByText(text)).toBeTruthy();
+    cleanup();
+    render(<ChartsTab session={session} model={shown} representation={representation} />);
+    expect(screen.getByText(text)).toBeTruthy();
+    expect(session.apiClient.data).not.toHaveBeenCalled();
+  });
+});
+
 describe('a representation the model does not have', () => {
   // a model with a stored copy only, as the running one has gone since it
   // was chosen

@@ -17,7 +17,7 @@ const LogChart = lazy(() => import('./Charts').then((m) => ({ default: m.LogChar
 
 export const noModelText = 'No model selected. Please select a model from the list on the left.';
 export const noRepText =
-  'No repesentation selected. Please select from Local, Storage, or Running below.';
+  'No representation selected. Please select from Local, Storage, or Running below.';
 
 export type FileKey = 'inputFile' | 'errFile' | 'outFile';
 
