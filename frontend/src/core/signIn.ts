@@ -1,6 +1,7 @@
 // The two browser sign-ins, run by the shell and answered as a SignInResult.
 import { ApiClient } from './apiClient';
 import { CredentialSet, type VaskorCredential } from './credentials';
+import { isUnreachable } from './serviceReach';
 import { invoke, listen } from './shell';
 import { BearerTokenProvider } from './tokenProviders';
 
@@ -58,10 +59,19 @@ export function accountDescription(
   return Object.keys(description).length > 0 ? description : undefined;
 }
 
+// Why a sign-in whose user could not be read was not kept, with the
+// failure's own text for the technical detail.
+export function userUnreadText(failure: unknown): string {
+  const detail = (failure instanceof Error ? failure.message : String(failure)).replace(/\.$/, '');
+  return isUnreachable(failure)
+    ? `Cannot reach Vaskor to finish signing in (${detail}). No account was added.`
+    : `Vaskor did not say who signed in (${detail}). No account was added.`;
+}
+
 // The shell's answer carries only the token; the account it belongs to is
 // asked of the service so that each account gets its own identifier and
-// database, and who it is is kept with it. When the service cannot tell, the
-// credential stays without either.
+// database, and who it is is kept with it. A sign-in whose user cannot be
+// read is no account: it fails with `userUnreadText`.
 async function withAccount(credential: VaskorCredential): Promise<VaskorCredential> {
   if (credential.account_id !== undefined) return credential;
   try {
@@ -71,13 +81,14 @@ async function withAccount(credential: VaskorCredential): Promise<VaskorCredenti
     return userOrgInfo === undefined
       ? { ...credential, account_id: accountId }
       : { ...credential, account_id: accountId, userOrgInfo };
-  } catch (error) {
-    console.warn('could not find the account of the new sign-in', error);
-    return credential;
+  } catch (failure) {
+    console.warn('could not find the account of the new sign-in', failure);
+    throw new Error(userUnreadText(failure), { cause: failure });
   }
 }
 
-// A token the service has just issued, as a saved sign-in of its account.
+// A token the service has just issued, as a saved sign-in of its account;
+// throws when the service cannot tell whose it is.
 export async function tokenSignIn(token: string): Promise<CredentialSet> {
   return new CredentialSet(await withAccount({ type: 'vaskor', token }));
 }
@@ -91,7 +102,14 @@ export async function signInWith(
   try {
     const result = await invokeSignIn(command);
     if (!result.success) return result;
-    return { success: true, data: new CredentialSet(await withAccount(result.data)) };
+    let credential: VaskorCredential;
+    try {
+      credential = await withAccount(result.data);
+    } catch (failure) {
+      const message = failure instanceof Error ? failure.message : String(failure);
+      return { success: false, error: { code: 'UserUnread', message } };
+    }
+    return { success: true, data: new CredentialSet(credential) };
   } finally {
     unlisten();
   }

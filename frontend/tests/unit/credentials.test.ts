@@ -9,7 +9,12 @@ import {
 } from '../../src/core/credentials';
 import { legacyMicrosoftAccountsKey } from '../../src/core/legacyMicrosoftAccounts';
 import { setShellBridge } from '../../src/core/shell';
-import { accountDescription, signInWithMicrosoft, signInWithPassword } from '../../src/core/signIn';
+import {
+  accountDescription,
+  signInWithMicrosoft,
+  signInWithPassword,
+  tokenSignIn,
+} from '../../src/core/signIn';
 import {
   BearerTokenProvider,
   KeyPairTokenProvider,
@@ -324,16 +329,55 @@ describe('browser sign-ins', () => {
     expect(accountDescription(me)).toEqual(description);
   });
 
-  it('keeps the credential without an account when the service cannot tell', async () => {
+  // A body that streams blanks after its opening for as long as it is read.
+  function endlessMe(): Response {
+    const blanks = new Uint8Array(1024 * 1024).fill(0x20);
+    let opened = false;
+    const body = new ReadableStream<Uint8Array>({
+      pull(controller) {
+        controller.enqueue(opened ? blanks : new TextEncoder().encode('{"data": '));
+        opened = true;
+      },
+    });
+    return new Response(body, { status: 200 });
+  }
+
+  it.each([
+    [
+      'an answer that never ends',
+      async () => endlessMe(),
+      "Cannot reach Vaskor to finish signing in (Vaskor's answer is larger than 32 MiB; it was not read). No account was added.",
+    ],
+    [
+      'no answer',
+      async () => {
+        throw new TypeError('Failed to fetch');
+      },
+      'Cannot reach Vaskor to finish signing in (Failed to fetch). No account was added.',
+    ],
+    [
+      "the service's own failure",
+      async () => new Response('{"errors": [{"code": "UnknownStdError"}]}', { status: 500 }),
+      'Cannot reach Vaskor to finish signing in (UnknownStdError). No account was added.',
+    ],
+    [
+      'a user without an account',
+      async () => new Response('{"data": {"name": "Ada"}}', { status: 200 }),
+      'Vaskor did not say who signed in (no account id). No account was added.',
+    ],
+  ])('fails a sign-in whose user cannot be read (%s)', async (_, answer, message) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    fakeFetch(() => ({ status: 500, body: { errors: [{ code: 'UnknownStdError' }] } }));
+    vi.stubGlobal('fetch', vi.fn(answer));
     shell.on('vk_login', () => ({
       success: true,
-      data: { type: 'vaskor', token: 'opaque' },
+      data: { type: 'vaskor', token: withSubject },
       error: null,
     }));
-    const result = await signInWithMicrosoft();
-    expect(result.success && result.data.credentials).toEqual({ type: 'vaskor', token: 'opaque' });
+    expect(await signInWithMicrosoft()).toEqual({
+      success: false,
+      error: { code: 'UserUnread', message },
+    });
+    await expect(tokenSignIn(withSubject)).rejects.toThrow(message);
   });
 
   it.each([

@@ -121,6 +121,36 @@ describe('AccountChooser', () => {
   });
 });
 
+describe('adding an account whose user cannot be read', () => {
+  it('shows why, and adds no account', async () => {
+    const alice = vaskorSet('40718825', 'alice');
+    storeWith(alice);
+    const before = localStorage.getItem('VaskorCredentials');
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response('down', { status: 503, statusText: 'Service Unavailable' })),
+    );
+    shell.on('vk_password_login', () => ({
+      success: true,
+      data: { token: unsignedJwt({ sub: 'chen' }) },
+    }));
+    render(<AccountChooser open setOpen={() => {}} notice={undefined} onSelect={() => {}} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Add another Account' }));
+    fireEvent.click(
+      await screen.findByRole('button', { name: 'Sign in with username and password' }),
+    );
+    await waitFor(() =>
+      expect(screen.getAllByRole('alert').map((a) => a.textContent)).toContain(
+        'Cannot reach Vaskor to finish signing in (503: Service Unavailable: down). No account was added.',
+      ),
+    );
+    expect(localStorage.getItem('VaskorCredentials')).toBe(before);
+    expect([...document.querySelectorAll('.cred-selection-button')].map((row) => row.id)).toEqual([
+      `cred-selection-button-${alice.id}`,
+    ]);
+  });
+});
+
 describe('an account whose sign-in expired', () => {
   it('is shown in the chooser as who signed in, not as an unknown user', async () => {
     const token = unsignedJwt({ sub: 'alice' });

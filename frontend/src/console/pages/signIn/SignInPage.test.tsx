@@ -356,6 +356,48 @@ describe('SignInPage in the program', () => {
   );
 
   it.each([
+    [
+      'Microsoft',
+      () => fireEvent.click(screen.getByRole('button', { name: 'Sign in with Microsoft' })),
+    ],
+    [
+      'the password',
+      () => {
+        fill('01234567', 'alice', 'secret');
+        fireEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+      },
+    ],
+  ])(
+    'a sign-in with %s whose user cannot be read fails and leaves the saved sign-ins as they were',
+    async (_c, signIn) => {
+      const before = JSON.stringify({
+        'vaskor.99999999': { type: 'vaskor', account_id: '99999999', token: 'other' },
+      });
+      localStorage.setItem('VaskorCredentials', before);
+      const jwt = unsignedJwt({ sub: 'u-7' });
+      shell.on('vk_login', () => ({ success: true, data: { token: jwt } }));
+      vi.stubGlobal(
+        'fetch',
+        vi.fn((url: string | URL) =>
+          String(url) === passwordExchange
+            ? Promise.resolve(Response.json({ jwt }))
+            : Promise.reject(new TypeError('Failed to fetch')),
+        ),
+      );
+      vi.spyOn(console, 'error').mockImplementation(() => {});
+      vi.spyOn(console, 'warn').mockImplementation(() => {});
+      const assign = vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
+      showInProgram();
+      signIn();
+      expect((await screen.findByRole('alert')).textContent).toBe(
+        'Cannot reach Vaskor to finish signing in (Failed to fetch). No account was added.',
+      );
+      expect(assign).not.toHaveBeenCalled();
+      expect(localStorage.getItem('VaskorCredentials')).toBe(before);
+    },
+  );
+
+  it.each([
     ['the same user: it replaces the expired sign-in', 'vaskor.01234567', ['vaskor.01234567.u-7']],
     [
       'another account: both are kept',
