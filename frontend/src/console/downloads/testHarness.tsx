@@ -2,7 +2,7 @@
 // desktop adapter over a stand-in shell, and the account's cache.
 import { unwrap } from 'idb';
 import { afterEach, beforeEach } from 'vitest';
-import { cleanup, configure } from '@testing-library/react';
+import { cleanup } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { desktopAdapter } from '../../core/desktopAdapter';
 import type { ApiClient } from '../../core/apiClient';
@@ -12,9 +12,6 @@ import { DesktopAdapterContext } from '../kit/desktopAdapterContext';
 import { dismissDownload, listDownloads } from '../../core/downloadManager';
 import { setShellBridge } from '../../core/shell';
 import { FakeShell } from '../../../tests/support/fakeShell';
-
-// The cache and the stand-in shell answer slowly on a busy machine.
-configure({ asyncUtilTimeout: 10000 });
 
 let accounts = 0;
 

@@ -1,13 +1,4 @@
-import {
-  act,
-  cleanup,
-  configure,
-  fireEvent,
-  render,
-  screen,
-  waitFor,
-  within,
-} from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeRunService, wireProject, wireRun } from '../../../tests/support/fakeRunService';
@@ -21,10 +12,6 @@ import { lastWorkspaceKey } from './layoutKeys';
 
 // Rendering the frame with its providers is slow on a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
-
-// Each view loads the user, the tabs, the projects and the workspaces first;
-// on a busy machine that takes longer than the default second.
-configure({ asyncUtilTimeout: 10000 });
 
 const json = (value: unknown, status = 200) =>
   new Response(JSON.stringify(value), {
