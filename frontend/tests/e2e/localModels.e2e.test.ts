@@ -2,8 +2,11 @@
 // Chromium against the fake service: the timeline follows a run that the
 // service moves through its stages; the console page, with a page-side
 // stand-in for the shell, adds a local model, opens it in Smokeview, follows
-// a run download to its end and forgets a model. Screenshots go to
-// test-artifacts/lifecycle-timeline-*.png and local-models-page.png.
+// a run download to its end and forgets a model, and keeps a failed
+// download's long path inside the page's line and the run's download box.
+// Screenshots go to test-artifacts/lifecycle-timeline-*.png,
+// local-models-page.png, local-models-download-failed.png and
+// download-box-failed.png.
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -215,6 +218,33 @@ describe('the Local models page', () => {
     );
   }
 
+  // Starts a download of the run through the console's download manager,
+  // into `dir` as the folder dialog answers.
+  function startDownload(page: Page, run: { run_id: string; chid: string }, dir: string) {
+    return page.evaluate(
+      async ({ account, runId, chid, dir }) => {
+        const w = window as unknown as Record<string, unknown>;
+        w.__nextPick = dir;
+        const start = w.startManagedDownload as (
+          a: string,
+          r: string,
+          c: string,
+        ) => Promise<boolean>;
+        await start(account, runId, chid);
+      },
+      { account: service.state.org.account_id, runId: run.run_id, chid: run.chid, dir },
+    );
+  }
+
+  function untilDownloads(page: Page, count: number) {
+    return page.waitForFunction(
+      (n) =>
+        ((window as unknown as Record<string, unknown>).__downloadCount as () => number)() === n,
+      count,
+      wait,
+    );
+  }
+
   it('adds a model, opens it, follows a download to its end and forgets a model', async () => {
     const page = await openLocal();
     await page
@@ -247,27 +277,10 @@ describe('the Local models page', () => {
 
     const run = service.state.runs.find((r) => r.snapshots.length > 0);
     if (!run) throw new Error('no stored run');
-    await page.evaluate(
-      async ({ account, runId, chid }) => {
-        const w = window as unknown as Record<string, unknown>;
-        w.__nextPick = `/downloads/${chid}`;
-        const start = w.startManagedDownload as (
-          a: string,
-          r: string,
-          c: string,
-        ) => Promise<boolean>;
-        await start(account, runId, chid);
-      },
-      { account: service.state.org.account_id, runId: run.run_id, chid: run.chid },
-    );
+    await startDownload(page, run, `/downloads/${run.chid}`);
     const line = page.locator(`[data-download="${run.chid}"]`);
     await line.getByText(`Starting… → /downloads/${run.chid}`).waitFor(wait);
-    await page.waitForFunction(
-      () =>
-        ((window as unknown as Record<string, unknown>).__downloadCount as () => number)() === 1,
-      undefined,
-      wait,
-    );
+    await untilDownloads(page, 1);
     await page.evaluate(() =>
       (
         (window as unknown as Record<string, unknown>).__emitProgress as (
@@ -294,6 +307,71 @@ describe('the Local models page', () => {
     await page.getByRole('alertdialog').getByRole('button', { name: 'Forget model' }).click();
     await ward.waitFor({ state: 'detached', ...wait });
     expect(await page.locator('tr[data-chid]').count()).toBe(1);
+    await page.close();
+  });
+
+  it("keeps a failed download's long path within its line and the run's download box", async () => {
+    const page = await openLocal();
+    const run = [...service.state.runs]
+      .reverse()
+      .find((r) => r.snapshots.length > 0 && r.close_ms !== undefined);
+    if (!run) throw new Error('no stored run');
+    // A partial file planted as a link, in a folder whose name is longer
+    // than the page is wide: no room to break it but anywhere.
+    const folder = `/srv/projects/${'Lecture_Theatre_Smoke_Control_Revision_C_'.repeat(5)}${run.chid}`;
+    const error = `${folder}/.vaskor/${run.run_id}/snap_01M9E1G1789EJZ9KE4QNVMXG9V.part is a symbolic link, which a download does not follow`;
+    await startDownload(page, run, folder);
+    await untilDownloads(page, 1);
+    await page.evaluate(
+      (text) =>
+        ((window as unknown as Record<string, unknown>).__endDownload as (e: string) => void)(text),
+      error,
+    );
+
+    // The text of the element holding `text` that lies outside `box`, by the
+    // rectangles of its characters as drawn.
+    const outside = (box: string, text: string) =>
+      page.evaluate(
+        ({ box, text }) => {
+          const frame = document.querySelector(box)!.getBoundingClientRect();
+          const walker = document.createTreeWalker(
+            document.querySelector(box)!,
+            NodeFilter.SHOW_TEXT,
+          );
+          const out: string[] = [];
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            if (!text.includes(node.textContent!) && !node.textContent!.includes(text)) continue;
+            for (let i = 0; i < node.textContent!.length; i++) {
+              const range = document.createRange();
+              range.setStart(node, i);
+              range.setEnd(node, i + 1);
+              const r = range.getBoundingClientRect();
+              if (r.width === 0) continue;
+              if (r.left < frame.left - 0.5 || r.right > frame.right + 0.5)
+                out.push(node.textContent![i]);
+            }
+          }
+          return out.join('');
+        },
+        { box, text },
+      );
+
+    const line = `[data-download="${run.chid}"]`;
+    await page.locator(line).getByText(error).waitFor(wait);
+    await page.screenshot({ path: join(artifacts, 'local-models-download-failed.png') });
+    expect(await outside(line, error)).toBe('');
+
+    // The run's own page, in the same console (the download list lives in
+    // the page), shows the failure in its download box.
+    const project = service.state.projects.find((p) => p.number === run.project_number)!;
+    await page.evaluate(
+      (hash) => (location.hash = hash),
+      `#/workspace/${project.id}/${run.run_id}`,
+    );
+    const box = '[data-run-download-box]';
+    await page.locator(box).getByText(`Download failed: ${error}`).waitFor(wait);
+    await page.locator(box).screenshot({ path: join(artifacts, 'download-box-failed.png') });
+    expect(await outside(box, error)).toBe('');
     await page.close();
   });
 });

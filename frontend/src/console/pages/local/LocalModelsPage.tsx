@@ -77,7 +77,10 @@ function DownloadLine({ entry, busy }: { entry: DownloadEntry; busy: boolean }) 
       style={{ display: 'flex', alignItems: 'center', gap: 12, padding: '6px 0', ...mono }}
     >
       <strong>{entry.chid}</strong>
-      <span style={{ flex: 1, minWidth: 0, color: 'var(--ink-soft)' }}>{state}</span>
+      {/* breaks anywhere: a path in an error can be longer than the line */}
+      <span style={{ flex: 1, minWidth: 0, color: 'var(--ink-soft)', overflowWrap: 'anywhere' }}>
+        {state}
+      </span>
       {entry.status !== 'running' && (
         <Button
           variant="ghost"
