@@ -2,6 +2,7 @@
 import { decodeJwt } from 'jose';
 import { CredentialSet, type PasswordCredential } from './credentials';
 import {
+  hasLegacyMicrosoftAccounts,
   readLegacyMicrosoftAccounts,
   writeLegacyMicrosoftAccounts,
 } from './legacyMicrosoftAccounts';
@@ -126,4 +127,15 @@ export class CredentialStore {
     this.store();
     this.addAccount(set);
   }
+}
+
+// Whether sign-ins of an earlier version are left that this one no longer
+// takes: Microsoft sign-ins (dropped when read, a record of each kept for
+// its local models) or saved password and key sign-ins. This version saves
+// the service's tokens only.
+export function hasEarlierSignIns(store: CredentialStore): boolean {
+  return (
+    hasLegacyMicrosoftAccounts() ||
+    Object.values(store.credlist).some((set) => set.type !== 'vaskor')
+  );
 }

@@ -13,7 +13,7 @@ import { useEffect, useState } from 'react';
 import { apiBaseUrl } from '../../core/apiBase';
 import { ApiClient } from '../../core/apiClient';
 import { tokenProviderFor, type CredentialSet } from '../../core/credentials';
-import { CredentialStore } from '../../core/credentialStore';
+import { CredentialStore, hasEarlierSignIns } from '../../core/credentialStore';
 import type { SignInResult } from '../../core/signIn';
 import { AddAccountDialog } from './AddAccountDialog';
 import { ClassicButton } from './ClassicButton';
@@ -181,6 +181,7 @@ export function AccountChooser({
       <AddAccountDialog
         open={adding}
         setOpen={setAdding}
+        earlierSignIns={hasEarlierSignIns(store)}
         onNewCredentials={(result) => {
           store.addAccount(result.data);
           reload();

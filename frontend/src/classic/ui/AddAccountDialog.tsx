@@ -17,13 +17,21 @@ export interface AddAccountDialogProps {
   open: boolean;
   setOpen: (open: boolean) => void;
   onNewCredentials: (result: SuccessfulSignIn) => void;
+  // Sign-ins of an earlier version are left: the dialog says that signing
+  // in has changed.
+  earlierSignIns?: boolean;
 }
 
 function failureText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-export function AddAccountDialog({ open, setOpen, onNewCredentials }: AddAccountDialogProps) {
+export function AddAccountDialog({
+  open,
+  setOpen,
+  onNewCredentials,
+  earlierSignIns = false,
+}: AddAccountDialogProps) {
   const [stage, setStage] = useState<Stage | undefined>(undefined);
   const [error, setError] = useState<string | undefined>(undefined);
   // The number of the sign-in whose answer the dialog waits for. Closing the
@@ -88,10 +96,12 @@ export function AddAccountDialog({ open, setOpen, onNewCredentials }: AddAccount
         </div>
         {stage !== undefined && <SignInStage stage={stage} />}
         {error !== undefined && <Alert severity="error">{error}</Alert>}
-        <Alert severity="warning" sx={{ mt: 1 }}>
-          The way Vaskor Client signs in has changed, so you may need to sign in to your accounts
-          again. Your local models are kept.
-        </Alert>
+        {earlierSignIns && (
+          <Alert severity="warning" sx={{ mt: 1 }}>
+            The way Vaskor Client signs in has changed, so you may need to sign in to your accounts
+            again. Your local models are kept.
+          </Alert>
+        )}
       </DialogContent>
       <DialogActions>
         <ClassicButton

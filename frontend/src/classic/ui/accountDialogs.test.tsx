@@ -362,13 +362,43 @@ describe('AddAccountDialog', () => {
     );
     expect(onNew).not.toHaveBeenCalled();
   });
+});
 
-  it('always warns that sign-in changed', () => {
-    renderAdd();
-    expect(
-      screen.getByText(
-        'The way Vaskor Client signs in has changed, so you may need to sign in to your accounts again. Your local models are kept.',
-      ),
-    ).toBeTruthy();
+describe('the notice that signing in has changed', () => {
+  const signInChanged =
+    'The way Vaskor Client signs in has changed, so you may need to sign in to your accounts again. Your local models are kept.';
+
+  it.each([
+    ['a fresh install', false, () => {}],
+    ['only sign-ins of this version', false, () => storeWith(vaskorSet('40718825', 'alice'))],
+    [
+      'a dropped Microsoft sign-in of an earlier version',
+      true,
+      () =>
+        localStorage.setItem(
+          'VaskorCredentials',
+          JSON.stringify({
+            'microsoft.old': {
+              type: 'microsoft',
+              tokens: { id_token: unsignedJwt({ iss: 'https://login', sub: 's', email: 'a@x' }) },
+            },
+          }),
+        ),
+    ],
+    [
+      'a saved password sign-in of an earlier version',
+      true,
+      () =>
+        storeWith(
+          new CredentialSet({ type: 'password', account_id: '1', username: 'u', password: 'p' }),
+        ),
+    ],
+  ])('with %s: shown %s', async (_c, shown, arrange) => {
+    arrange();
+    render(<AccountChooser open setOpen={() => {}} notice={undefined} onSelect={() => {}} />);
+    if (screen.queryByRole('heading', { name: 'Add another account' }) === null)
+      fireEvent.click(screen.getByRole('button', { name: 'Add another Account' }));
+    await screen.findByRole('heading', { name: 'Add another account' });
+    expect(screen.queryByText(signInChanged) !== null).toBe(shown);
   });
 });
