@@ -115,6 +115,14 @@ namespace {
 
 constexpr std::size_t kMaxReadPiece = 262144;
 
+// What happened when the connection ended early, as the user is told it.
+constexpr std::string_view kClosedUnanswered = "Vaskor closed the connection without answering";
+constexpr std::string_view kCutUnanswered = "the connection to Vaskor was cut before it answered";
+constexpr std::string_view kCutInRequest =
+    "the connection to Vaskor was cut while the request was being sent";
+constexpr std::string_view kCutInTransfer =
+    "the connection to Vaskor was cut before the transfer was complete";
+
 std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
@@ -403,11 +411,17 @@ class CurlTransfer final : public BodyReader {
             case CURLE_HTTP3:
             case CURLE_RANGE_ERROR:
                 return HttpError(K::Protocol, curl_message());
+            // The connection ending early is told as what happened; libcurl's
+            // own text follows as the detail.
             case CURLE_GOT_NOTHING:
+                return HttpError::told(K::Io, kClosedUnanswered, curl_message());
             case CURLE_PARTIAL_FILE:
-                return HttpError(K::Io, curl_message());
+                return HttpError::told(K::Io, kCutInTransfer, curl_message());
             case CURLE_RECV_ERROR:
+                return HttpError::told(K::Io, head_final_ ? kCutInTransfer : kCutUnanswered,
+                                       system_message());
             case CURLE_SEND_ERROR:
+                return HttpError::told(K::Io, kCutInRequest, system_message());
             case CURLE_READ_ERROR:
             case CURLE_WRITE_ERROR:
                 return HttpError(K::Io, system_message());

@@ -60,6 +60,10 @@ HttpError::HttpError(Kind kind, std::string detail) : kind_(kind), text_(text_of
 
 HttpError::HttpError(Kind kind, std::string text, int) : kind_(kind), text_(std::move(text)) {}
 
+HttpError HttpError::told(Kind kind, std::string_view what_happened, const std::string& detail) {
+    return HttpError(kind, fmt::format("{} ({})", what_happened, text_of(kind, detail)), 0);
+}
+
 HttpError HttpError::body_too_large(std::uint64_t limit) {
     return HttpError(Kind::BodyTooLarge, std::to_string(limit));
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vaskor::cli {
 
@@ -34,6 +35,12 @@ class HttpError {
 
     // `detail` fills the text's placeholder where the kind has one.
     HttpError(Kind kind, std::string detail = {});
+
+    // A failure told as what happened, the kind's text kept after it in
+    // parentheses for the technical detail: "the connection to Vaskor was
+    // cut before the transfer was complete (io: transfer closed with 1234
+    // bytes remaining to read)".
+    static HttpError told(Kind kind, std::string_view what_happened, const std::string& detail);
 
     static HttpError body_too_large(std::uint64_t limit);
     static HttpError header_too_big(std::uint64_t size, std::uint64_t limit);

@@ -272,17 +272,26 @@ TEST(HttpAgent, BodyWithoutLengthRunsToTheEndOfTheConnection) {
     EXPECT_EQ(read_all(*answer), "no length here");
 }
 
-TEST(HttpAgent, ConnectionCutMidBodyIsAnIoErrorAfterTheBytesThatArrived) {
-    const std::string body(100000, 'z');
-    RawHttpServer raw([&](const RawRequest&) {
-        return RawReply{
-            http_answer("200 OK", {{"Content-Length", std::to_string(body.size())}}, body),
-            std::size_t{70000}};
-    });
+// A connection that ends early is told as what happened, libcurl's text kept
+// in parentheses; the bytes that arrived before a cut in the body are read.
+struct CutCase {
+    const char* name;
+    RawReply reply;
+    bool head_arrives;
+    std::string told;    // the text's start
+    std::string detail;  // its end
+};
+
+class CutTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutTest, EarlyEndIsToldAsWhatHappened) {
+    const auto& c = GetParam();
+    RawHttpServer raw([&](const RawRequest&) { return c.reply; });
     auto answer = HttpAgent().get(raw.base() + "/", {});
-    ASSERT_TRUE(answer.has_value());
+    ASSERT_EQ(answer.has_value(), c.head_arrives);
     std::size_t received = 0;
     std::optional<HttpError> failure;
+    if (!answer) failure = answer.error();
     char buffer[4096];
     while (!failure) {
         auto got = answer->body().read(buffer);
@@ -296,9 +305,31 @@ TEST(HttpAgent, ConnectionCutMidBodyIsAnIoErrorAfterTheBytesThatArrived) {
     }
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->kind(), HttpError::Kind::Io);
-    EXPECT_TRUE(failure->text().starts_with("io: ")) << failure->text();
-    EXPECT_LT(received, body.size());
+    EXPECT_TRUE(failure->text().starts_with(c.told)) << failure->text();
+    EXPECT_TRUE(failure->text().ends_with(c.detail)) << failure->text();
+    if (c.head_arrives) {
+        EXPECT_GT(received, 0u);
+    }
 }
+
+const std::string kLongBody(100000, 'z');
+
+INSTANTIATE_TEST_SUITE_P(
+    HttpAgent, CutTest,
+    ::testing::Values(
+        CutCase{
+            "CutInTheBody",
+            RawReply{http_answer("200 OK", {{"Content-Length", std::to_string(kLongBody.size())}},
+                                 kLongBody),
+                     std::size_t{70000}},
+            true,
+            // libcurl's text tells how the server closed: "transfer closed with
+            // … bytes remaining to read", or a reset.
+            "the connection to Vaskor was cut before the transfer was complete (io: ", ")"},
+        CutCase{
+            "ClosedWithoutAnswer", RawReply{"", std::nullopt}, false,
+            "Vaskor closed the connection without answering (io: ", "Empty reply from server)"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A server that stops sending ends the request after the low-speed time: a
 // missing head as a timeout, a body that stops coming as a stalled read.

@@ -294,7 +294,9 @@ TEST(MapResponse, ErrorBodyCutShortIsDeserializationWithTheReadFailure) {
         ASSERT_NE(failure, nullptr) << format_client_error(answer.error());
         EXPECT_EQ(failure->body, std::nullopt);
         const std::string shown = format_client_error(answer.error());
-        EXPECT_TRUE(shown.starts_with(std::string("Status: ") + c.shown_status + " Error: io: "))
+        EXPECT_TRUE(shown.starts_with(
+            std::string("Status: ") + c.shown_status +
+            " Error: the connection to Vaskor was cut before the transfer was complete (io: "))
             << shown;
         EXPECT_TRUE(shown.ends_with(" URL: " + cut.base() + "/v5/x")) << shown;
     }

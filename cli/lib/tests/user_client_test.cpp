@@ -584,7 +584,9 @@ TEST(DownloadRun, CutTransferKeepsThePartAndTheNextRunResumes) {
     auto first = download(client_for(service), dir.path());
     ASSERT_FALSE(first.result.has_value());
     EXPECT_NE(first.result.error().get_if<ClientError::Other>(), nullptr);
-    EXPECT_TRUE(format_client_error(first.result.error()).starts_with("io: "))
+    EXPECT_TRUE(format_client_error(first.result.error())
+                    .starts_with("the connection to Vaskor was cut before the transfer was "
+                                 "complete (io: "))
         << format_client_error(first.result.error());
     const auto kept = fs::file_size(archive_path(dir.path()).string() + ".part");
     EXPECT_GT(kept, 0u);

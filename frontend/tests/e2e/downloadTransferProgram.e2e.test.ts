@@ -138,7 +138,13 @@ describe.runIf(e2eProgram)("the program's run download transfer", () => {
       body: JSON.stringify({ cutSnapshotAfterBytes: cut }),
     });
     const resumed = await folder('resumed', other.chid);
-    await box.download(other.chid, other.run_id, resumed, 'Download failed: io: ', 60_000);
+    await box.download(
+      other.chid,
+      other.run_id,
+      resumed,
+      'Download failed: the connection to Vaskor was cut before the transfer was complete (io: ',
+      60_000,
+    );
     const kept = await stat(`${archivePath(resumed, other)}.part`);
     expect(kept.size).toBeGreaterThan(0);
     expect(kept.size).toBeLessThanOrEqual(cut);

@@ -220,7 +220,7 @@ describe.runIf(e2eProgram)('journey: the service goes away and comes back', () =
     expect(service.outage.away).toBe(true);
     await screenshot('journey-5-download-failed.png');
     expect(failed).toContain(
-      `Download failed: io: transfer closed with ${archive.length - cutAt} bytes remaining to read`,
+      `Download failed: the connection to Vaskor was cut before the transfer was complete (io: transfer closed with ${archive.length - cutAt} bytes remaining to read)`,
     );
     const part = join(dir, '.vaskor', target.run_id, `${snapshot}.part`);
     expect((await stat(part)).size).toBe(cutAt);
