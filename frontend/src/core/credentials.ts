@@ -6,13 +6,21 @@ import {
   KeyPairTokenProvider,
   PasswordTokenProvider,
   type TokenProvider,
+  passwordTokenMark,
 } from './tokenProviders';
+
+// The two ways of signing in that give a service token.
+export type SignInKind = 'microsoft' | 'password';
 
 export interface VaskorCredential {
   type: 'vaskor';
   account_id?: string;
   token: string;
   userOrgInfo?: unknown;
+  // The sign-in that gave the token, so that the account is asked to sign in
+  // the same way once the token has expired; tokens saved before it was kept
+  // have none.
+  signIn?: SignInKind;
 }
 
 export interface PasswordCredential {
@@ -108,6 +116,19 @@ export class CredentialSet {
 
   get dbKey(): string {
     return `vaskor.${this.accountId}`;
+  }
+
+  // How the account signs in again, when that is known: a token saved before
+  // its sign-in was kept tells it only when it came from the password
+  // exchange, whose tokens are marked "pwd:".
+  get signInKind(): SignInKind | undefined {
+    const c = this.credentials;
+    if (c.type === 'password') return 'password';
+    if (c.type !== 'vaskor') return undefined;
+    if (c.signIn === 'microsoft' || c.signIn === 'password') return c.signIn;
+    return typeof c.token === 'string' && c.token.startsWith(passwordTokenMark)
+      ? 'password'
+      : undefined;
   }
 
   get passCredentials(): { type: 'vaskor'; accountId: string | undefined; token: string } {

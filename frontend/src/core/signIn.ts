@@ -1,6 +1,6 @@
 // The two browser sign-ins, run by the shell and answered as a SignInResult.
 import { ApiClient } from './apiClient';
-import { CredentialSet, type VaskorCredential } from './credentials';
+import { CredentialSet, type SignInKind, type VaskorCredential } from './credentials';
 import { isUnreachable } from './serviceReach';
 import { invoke, listen } from './shell';
 import { BearerTokenProvider } from './tokenProviders';
@@ -87,24 +87,30 @@ async function withAccount(credential: VaskorCredential): Promise<VaskorCredenti
   }
 }
 
-// A token the service has just issued, as a saved sign-in of its account;
-// throws when the service cannot tell whose it is.
-export async function tokenSignIn(token: string): Promise<CredentialSet> {
-  return new CredentialSet(await withAccount({ type: 'vaskor', token }));
+// A token the service has just issued through the given sign-in, as a saved
+// sign-in of its account; throws when the service cannot tell whose it is.
+export async function tokenSignIn(token: string, signIn: SignInKind): Promise<CredentialSet> {
+  return new CredentialSet(await withAccount({ type: 'vaskor', token, signIn }));
 }
 
+// The shell's command of each browser sign-in.
+const signInCommands: Record<SignInKind, string> = {
+  microsoft: 'vk_login',
+  password: 'vk_password_login',
+};
+
 export async function signInWith(
-  command: string,
+  signIn: SignInKind,
   onStage?: (stage: SignInStage) => void,
 ): Promise<SignInResult> {
   onStage?.('browser');
   const unlisten = await listen('vk-login-progress', () => onStage?.('finishing'));
   try {
-    const result = await invokeSignIn(command);
+    const result = await invokeSignIn(signInCommands[signIn]);
     if (!result.success) return result;
     let credential: VaskorCredential;
     try {
-      credential = await withAccount(result.data);
+      credential = await withAccount({ ...result.data, signIn });
     } catch (failure) {
       const message = failure instanceof Error ? failure.message : String(failure);
       return { success: false, error: { code: 'UserUnread', message } };
@@ -116,9 +122,9 @@ export async function signInWith(
 }
 
 export function signInWithMicrosoft(onStage?: (stage: SignInStage) => void): Promise<SignInResult> {
-  return signInWith('vk_login', onStage);
+  return signInWith('microsoft', onStage);
 }
 
 export function signInWithPassword(onStage?: (stage: SignInStage) => void): Promise<SignInResult> {
-  return signInWith('vk_password_login', onStage);
+  return signInWith('password', onStage);
 }

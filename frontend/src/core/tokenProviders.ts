@@ -19,6 +19,9 @@ export class PasswordLoginError extends Error {
   }
 }
 
+// What the service's token of a password exchange is sent with.
+export const passwordTokenMark = 'pwd:';
+
 // Account id, user name and password exchanged for a token at "/v3/login3".
 export class PasswordTokenProvider implements TokenProvider {
   #token: string | undefined;
@@ -56,7 +59,7 @@ export class PasswordTokenProvider implements TokenProvider {
     // An answer without a token fails here rather than at every later request.
     if (typeof answer?.jwt !== 'string')
       throw new PasswordLoginError(response.status, 'no passwordToken');
-    this.#token = `pwd:${answer.jwt}`;
+    this.#token = `${passwordTokenMark}${answer.jwt}`;
   }
 
   async init(): Promise<void> {

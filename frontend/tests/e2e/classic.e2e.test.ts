@@ -507,55 +507,63 @@ describe('classic interface', () => {
     }
     await page.close();
   });
+  const microsoft = 'Sign in with Microsoft';
+  const password = 'Sign in with username and password';
   it.each([
-    ['the default', defaultWindow, 'default'],
-    ['a narrow', narrowWindow, 'narrow'],
-  ])('lays out the expired sign-in warning readably in %s window', async (_, size, name) => {
-    const alice = userNamed('alice');
-    const id = `vaskor.${alice.account_id}.${alice.id}`;
-    const expired = service.tokens.sign(
-      { sub: alice.id, account_id: alice.account_id, username: 'alice' },
-      -60,
-    );
-    page = await browser.context.newPage();
-    await page.setViewportSize(size);
-    await page.goto(`${site.origin}/index.html`);
-    const saved = await page.evaluate(
-      ([account, token]) => {
-        const creds = JSON.parse(localStorage.getItem('VaskorCredentials')!) as Record<
-          string,
-          { token: string }
-        >;
-        const before = creds[account].token;
-        creds[account].token = token;
-        localStorage.setItem('VaskorCredentials', JSON.stringify(creds));
-        return before;
-      },
-      [id, expired],
-    );
-    try {
-      await page.reload();
-      await page.locator(`[id="cred-selection-button-${id}"]`).click();
-      await page.getByRole('alert').filter({ hasText: 'Your login is no longer valid' }).waitFor();
-      await page.screenshot({ path: join(artifacts, `classic-expired-${name}.png`) });
-      const layout = await page.evaluate(expiredWarningLayout);
-      expect(layout).toMatchObject({ grown: [], sideways: [], buttonShown: true });
-      expect(layout.lines).toBeLessThanOrEqual(size === defaultWindow ? 2 : 3);
-    } finally {
-      await page.evaluate(
-        ([account, token]) => {
+    // alice signed in with her password: that is the way offered again
+    ['the default', defaultWindow, 'default', true, [password]],
+    ['a narrow', narrowWindow, 'narrow', true, [password]],
+    // a sign-in saved without its way is offered Microsoft's, as it always was
+    ['the default', defaultWindow, 'default-unsaid', false, [microsoft]],
+    ['a narrow', narrowWindow, 'narrow-unsaid', false, [microsoft]],
+  ])(
+    'lays out the expired sign-in warning readably in %s window (%s)',
+    async (_, size, name, keepWay, offered) => {
+      const alice = userNamed('alice');
+      const id = `vaskor.${alice.account_id}.${alice.id}`;
+      const expired = service.tokens.sign(
+        { sub: alice.id, account_id: alice.account_id, username: 'alice' },
+        -60,
+      );
+      page = await browser.context.newPage();
+      await page.setViewportSize(size);
+      await page.goto(`${site.origin}/index.html`);
+      const saved = await page.evaluate(
+        ([account, token, keep]) => {
           const creds = JSON.parse(localStorage.getItem('VaskorCredentials')!) as Record<
             string,
-            { token: string }
+            { token: string; signIn?: string }
           >;
+          const before = JSON.stringify(creds);
           creds[account].token = token;
+          if (!keep) delete creds[account].signIn;
           localStorage.setItem('VaskorCredentials', JSON.stringify(creds));
+          return before;
         },
-        [id, saved],
+        [id, expired, keepWay] as const,
       );
-      await page.close();
-    }
-  });
+      try {
+        await page.reload();
+        await page.locator(`[id="cred-selection-button-${id}"]`).click();
+        await page
+          .getByRole('alert')
+          .filter({ hasText: 'Your login is no longer valid' })
+          .waitFor();
+        await page.screenshot({ path: join(artifacts, `classic-expired-${name}.png`) });
+        const layout = await page.evaluate(expiredWarningLayout);
+        expect(layout).toMatchObject({
+          grown: [],
+          sideways: [],
+          buttons: offered,
+          buttonsShown: offered,
+        });
+        expect(layout.lines).toBeLessThanOrEqual(size === defaultWindow ? 2 : 3);
+      } finally {
+        await page.evaluate((before) => localStorage.setItem('VaskorCredentials', before), saved);
+        await page.close();
+      }
+    },
+  );
   it.each([
     ['short', { width: 1600, height: 400 }],
     ['700 px wide', { width: 700, height: 800 }],

@@ -3,8 +3,9 @@
 // stand-in of the Microsoft identity platform: a saved account and one added
 // through the password sign-in in the browser, which the chooser still names
 // once its sign-in has expired, the chooser closed with nothing open and
-// opened again, the expired sign-in replaced through the Microsoft sign-in
-// without losing the other account, and a stop that shows its outcome. Screenshots go to
+// opened again, the expired sign-in replaced through the password sign-in it
+// was made with without losing the other account, and a stop that shows its
+// outcome. Screenshots go to
 // test-artifacts/classic-accounts-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT with its Microsoft sign-in host
@@ -18,7 +19,6 @@ import {
   type RunningFakeService,
 } from '../../../testing/fake-service/src/service.mjs';
 import {
-  AUTHORIZE_PATH,
   startIdentityPlatform,
   type RunningIdentityPlatform,
 } from '../../../testing/fake-service/src/identity.mjs';
@@ -127,14 +127,18 @@ describe.runIf(e2eProgram)('classic accounts and a stop in the program under Xvf
     ]);
     await click(byText, '[role="dialog"] button', 'Add another Account');
     await until('the sign-in dialog', dialogTitles, ['Select an account:', 'Add another account']);
-    await click(byText, '[role="dialog"] button', 'Sign in with username and password');
-    const passwordSignIn = await browser.inBrowser(`${service.origin}/login?`, async (p) => {
-      await p.fill('#account_id', alice.account_id);
-      await p.fill('#username', 'alice');
-      await p.fill('#password', 'vaskor-demo');
-      await p.click('button[type=submit]');
-    });
-    expect(passwordSignIn.answer).toContain('Sign-in received');
+    // The service's own sign-in page in the browser, as alice.
+    const aliceSignsIn = async (button: string) => {
+      await click(byText, button, 'Sign in with username and password');
+      const signIn = await browser.inBrowser(`${service.origin}/login?`, async (p) => {
+        await p.fill('#account_id', alice.account_id);
+        await p.fill('#username', 'alice');
+        await p.fill('#password', 'vaskor-demo');
+        await p.click('button[type=submit]');
+      });
+      expect(signIn.answer).toContain('Sign-in received');
+    };
+    await aliceSignsIn('[role="dialog"] button');
     await until('alice saved', savedIds, [idOf('alice'), idOf('bob')].sort());
 
     // Her sign-in expires a minute ago; the next start still shows who she is.
@@ -179,12 +183,18 @@ describe.runIf(e2eProgram)('classic accounts and a stop in the program under Xvf
     );
     await program.screenshot('classic-accounts-4-expired.png');
     // The warning is read and its button reached at the window's size and
-    // in a narrow window.
+    // in a narrow window: alice signed in with her password, and that is the
+    // way she is offered.
     const warningLayout = () =>
-      run<{ grown: unknown[]; sideways: string[]; lines: number; buttonShown: boolean }>(
-        asScript(expiredWarningLayout),
-      );
-    const readable = { grown: [], sideways: [], buttonShown: true };
+      run<{
+        grown: unknown[];
+        sideways: string[];
+        lines: number;
+        buttons: string[];
+        buttonsShown: string[];
+      }>(asScript(expiredWarningLayout));
+    const offered = ['Sign in with username and password'];
+    const readable = { grown: [], sideways: [], buttons: offered, buttonsShown: offered };
     expect(await warningLayout()).toMatchObject(readable);
     expect((await warningLayout()).lines).toBeLessThanOrEqual(2);
     await program.driver.session.setWindowSize(1000, 800);
@@ -196,11 +206,7 @@ describe.runIf(e2eProgram)('classic accounts and a stop in the program under Xvf
     await until('the wide window', `return matchMedia('(max-width: 1279px)').matches;`, false);
 
     // Signing in again as alice replaces the expired sign-in; bob stays.
-    await click(byText, '#info-pane button', 'Sign in with Microsoft');
-    const signIn = await browser.inBrowser(`${identity.origin}${AUTHORIZE_PATH}?`, (p) =>
-      p.click('button[value="alice"]'),
-    );
-    expect(signIn.answer).toContain('Sign-in received');
+    await aliceSignsIn('#info-pane button');
     await until(
       'the saved sign-ins',
       `const saved = JSON.parse(localStorage.getItem('VaskorCredentials'));

@@ -87,9 +87,9 @@ export function topBarWarningLayout() {
 
 // How the top bar lays out the expired sign-in's warning: the boxes whose
 // height grew by more than one line of the warning over their height with the
-// warning out of the bar, what scrolls sideways, the warning's lines of text
-// and whether its button lies whole in the window and gets a click at its
-// centre.
+// warning out of the bar, what scrolls sideways, the warning's lines of text,
+// its buttons, and those of them that lie whole in the window and get a click
+// at their centre.
 export function expiredWarningLayout() {
   const pane = document.getElementById('info-pane')!;
   const alert = [...pane.querySelectorAll<HTMLElement>('[role="alert"]')].find((a) =>
@@ -110,13 +110,14 @@ export function expiredWarningLayout() {
   const sideways = [pane, root]
     .filter((e) => e.scrollWidth > e.clientWidth)
     .map((e) => `${e.id || e.tagName} (${e.scrollWidth} in ${e.clientWidth}px)`);
-  const button = [...alert.querySelectorAll('button')].find(
-    (b) => b.textContent === 'Sign in with Microsoft',
-  )!;
-  const at = button.getBoundingClientRect();
-  const inWindow =
-    at.left >= 0 && at.top >= 0 && at.right <= innerWidth && at.bottom <= innerHeight;
-  const hit = document.elementFromPoint(at.left + at.width / 2, at.top + at.height / 2);
+  const buttons = [...alert.querySelectorAll('button')];
+  const reached = buttons.filter((button) => {
+    const at = button.getBoundingClientRect();
+    const inWindow =
+      at.left >= 0 && at.top >= 0 && at.right <= innerWidth && at.bottom <= innerHeight;
+    const hit = document.elementFromPoint(at.left + at.width / 2, at.top + at.height / 2);
+    return inWindow && hit !== null && button.contains(hit);
+  });
   return {
     grown,
     sideways,
@@ -126,7 +127,8 @@ export function expiredWarningLayout() {
         parseFloat(getComputedStyle(message).paddingBottom)) /
         line,
     ),
-    buttonShown: inWindow && hit !== null && button.contains(hit),
+    buttons: buttons.map((button) => button.textContent),
+    buttonsShown: reached.map((button) => button.textContent),
   };
 }
 

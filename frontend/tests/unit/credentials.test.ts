@@ -79,6 +79,19 @@ describe('CredentialSet', () => {
     }).toEqual(expected);
   });
 
+  it.each([
+    [{ type: 'vaskor', account_id: 'A', token: 't', signIn: 'microsoft' }, 'microsoft'],
+    [{ type: 'vaskor', account_id: 'A', token: 't', signIn: 'password' }, 'password'],
+    // saved before the way was kept, or altered
+    [{ type: 'vaskor', account_id: 'A', token: 't' }, undefined],
+    [{ type: 'vaskor', account_id: 'A', token: 't', signIn: 'carrier pigeon' }, undefined],
+    [{ type: 'vaskor', account_id: 'A', token: 'pwd:t' }, 'password'],
+    [{ type: 'password', account_id: 'A', username: 'u', password: 'p' }, 'password'],
+    [{ type: 'keys', id_key: 'K', secret_key: 'S', customerid: 'C' }, undefined],
+  ])('%o signs in again by %s', (credential, kind) => {
+    expect(new CredentialSet(credential).signInKind).toBe(kind);
+  });
+
   it.each([[{ type: 'microsoft' }], [undefined], [{ token: 'x' }]])('refuses %o', (credential) => {
     expect(() => new CredentialSet(credential)).toThrow(UnrecognisedCredentialsError);
   });
@@ -312,10 +325,23 @@ describe('browser sign-ins', () => {
       type: 'vaskor',
       token: withSubject,
       account_id: '40718825',
+      signIn: 'password',
     });
+    expect(result.data.signInKind).toBe('password');
     expect(result.data.id).toBe('vaskor.40718825.user-1');
     expect(requests[0].headers.get('Authorization')).toBe(`Bearer ${withSubject}`);
     expect(shell.listenerCount('vk-login-progress')).toBe(0);
+  });
+
+  it.each([
+    ['Microsoft', signInWithMicrosoft, 'vk_login', 'microsoft'],
+    ['password', signInWithPassword, 'vk_password_login', 'password'],
+  ] as const)('keeps that the token came from the %s sign-in', async (_, signIn, command, kind) => {
+    fakeFetch(() => ({ body: { data: { org: { account_id: '40718825' } } } }));
+    shell.on(command, () => ({ success: true, data: { type: 'vaskor', token: withSubject } }));
+    const result = await signIn();
+    expect(result.success && result.data.credentials).toMatchObject({ signIn: kind });
+    expect(result.success && result.data.signInKind).toBe(kind);
   });
 
   it.each([
@@ -377,7 +403,7 @@ describe('browser sign-ins', () => {
       success: false,
       error: { code: 'UserUnread', message },
     });
-    await expect(tokenSignIn(withSubject)).rejects.toThrow(message);
+    await expect(tokenSignIn(withSubject, 'password')).rejects.toThrow(message);
   });
 
   it.each([

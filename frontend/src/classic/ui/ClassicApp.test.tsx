@@ -216,4 +216,24 @@ describe('signing in again after the sign-in expired', () => {
     // several dialogs and sign-ins in turn
     30_000,
   );
+
+  it('signs an account that signed in with its password in again that way', async () => {
+    save({ type: 'vaskor', account_id: '1', token: expired, signIn: 'password' });
+    sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, 'vaskor.1.alice');
+    await startPage();
+    await screen.findByText(/Your login is no longer valid/);
+    expect(screen.queryByRole('button', { name: 'Sign in with Microsoft' })).toBeNull();
+    const fresh = alice('fresh');
+    shell.on('vk_password_login', () => ({
+      success: true,
+      data: { token: fresh, account_id: '1' },
+    }));
+    fireEvent.click(screen.getByRole('button', { name: 'Sign in with username and password' }));
+    await waitFor(() => expect(shell.commandCalls('set_vk_creds')).toHaveLength(2));
+    expect(shell.commandCalls('vk_login')).toHaveLength(0);
+    // the new sign-in takes the expired one's place, and says how it was got
+    expect(JSON.parse(localStorage.getItem('VaskorCredentials')!)).toEqual({
+      'vaskor.1.alice': { type: 'vaskor', account_id: '1', token: fresh, signIn: 'password' },
+    });
+  });
 });

@@ -1,10 +1,10 @@
 // The classic interface: the account, its session and the page's panes.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { sameCredential, type CredentialSet } from '../../core/credentials';
+import { sameCredential, type CredentialSet, type SignInKind } from '../../core/credentials';
 import type { CredentialStore } from '../../core/credentialStore';
 import { switchToConsole, takeActiveAccount } from '../../core/interfaceSwitch';
 import { invokePlugin, listen } from '../../core/shell';
-import { signInWithMicrosoft, type SignInResult, type SignInStage } from '../../core/signIn';
+import { signInWith, type SignInResult, type SignInStage } from '../../core/signIn';
 import { beginOpening } from '../model/earlyOpening';
 import type { Model } from '../model/model';
 import { showErrorDialog, type Session, type SessionOptions } from '../model/session';
@@ -140,13 +140,13 @@ export function ClassicApp({
     if (result.success) startSession(store, result.data);
   };
 
-  const relogin = (setStage: (stage: SignInStage | undefined) => void) => {
+  const relogin = (signIn: SignInKind, setStage: (stage: SignInStage | undefined) => void) => {
     if (!session) return;
     const expired = session.config;
     const store = session.credentials;
     void (async () => {
       try {
-        const result = await signInWithMicrosoft(setStage);
+        const result = await signInWith(signIn, setStage);
         if (!result.success) {
           await showErrorDialog('Login failed', result.error.message);
           return;

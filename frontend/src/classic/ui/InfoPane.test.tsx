@@ -1,9 +1,10 @@
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { SignInKind } from '../../core/credentials';
 import { ServiceReach } from '../../core/serviceReach';
 import { Emitter } from '../model/emitter';
 import type { Session, Usage } from '../model/session';
-import { InfoPane } from './InfoPane';
+import { InfoPane, type InfoPaneProps } from './InfoPane';
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -21,16 +22,23 @@ interface Figures {
   outstanding?: string | (() => Promise<never>);
   saved?: unknown;
   me?: () => Promise<unknown>;
+  // The service refuses the sign-in, which was got this way.
+  expired?: { signIn: SignInKind | undefined };
 }
 
 // A session whose figures come as given; none given never come.
-function fakeSession({ usage = never, outstanding, saved, me = never }: Figures): Session {
+function fakeSession({ usage = never, outstanding, saved, me = never, expired }: Figures): Session {
   const session = {
     usage: undefined,
     outstanding: undefined as string | undefined,
-    unauthorized: false,
+    unauthorized: expired !== undefined,
     unauthorizedChanged: new Emitter<unknown>(undefined),
-    config: { type: 'vaskor', accountId: '1', getUserOrgInfo: () => saved },
+    config: {
+      type: 'vaskor',
+      accountId: '1',
+      getUserOrgInfo: () => saved,
+      signInKind: expired?.signIn,
+    },
     checkClientVersion: never,
     apiClient: { orgLogos: never, me: vi.fn(me), reach: new ServiceReach() },
     updateCurrentUsage: vi.fn(usage),
@@ -42,14 +50,14 @@ function fakeSession({ usage = never, outstanding, saved, me = never }: Figures)
   return session as unknown as Session;
 }
 
-function pane(session: Session) {
+function pane(session: Session, onRelogin: InfoPaneProps['onRelogin'] = () => {}) {
   return (
     <InfoPane
       session={session}
       loading={false}
       onSwitchUser={() => {}}
       onSwitchUserMenu={() => {}}
-      onRelogin={() => {}}
+      onRelogin={onRelogin}
     />
   );
 }
@@ -97,5 +105,25 @@ describe('InfoPane', () => {
     expect(await screen.findByText(who)).toBeTruthy();
     expect(screen.getByText(org)).toBeTruthy();
     expect(session.apiClient.me).toHaveBeenCalledTimes(saved === undefined ? 1 : 0);
+  });
+
+  const microsoft = 'Sign in with Microsoft';
+  const password = 'Sign in with username and password';
+  it.each([
+    ['Microsoft', 'microsoft' as const, [microsoft]],
+    ['username and password', 'password' as const, [password]],
+    // saved before the way was kept: as it always was
+    ['a way it did not save', undefined, [microsoft]],
+  ])('offers an account that signed in with %s to sign in again that way', (_, signIn, offered) => {
+    const relogin = vi.fn();
+    render(pane(fakeSession({ expired: { signIn } }), relogin));
+    const alert = screen.getByRole('alert');
+    expect(alert.textContent).toContain('Your login is no longer valid');
+    const buttons = within(alert).getAllByRole('button');
+    expect(buttons.map((button) => button.textContent)).toEqual(offered);
+    buttons.forEach((button) => fireEvent.click(button));
+    expect(relogin.mock.calls.map(([kind]) => kind)).toEqual(
+      offered.map((text) => (text === microsoft ? 'microsoft' : 'password')),
+    );
   });
 });

@@ -3,6 +3,7 @@
 // outdated client.
 import { Alert } from '@mui/material';
 import { useEffect, useState } from 'react';
+import type { SignInKind } from '../../core/credentials';
 import { unreachableNotice } from '../../core/serviceReach';
 import type { SignInStage as Stage } from '../../core/signIn';
 import { useServiceReach } from '../../core/useServiceReach';
@@ -101,7 +102,18 @@ export interface InfoPaneProps {
   loading: boolean;
   onSwitchUser: () => void;
   onSwitchUserMenu: (event: React.MouseEvent) => void;
-  onRelogin: (setStage: (stage: Stage | undefined) => void) => void;
+  onRelogin: (signIn: SignInKind, setStage: (stage: Stage | undefined) => void) => void;
+}
+
+const signInTexts: Record<SignInKind, string> = {
+  microsoft: 'Sign in with Microsoft',
+  password: 'Sign in with username and password',
+};
+
+// The way an expired account is offered to sign in again: the one it signed
+// in with; Microsoft, as ever, for a sign-in saved before that was kept.
+function reloginKind(session: Session): SignInKind {
+  return session.config.signInKind ?? 'microsoft';
 }
 
 export function InfoPane({
@@ -198,8 +210,11 @@ export function InfoPane({
             stage !== undefined ? (
               <SignInStage stage={stage} />
             ) : (
-              <ClassicButton sx={{ fontSize: 12 }} onClick={() => onRelogin(setStage)}>
-                Sign in with Microsoft
+              <ClassicButton
+                sx={{ fontSize: 12 }}
+                onClick={() => onRelogin(reloginKind(session), setStage)}
+              >
+                {signInTexts[reloginKind(session)]}
               </ClassicButton>
             )
           }

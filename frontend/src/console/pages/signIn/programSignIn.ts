@@ -60,6 +60,6 @@ export async function signInToProgramWithPassword(
     if (error instanceof PasswordLoginError) return { kind: 'refused', status: error.status };
     return { kind: 'unreachable' };
   }
-  openInConsole(await tokenSignIn(token));
+  openInConsole(await tokenSignIn(token, 'password'));
   return { kind: 'opened' };
 }
