@@ -358,6 +358,17 @@ describe('classic interface', () => {
     const chid = closedStoredChid(userNamed('alice').account_id);
     await page.locator('#search').fill(chid);
     await page.locator('#search').press('End');
+    // the search hides the model chosen before: nothing acts on it unseen
+    await expect
+      .poll(() =>
+        page.evaluate(() => ({
+          current: document.querySelectorAll('#model-list .current-model').length,
+          detail: document.getElementById('main')!.childElementCount,
+          present: [...document.querySelectorAll('#rep-selection-pane .rep-present')].length,
+          active: [...document.querySelectorAll('#rep-selection-pane .active-rep')].length,
+        })),
+      )
+      .toEqual({ current: 0, detail: 0, present: 0, active: 0 });
     await page.locator(`[id="${chid}"]`).click();
     await page.locator(`[id="${chid}"].current-model`).waitFor();
     await expect

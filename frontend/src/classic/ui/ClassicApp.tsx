@@ -57,6 +57,7 @@ export function ClassicApp({
   const [runDialogOpen, setRunDialogOpen] = useState(false);
   const [currentModel, setCurrentModel] = useState<Model | undefined>(undefined);
   const [currentRep, setCurrentRep] = useState<RepKind>('none');
+  const [detailTab, setDetailTab] = useState(0);
   const [session, setSession] = useState<Session | undefined>(undefined);
   const [loadingSession, setLoadingSession] = useState<Session | undefined>(undefined);
   const sessionRef = useRef<Session | undefined>(undefined);
@@ -90,6 +91,7 @@ export function ClassicApp({
             setLoadingSession(next);
             setCurrentModel(undefined);
             setCurrentRep('none');
+            setDetailTab(0);
             previous?.close();
           },
           isCurrent: (s) => sessionRef.current === s,
@@ -187,6 +189,9 @@ export function ClassicApp({
     setCurrentRep((shown) => representationFor(model, shown));
   }, []);
 
+  // The kind of copy and the tab shown stay chosen for the next model.
+  const clearSelection = useCallback(() => setCurrentModel(undefined), []);
+
   const modelMenu = useCallback((model: Model) => {
     void popupMenu(modelMenuEntries(model));
   }, []);
@@ -211,7 +216,13 @@ export function ClassicApp({
       {panesShown && <TransactionPane list={session?.tList} />}
       <div id="main">
         {session && currentModel && (
-          <DetailArea session={session} model={currentModel} representation={currentRep} />
+          <DetailArea
+            session={session}
+            model={currentModel}
+            representation={currentRep}
+            tab={detailTab}
+            setTab={setDetailTab}
+          />
         )}
       </div>
       <ModelPane
@@ -220,12 +231,13 @@ export function ClassicApp({
         currentModel={currentModel}
         onSelectModel={selectModel}
         onModelMenu={modelMenu}
+        onSelectionHidden={clearSelection}
         onShown={showPanes}
       />
       {panesShown && (
         <RepPanes
           model={currentModel}
-          current={currentRep}
+          current={currentModel ? currentRep : 'none'}
           setCurrent={setCurrentRep}
           openRunDialog={() => setRunDialogOpen(true)}
         />

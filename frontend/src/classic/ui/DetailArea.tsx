@@ -10,10 +10,14 @@ export function DetailArea({
   session,
   model,
   representation,
+  tab,
+  setTab,
 }: {
   session: Session;
   model: Model;
   representation: RepKind;
+  tab: number;
+  setTab: (tab: number) => void;
 }) {
   useEmitter(model.updated);
   if (model.archived) {
@@ -23,5 +27,13 @@ export function DetailArea({
       </div>
     );
   }
-  return <DetailTabs session={session} model={model} representation={representation} />;
+  return (
+    <DetailTabs
+      session={session}
+      model={model}
+      representation={representation}
+      tab={tab}
+      setTab={setTab}
+    />
+  );
 }

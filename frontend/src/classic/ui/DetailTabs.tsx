@@ -310,12 +310,16 @@ export function DetailTabs({
   session,
   model,
   representation,
+  tab,
+  setTab,
 }: {
   session: Session;
   model: Model | undefined;
   representation: RepKind | undefined;
+  // The tab shown, kept by the page for the next model chosen.
+  tab: number;
+  setTab: (tab: number) => void;
 }) {
-  const [tab, setTab] = useState(0);
   // Everything of a tab is made anew for another model or representation.
   const selection = `${model?.chid ?? ''}/${representation ?? 'none'}`;
   return (

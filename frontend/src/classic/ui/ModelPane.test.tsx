@@ -59,17 +59,22 @@ function fakeSession(
   return { session: { mList } as unknown as Session, mList };
 }
 
-function renderPane(session: Session, props: Partial<ModelPaneProps> = {}) {
-  return render(
+function pane(session: Session, props: Partial<ModelPaneProps> = {}) {
+  return (
     <ModelPane
       session={session}
       loading={false}
       currentModel={undefined}
       onSelectModel={() => {}}
       onModelMenu={() => {}}
+      onSelectionHidden={() => {}}
       {...props}
-    />,
+    />
   );
+}
+
+function renderPane(session: Session, props: Partial<ModelPaneProps> = {}) {
+  return render(pane(session, props));
 }
 
 // The entries drawn.
@@ -138,6 +143,7 @@ describe('ModelPane', () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const { session, mList } = fakeSession(['x', 'y'], [5]);
     const current = Object.assign(fakeModel('y'), { session, refreshFrom: vi.fn() });
+    const hidden = vi.fn();
     render(
       <ModelPane
         session={session}
@@ -145,6 +151,7 @@ describe('ModelPane', () => {
         currentModel={current}
         onSelectModel={() => {}}
         onModelMenu={() => {}}
+        onSelectionHidden={hidden}
         refreshMs={1000}
       />,
     );
@@ -155,6 +162,7 @@ describe('ModelPane', () => {
     const fresh = (await mList.models.mock.results[1].value) as Map<string, Model>;
     expect(current.refreshFrom).toHaveBeenLastCalledWith(expect.objectContaining({ chid: 'y' }));
     expect(fresh.get('y')).toBe(current);
+    expect(hidden).not.toHaveBeenCalled();
   });
 
   it('shows the loading line while the first synchronisation runs, and selects a clicked entry', async () => {
@@ -184,6 +192,7 @@ describe('ModelPane', () => {
       currentModel: undefined,
       onSelectModel: () => {},
       onModelMenu: () => {},
+      onSelectionHidden: () => {},
     };
     rerender(<ModelPane {...props} loading={false} />);
     await waitFor(() => expect(mList.models).toHaveBeenCalledTimes(2));
@@ -235,6 +244,11 @@ describe('ModelPane with the page stylesheet', () => {
     await waitFor(() => expect(entries()).toHaveLength(3));
   }
 
+  function type(field: HTMLInputElement, text: string) {
+    fireEvent.change(field, { target: { value: text } });
+    fireEvent.keyUp(field, { key: text.slice(-1) });
+  }
+
   function switchOn(label: string) {
     fireEvent.click(screen.getByRole('switch', { name: label }));
   }
@@ -258,6 +272,28 @@ describe('ModelPane with the page stylesheet', () => {
       expect(shownIds()).toEqual(['boxed_hotel', 'hotel_corridor_7', 'old_hotel']),
     );
   });
+
+  it.each<[string, (field: HTMLInputElement) => void, boolean]>([
+    ['a text it does not match', (field) => type(field, 'corridor'), true],
+    ['switching its kind off', () => switchOn('Local'), true],
+    ['a text it matches', (field) => type(field, 'office'), false],
+    // the list stays as it was
+    ['a text that is not a valid expression', (field) => type(field, 'office('), false],
+  ])(
+    'lets go of the selected model only when the search hides it: %s',
+    async (_, search, letGo) => {
+      detach = attachClassicStylesheet();
+      const { session } = fakeSession(kinds, []);
+      const hidden = vi.fn();
+      const { rerender } = renderPane(session, { onSelectionHidden: hidden });
+      await waitFor(() => expect(entries()).toHaveLength(3));
+      const office = (await session.mList.models()).get('office_fire');
+      rerender(pane(session, { currentModel: office, onSelectionHidden: hidden }));
+      search(document.getElementById('search') as HTMLInputElement);
+      expect(shownIds().includes('office_fire')).toBe(!letGo);
+      expect(hidden).toHaveBeenCalledTimes(letGo ? 1 : 0);
+    },
+  );
 
   it('surrounds a shown deprecated model in grey, the others in the entry colour', async () => {
     await renderKinds();

@@ -94,6 +94,9 @@ export interface ModelPaneProps {
   currentModel: Model | undefined;
   onSelectModel: (model: Model) => void;
   onModelMenu: (model: Model) => void;
+  // The search has hidden the selected model, which nothing may act on
+  // unseen: the page lets go of it.
+  onSelectionHidden: () => void;
   refreshMs?: number;
   // Told once the list has first been drawn from a read of the session's
   // models, or that read has failed.
@@ -106,6 +109,7 @@ export function ModelPane({
   currentModel,
   onSelectModel,
   onModelMenu,
+  onSelectionHidden,
   refreshMs = refreshIntervalMs,
   onShown,
 }: ModelPaneProps) {
@@ -200,6 +204,13 @@ export function ModelPane({
   );
   useModelsUpdated(models);
   const shown = searchModels(models, search);
+  const selectedHidden =
+    currentModel !== undefined &&
+    models.some((model) => model.chid === currentModel.chid) &&
+    !shown.some((model) => model.chid === currentModel.chid);
+  useEffect(() => {
+    if (selectedHidden) onSelectionHidden();
+  }, [selectedHidden, onSelectionHidden]);
 
   const reread = () => setReads((n) => n + 1);
 
