@@ -6,7 +6,7 @@ import { requestResult, transactionDone } from '../../core/idbPromises';
 import { getLocalModel, refreshLocalProgress } from '../../core/localModels';
 import { RunProgress, type PresenceProgressWire } from '../../core/runProgress';
 import { RunRecord, runEntry, type RunEntryWire } from '../../core/runRecord';
-import { runStatus, type RunEventName, type RunStatus } from '../../core/runStatus';
+import { isComplete, runStatus, type RunEventName, type RunStatus } from '../../core/runStatus';
 import { Emitter, ProgressIndicator } from './emitter';
 import { LocalRep, RunningRep, StoredRep } from './representations';
 import type { Session } from './session';
@@ -164,6 +164,10 @@ function orderTime(time: Date): number {
   return Number.isNaN(ms) ? -Infinity : ms;
 }
 
+export function noStoredResultsText(chid: string): string {
+  return `${chid} has no stored results to download yet.`;
+}
+
 export class Model {
   readonly chid: string;
   readonly session: Session;
@@ -216,12 +220,29 @@ export class Model {
     return Boolean(this.latestRun()?.deprecated);
   }
 
+  *#newestFirst(): Generator<ClassicRun> {
+    for (let i = this.runOrder.length - 1; i >= 0; i--) {
+      const run = this.runs.get(this.runOrder[i].runId);
+      if (run) yield run;
+    }
+  }
+
   // The newest run that has results in storage: a newer run that has none
   // yet (queued, running, killed) does not hide them.
   get stored(): StoredRep | undefined {
-    for (let i = this.runOrder.length - 1; i >= 0; i--) {
-      const rep = this.runs.get(this.runOrder[i].runId)?.storedRep;
-      if (rep) return rep;
+    for (const run of this.#newestFirst()) if (run.storedRep) return run.storedRep;
+    return undefined;
+  }
+
+  // The newest run whose results can be downloaded: closed with them in
+  // storage, and a snapshot of them taken. A run still storing its results
+  // is closed with them present but has no snapshot yet, which only the
+  // service can tell.
+  async downloadableRun(): Promise<ClassicRun | undefined> {
+    for (const run of this.#newestFirst()) {
+      if (!isComplete(run)) continue;
+      const snapshot: unknown = await this.session.apiClient.latestSnapshot(run.runId);
+      if (typeof snapshot === 'string' && snapshot !== '') return run;
     }
     return undefined;
   }

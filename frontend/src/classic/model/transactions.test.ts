@@ -379,22 +379,48 @@ describe('download', () => {
     },
   );
 
-  it('downloads the run whose results are in storage when a newer run has none yet', async () => {
-    const dir = `/models/${stored().chid}`;
-    const model = await localModel(stored().chid, dir);
-    const storedRunId = model.stored!.runId;
-    const queued = await fixture.session.apiClient.run(runIn(service, 'queued').run_id);
+  // The stored run's model with a newer run in the given phase added.
+  async function withNewerRun(phase: string): Promise<Model> {
+    const model = await localModel(stored().chid, `/models/${stored().chid}`);
+    const newer = await fixture.session.apiClient.run(runIn(service, phase).run_id);
     model.addRun(
       new ClassicRun(fixture.session, {
-        ...queued,
-        sim_id: { ...queued.sim_id, chid: stored().chid },
+        ...newer,
+        sim_id: { ...newer.sim_id, chid: stored().chid },
         open_time: '2099-01-01T00:00:00Z',
       }),
     );
-    expect(model.latestRun()!.runId).toBe(queued.run_id);
-    downloadInto(dir, () => []);
-    await watch(model.s3ToLocal()!).ended;
-    expect(fixture.shell.commandCalls('download')[0].args.runId).toBe(storedRunId);
+    expect(model.latestRun()!.runId).toBe(newer.run_id);
+    return model;
+  }
+
+  // A newer run without its results stored: not yet (queued, running, or
+  // still storing, with no snapshot yet), or never (killed, failed).
+  it.each(['queued', 'running', 'storing', 'killed', 'failed'])(
+    'downloads the newest run whose results are stored when a newer run is %s',
+    async (phase) => {
+      const model = await withNewerRun(phase);
+      downloadInto(`/models/${stored().chid}`, () => []);
+      await watch(model.s3ToLocal()!).ended;
+      expect(fixture.shell.commandCalls('download')[0].args.runId).toBe(stored().run_id);
+    },
+  );
+
+  it('says so, and asks nothing of the shell, while the only run with results is still storing them', async () => {
+    const chid = 'only_storing';
+    const model = await localModel(chid, `/models/${chid}`);
+    const storing = await fixture.session.apiClient.run(runIn(service, 'storing').run_id);
+    model.addRun(
+      new ClassicRun(fixture.session, { ...storing, sim_id: { ...storing.sim_id, chid } }),
+    );
+    expect(model.hasStored).toBe(true);
+    const transaction = model.s3ToLocal()!;
+    await watch(transaction).ended;
+    expect([transaction.status, transaction.progressLine]).toEqual([
+      'failed',
+      `${chid} has no stored results to download yet.`,
+    ]);
+    expect(fixture.shell.commandCalls('download')).toHaveLength(0);
   });
 
   it('refuses a second download of the same CHID while the first runs', async () => {

@@ -8,7 +8,7 @@ import { isErrorDocument } from '../../core/serviceErrors';
 import { invoke, listen } from '../../core/shell';
 import { downloadLineText } from './downloadLine';
 import { Emitter, ProgressIndicator } from './emitter';
-import type { Model } from './model';
+import { noStoredResultsText, type Model } from './model';
 import type { RunningRep } from './representations';
 import type { Session } from './session';
 
@@ -319,9 +319,8 @@ export class DownloadTransaction extends Transaction {
     const { chid } = this.model;
     const row = await getLocalModel(this.session.db, chid);
     if (!row) throw new Error('no local');
-    // The run whose results the Storage pane shows: a newer run may have none yet.
-    const run = this.model.stored ?? this.model.latestRun();
-    if (!run) throw new Error(`${chid} has no run`);
+    const run = await this.model.downloadableRun();
+    if (!run) throw new Error(noStoredResultsText(chid));
     // Events that follow the command's answer are not shown: the outcome is.
     const unlisten = await listen('download-progress', (payload) => {
       const line = downloadLineText(payload);
