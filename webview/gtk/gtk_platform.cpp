@@ -11,6 +11,8 @@
 #include "log.hpp"
 #include "navigation_policy.hpp"
 #include "page_loads.hpp"
+#include "script_dialogs.hpp"
+#include "scrolled_message.hpp"
 
 namespace webview {
 
@@ -444,6 +446,7 @@ Status GtkPlatform::create_window(const WindowSpec& request) {
     g_signal_connect(view, "create", G_CALLBACK(&Impl::create_popup), impl_.get());
     g_signal_connect(view, "permission-request", G_CALLBACK(&refuse_clipboard_reads), nullptr);
     g_signal_connect(view, "button-press-event", G_CALLBACK(&remember_press), nullptr);
+    own_script_dialogs(view, impl_->hooks.product_name);
     impl_->windows[c.label] = Window{c.label, window, view, origin_of(request.url)};
     webkit_web_view_load_uri(view, request.url.c_str());
     if (c.visible) gtk_widget_show_all(window);
@@ -646,43 +649,6 @@ namespace {
 struct MessageState {
     std::function<void(int)> done;
 };
-
-// The height a dialog's message may take: half of the work area of the
-// monitor that shows `parent` (or of the primary one), so that the title and
-// the buttons stay on the screen however long the message is.
-int message_height_limit(GtkWindow* parent) {
-    constexpr int kFallback = 400;
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr) return kFallback;
-    GdkWindow* window = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
-    GdkMonitor* monitor = window ? gdk_display_get_monitor_at_window(display, window)
-                                 : gdk_display_get_primary_monitor(display);
-    if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
-    if (monitor == nullptr) return kFallback;
-    GdkRectangle area{};
-    gdk_monitor_get_workarea(monitor, &area);
-    return area.height > 0 ? area.height / 2 : kFallback;
-}
-
-// The message below the dialog's title, wrapped, in an area that scrolls once
-// it is taller than the limit above.
-void add_scrolled_message(GtkMessageDialog* dialog, const std::string& message, GtkWindow* parent) {
-    constexpr int kMessageWidthChars = 70;
-    GtkWidget* text = gtk_label_new(message.c_str());
-    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
-    gtk_label_set_line_wrap_mode(GTK_LABEL(text), PANGO_WRAP_WORD_CHAR);
-    gtk_label_set_max_width_chars(GTK_LABEL(text), kMessageWidthChars);
-    gtk_label_set_xalign(GTK_LABEL(text), 0.0F);
-    gtk_label_set_yalign(GTK_LABEL(text), 0.0F);
-    GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
-    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroll);
-    gtk_scrolled_window_set_policy(scrolled, GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    gtk_scrolled_window_set_propagate_natural_width(scrolled, TRUE);
-    gtk_scrolled_window_set_propagate_natural_height(scrolled, TRUE);
-    gtk_scrolled_window_set_max_content_height(scrolled, message_height_limit(parent));
-    gtk_container_add(GTK_CONTAINER(scroll), text);
-    gtk_box_pack_start(GTK_BOX(gtk_message_dialog_get_message_area(dialog)), scroll, TRUE, TRUE, 0);
-}
 
 void message_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* state = static_cast<MessageState*>(data);

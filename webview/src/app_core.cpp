@@ -126,6 +126,7 @@ Status AppCore::initialize(bool automation) {
     for (const auto& warning : make_private_dirs(dirs_)) runtime_log()->warn("{}", warning);
     hooks.webview_data_dir = dirs_.webview_data().string();
     hooks.automation = automation;
+    hooks.product_name = context_.package.product_name;
     if (auto status = platform_->initialize(std::move(hooks))) return status;
 
     for (const auto& plugin : plugins_) {

@@ -138,9 +138,10 @@ export async function startProgram(
   driver.stdout?.on('data', (d) => log(String(d)));
   driver.stderr?.on('data', (d) => log(String(d)));
   const base = `http://127.0.0.1:${port}`;
+  // Once ended (by the signal below, too), it is not stopped again.
   const stopDriver = () =>
     new Promise<void>((resolve) => {
-      if (driver.exitCode !== null) return resolve();
+      if (driver.exitCode !== null || driver.signalCode !== null) return resolve();
       driver.once('exit', () => resolve());
       driver.kill('SIGTERM');
     });

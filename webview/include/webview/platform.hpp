@@ -40,6 +40,9 @@ struct PlatformHooks {
     std::function<void(const std::string& url)> open_outside;
     // Answers a request for an embedded page path such as "/index.html".
     std::function<AssetResponse(std::string_view path)> serve_asset;
+    // The program's name, as its main window's title shows it: the title of
+    // the dialogs its pages open (alert, confirm, prompt).
+    std::string product_name;
     // The web view's own data folder.
     std::string webview_data_dir;
     // Turn on the web view's automation (WebDriver) support.
