@@ -397,6 +397,8 @@ describe('the strip of open projects and workspaces', () => {
     ).toBe(true);
     await shot(page, 'tab-strip-last');
     await page.getByRole('tab').first().click();
+    // a pressed tab has its tooltip (its title) back once the pointer leaves it
+    await page.mouse.move(0, 0);
     await selected(tabs[0][1]);
     await expect.poll(seen, wait).toEqual(fits);
     await shot(page, 'tab-strip-first');

@@ -49,6 +49,26 @@ async function startPage() {
   render(<ClassicApp />);
 }
 
+describe('ClassicApp tooltips', () => {
+  it("takes a pressed element's tooltip away until the pointer leaves it, while the page is up", async () => {
+    await startPage();
+    const tipped = document.createElement('button');
+    tipped.title = 'Switch to the Vaskor console interface';
+    document.body.append(tipped);
+    try {
+      fireEvent.pointerDown(tipped);
+      expect(tipped.hasAttribute('title')).toBe(false);
+      fireEvent.pointerLeave(tipped);
+      expect(tipped.title).toBe('Switch to the Vaskor console interface');
+      cleanup();
+      fireEvent.pointerDown(tipped);
+      expect(tipped.title).toBe('Switch to the Vaskor console interface');
+    } finally {
+      tipped.remove();
+    }
+  });
+});
+
 describe('ClassicApp start', () => {
   it('sets the window title from the program version', async () => {
     shell.on('plugin:window|set_title', () => null);

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { sameCredential, type CredentialSet, type SignInKind } from '../../core/credentials';
 import type { CredentialStore } from '../../core/credentialStore';
 import { switchToConsole, takeActiveAccount } from '../../core/interfaceSwitch';
+import { useTooltipsCloseOnPress } from '../../core/pressedTooltips';
 import { invokePlugin, listen } from '../../core/shell';
 import { signInWith, type SignInResult, type SignInStage } from '../../core/signIn';
 import { beginOpening } from '../model/earlyOpening';
@@ -63,6 +64,7 @@ export function ClassicApp({
   const sessionRef = useRef<Session | undefined>(undefined);
   const [panesShown, setPanesShown] = useState(initial === undefined);
   const showPanes = useCallback(() => setPanesShown(true), []);
+  useTooltipsCloseOnPress();
   useEffect(() => {
     if (panesShown) return;
     const timer = setTimeout(showPanes, panesHeldMs);

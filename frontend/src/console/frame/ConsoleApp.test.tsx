@@ -343,6 +343,21 @@ describe('status bar', () => {
     await waitFor(() => expect(bar.textContent).toContain('Last sync: just now'));
   });
 
+  it("keeps Sync now's tooltip away from a press until the pointer leaves the button", async () => {
+    const { service } = consoleService();
+    renderConsole('/dashboard', service);
+    const bar = await screen.findByRole('contentinfo');
+    await waitFor(() => expect(bar.textContent).toContain('Last sync: just now'));
+    const sync = screen.getByRole('button', { name: 'Sync now' });
+    fireEvent.pointerDown(sync);
+    await act(async () => fireEvent.click(sync));
+    expect(sync.hasAttribute('title')).toBe(false);
+    await waitFor(() => expect(sync).toHaveProperty('disabled', false));
+    expect(sync.hasAttribute('title')).toBe(false);
+    fireEvent.pointerLeave(sync);
+    expect(sync.title).toBe('Sync now (Shift-click for a full resync)');
+  });
+
   it('Sync now settles when both syncs have, and a failure names its sync', async () => {
     const { service } = consoleService();
     const projects = `/orgs/${service.accountId}/project_details`;

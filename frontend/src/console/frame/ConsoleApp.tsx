@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { matchPath, useLocation, useNavigate } from 'react-router';
 import type { CurrencyTotal } from '../../core/apiClient';
+import { useTooltipsCloseOnPress } from '../../core/pressedTooltips';
 import { resourcesInUse } from '../../core/resourcesInUse';
 import { useAuth } from '../data/AuthProvider';
 import { billingRateOrLastKnown, outstandingOrLastKnown } from '../data/lastKnown';
@@ -85,6 +86,7 @@ function useBilling(userId: string | undefined, told: unknown) {
 
 export function ConsoleApp() {
   useBlockFileDrops();
+  useTooltipsCloseOnPress();
   const { user, api } = useAuth();
   const { pathname } = useLocation();
   const navigate = useNavigate();
