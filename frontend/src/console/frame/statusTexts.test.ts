@@ -27,18 +27,18 @@ describe('status bar texts', () => {
     expect(memoryText(0.125 + 0.125)).toEqual({ full: '0.25 GiB RAM', short: '0.25 GiB' });
   });
 
-  // The narrow bar shows money as the wide one and the billing pages do.
-  it.each([
-    ['Gbp', 1840, 'GBP\u00a018.40'],
-    ['usd', 123456789, 'USD\u00a01,234,567.89'],
-  ])('spend rate of %s %i cents', (currency, cents, money) => {
-    expect(spendRateText([currency, cents])).toEqual({ full: `${money}/hr`, short: `${money}/hr` });
+  it('spend rate from cents', () => {
+    expect(spendRateText(['Gbp', 1840])).toEqual({ full: 'GBP\u00a018.40/hr', short: '£18.40/hr' });
+    expect(spendRateText(['usd', 123456789])).toEqual({
+      full: 'USD\u00a01,234,567.89/hr',
+      short: 'US$1,234,567.89/hr',
+    });
   });
 
   it('outstanding from cents', () => {
-    expect(outstandingText({ currency: 'gbp', total: 4200 })).toEqual({
+    expect(outstandingText({ currency: 'GBP', total: 4200 })).toEqual({
       full: 'GBP\u00a042.00 outstanding',
-      short: 'GBP\u00a042.00',
+      short: '£42.00',
     });
   });
 

@@ -17,10 +17,23 @@ export function memoryText(gib: number): StatusTexts {
   return { full: `${text} GiB RAM`, short: `${text} GiB` };
 }
 
-// Money reads as on the billing pages, in the narrow bar as in the wide one.
+// The en-GB locale's currency text, e.g. £18.40.
+export function localCurrencyText(currency: string, amount: number): string {
+  const code = currency.toUpperCase();
+  try {
+    return new Intl.NumberFormat('en-GB', { style: 'currency', currency: code }).format(amount);
+  } catch {
+    // A code the locale data does not know: the code and the amount.
+    return formatMoney(code, amount);
+  }
+}
+
 export function spendRateText([currency, cents]: MoneyCents): StatusTexts {
-  const text = `${formatMoney(currency, cents / 100)}/hr`;
-  return { full: text, short: text };
+  const amount = cents / 100;
+  return {
+    full: `${formatMoney(currency, amount)}/hr`,
+    short: `${localCurrencyText(currency, amount)}/hr`,
+  };
 }
 
 export function outstandingText({
@@ -30,8 +43,11 @@ export function outstandingText({
   currency: string;
   total: number;
 }): StatusTexts {
-  const money = formatMoney(currency, total / 100);
-  return { full: `${money} outstanding`, short: money };
+  const amount = total / 100;
+  return {
+    full: `${formatMoney(currency, amount)} outstanding`,
+    short: localCurrencyText(currency, amount),
+  };
 }
 
 export function relativeSyncAge(lastSync: number, now: number): string {
