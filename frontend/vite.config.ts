@@ -3,6 +3,7 @@ import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 import { resolve } from 'node:path';
 import { contentSecurityPolicyPlugin } from './contentSecurityPolicy.js';
+import { handOverScriptPlugin } from './handOverScript.js';
 import { defaultApiHostOrigin, defaultFontsUrl } from './src/core/deploymentDefaults.js';
 
 // Two pages over one shared core. The chunk that holds the interface switch
@@ -18,7 +19,9 @@ export default defineConfig(({ mode }) => {
     fontsUrl: env.VITE_VASKOR_FONTS_URL ?? defaultFontsUrl,
   });
   return {
-    plugins: [react(), contentSecurityPolicyPlugin(policy)],
+    // The policy's plugin after the hand-over script's: both go first in the
+    // head, the policy before the script.
+    plugins: [react(), handOverScriptPlugin(), contentSecurityPolicyPlugin(policy)],
     // Module workers (the mesh analyser's worker is one).
     worker: { format: 'es' },
     clearScreen: false,

@@ -11,6 +11,7 @@
 function(stale_source out)
   file(GLOB_RECURSE sources LIST_DIRECTORIES false "${FRONTEND}/src/*" "${FRONTEND}/public/*")
   list(APPEND sources "${FRONTEND}/index.html" "${FRONTEND}/console.html" "${FRONTEND}/vite.config.ts"
+       "${FRONTEND}/contentSecurityPolicy.ts" "${FRONTEND}/handOverScript.ts"
        "${FRONTEND}/package.json" "${FRONTEND}/tsconfig.json")
   set(${out} "" PARENT_SCOPE)
   if(NOT EXISTS "${DIST}/index.html")

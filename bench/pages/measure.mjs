@@ -3,7 +3,8 @@
 // a budget of 250 kB (250,000 bytes). Measured in headless Chromium from a
 // local static server: the script and module-preload requests that started
 // before the page's first paint. Cross-checked against a walk of the built
-// files (entry module, module-preload links, static imports, transitively).
+// files (the page's scripts, module-preload links, static imports,
+// transitively).
 // Prints each page's sizes and ratio, and the larger ratio last.
 //   node measure.mjs <built front end folder>
 import { createServer } from 'node:http';
@@ -128,15 +129,16 @@ async function measurePage(context, origin, file, before) {
   };
 }
 
-// The same set from the files: the page's module scripts and module-preload
-// links, then every module they import statically, transitively. Dynamic
-// imports (`import(`) and workers are not followed.
+// The same set from the files: the page's scripts (its module scripts and
+// the classic page's hand-over script) and module-preload links, then every
+// module they import statically, transitively. Dynamic imports (`import(`)
+// and workers are not followed.
 const staticImport = /\b(?:import|export)\s*(?:[\w$*{},\s]*?\bfrom\s*)?["']([^"']+\.js)["']/g;
 
 async function walkPage(file) {
   const html = await readFile(join(dist, file), 'utf8');
   const start = [
-    ...html.matchAll(/<script\b[^>]*\btype="module"[^>]*\bsrc="([^"]+)"/g),
+    ...html.matchAll(/<script\b[^>]*\bsrc="([^"]+)"/g),
     ...html.matchAll(/<link\b[^>]*\brel="modulepreload"[^>]*\bhref="([^"]+)"/g),
   ].map((m) => posix.resolve('/', m[1]));
   const seen = new Set();

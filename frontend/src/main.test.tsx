@@ -55,12 +55,15 @@ it("reads the handed-over account's cached runs without waiting for the interfac
   }
 });
 
-it('goes on to the console without loading the classic interface', async () => {
+it('loads nothing of the classic page when the console is preferred, nor goes on a second time', async () => {
   vi.resetModules();
   localStorage.setItem(PREFERRED_VIEW_KEY, JSON.stringify({ view: 'console', accountId: 'c-1' }));
-  // the entry's own copy of the module, after the reset
+  // the page's first script has handed the account over and gone on to the
+  // console: the entry must leave that navigation alone
+  sessionStorage.setItem(ACTIVE_ACCOUNT_KEY, 'c-1');
   const { pageNavigation } = await import('./core/interfaceSwitch');
   const replace = vi.spyOn(pageNavigation, 'replace').mockImplementation(() => {});
+  const assign = vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
   const loaded = vi.fn();
   vi.doMock('./classic/startClassic', () => {
     loaded();
@@ -69,12 +72,13 @@ it('goes on to the console without loading the classic interface', async () => {
   const reads = countRunsReads();
   try {
     await import('./main');
-    expect(replace).toHaveBeenCalledWith('/console.html');
-    expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBe('c-1');
     // nothing of the classic page is loaded or read
     await new Promise((resolve) => setTimeout(resolve, 100));
     expect(loaded).not.toHaveBeenCalled();
     expect(reads.count).toBe(0);
+    expect(replace).not.toHaveBeenCalled();
+    expect(assign).not.toHaveBeenCalled();
+    expect(sessionStorage.getItem(ACTIVE_ACCOUNT_KEY)).toBe('c-1');
   } finally {
     vi.doUnmock('./classic/startClassic');
     vi.restoreAllMocks();

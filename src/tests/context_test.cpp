@@ -240,6 +240,41 @@ TEST_P(PagePreloads, TheRuntimeThenTheSharedChunks) {
         << GetParam().entry << " does not import " << runtime_file;
 }
 
+// A start with the console as the preferred view goes on to console.html
+// from the classic page's first script, which the page runs before it has
+// read its stylesheet and modules: a classic script (no type, not deferred),
+// after the content security policy, importing nothing. The console page has
+// none.
+TEST(ContextTest, TheClassicPageHandsOverFirst) {
+    const auto c = build_context();
+    const auto html = asset_text(c, "/index.html");
+    ASSERT_TRUE(html.has_value());
+    const std::regex first_script(R"re(<script([^>]*)>)re");
+    std::smatch script;
+    ASSERT_TRUE(std::regex_search(*html, script, first_script)) << *html;
+    const std::regex hand_over(R"re( src="(/assets/handOver-[A-Za-z0-9_-]+\.js)")re");
+    std::smatch src;
+    const std::string attributes = script[1];
+    ASSERT_TRUE(std::regex_match(attributes, src, hand_over)) << attributes;
+    const auto at = static_cast<std::size_t>(script.position(0));
+    const auto policy = html->find("<meta http-equiv=\"Content-Security-Policy\"");
+    ASSERT_NE(policy, std::string::npos);
+    EXPECT_LT(policy, at);
+    for (const char* later : {"<link rel=\"stylesheet\"", "<link rel=\"modulepreload\""}) {
+        const auto found = html->find(later);
+        ASSERT_NE(found, std::string::npos) << later;
+        EXPECT_GT(found, at) << later;
+    }
+    const auto code = asset_text(c, src[1]);
+    ASSERT_TRUE(code.has_value()) << src[1];
+    EXPECT_NE(code->find("/console.html"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(*code, std::regex(R"(\b(import|export)\b)"))) << *code;
+
+    const auto console_html = asset_text(c, "/console.html");
+    ASSERT_TRUE(console_html.has_value());
+    EXPECT_EQ(console_html->find("handOver"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pages, PagePreloads,
     ::testing::Values(Page{"/index.html", "main", {"interfaceSwitch"}},

@@ -9,6 +9,7 @@ import react from '@vitejs/plugin-react';
 import type { Page } from 'playwright-core';
 import { build } from 'vite';
 import { contentSecurityPolicyPlugin } from '../../contentSecurityPolicy';
+import { handOverScriptPlugin } from '../../handOverScript';
 import {
   startFakeService,
   type RunningFakeService,
@@ -27,8 +28,12 @@ export async function buildTestPages(folder: string, origin: string): Promise<st
     root,
     configFile: false,
     logLevel: 'warn',
-    // the program's own policy, with no web fonts
-    plugins: [react(), contentSecurityPolicyPlugin(() => ({ apiOrigin: origin, fontsUrl: '' }))],
+    // the program's own hand-over script and policy, with no web fonts
+    plugins: [
+      react(),
+      handOverScriptPlugin(),
+      contentSecurityPolicyPlugin(() => ({ apiOrigin: origin, fontsUrl: '' })),
+    ],
     // module workers, as in the program's own build
     worker: { format: 'es' },
     define: {

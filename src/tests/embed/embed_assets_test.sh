@@ -26,14 +26,14 @@ expect() {  # <what> <builds expected>
 newer() { sleep 0.05; touch "$1"; }
 
 echo 'export {}' > "$fe/src/core/a.ts"
-for name in index.html console.html vite.config.ts package.json; do echo '' > "$fe/$name"; done
+for name in index.html console.html vite.config.ts contentSecurityPolicy.ts handOverScript.ts package.json; do echo '' > "$fe/$name"; done
 
 embed; expect "missing pages are built" 1
 embed; expect "up-to-date pages are not built again" 1
 newer "$fe/src/core/a.ts"; embed; expect "a changed source in a subfolder rebuilds" 2
 mkdir -p "$fe/src/new"; newer "$fe/src/new/b.ts"; embed; expect "a new source file rebuilds" 3
 expected=3
-for name in index.html console.html vite.config.ts package.json; do
+for name in index.html console.html vite.config.ts contentSecurityPolicy.ts handOverScript.ts package.json; do
   expected=$((expected + 1))
   newer "$fe/$name"; embed; expect "a changed $name rebuilds" "$expected"
 done
