@@ -36,20 +36,6 @@ describe('runStatus', () => {
     ['closed without results, events not known', { close_time: closed }, undefined, 'noResults'],
     ['killed', { close_time: closed }, events('created', 'started', 'killed', 'stopped'), 'killed'],
     ['queued', {}, undefined, 'queued'],
-    [
-      'queued by its events',
-      {},
-      events('created', 'input_uploaded', 'pre_processed', 'queued'),
-      'queued',
-    ],
-    ['its inputs uploaded, not yet queued', {}, events('created', 'input_uploaded'), 'processing'],
-    [
-      'its inputs checked, not yet queued',
-      {},
-      events('created', 'input_uploaded', 'pre_processed'),
-      'processing',
-    ],
-    ['created only', {}, events('created'), 'processing'],
     ['holding a machine, events not known', { running: { present: true } }, undefined, 'running'],
     [
       'holding a machine, not started by its events',

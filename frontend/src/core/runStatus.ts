@@ -3,14 +3,12 @@
 // was killed when its events say so, and otherwise ended without results
 // (FDS stopped with an error, or it was stopped before it ran). An open run
 // is running once its events say it started; while its events are not known,
-// once the service has a running copy of it (a machine held for it). An open
-// run whose events have not reached the queue is still being processed: its
-// inputs are uploaded, checked and made into its snapshot. Any other open run
-// is queued.
+// once the service has a running copy of it (a machine held for it). Any
+// other open run is queued.
 import { holdsMachine } from './resourcesInUse';
 import type { RunRecord } from './runRecord';
 
-export type RunStatus = 'complete' | 'killed' | 'noResults' | 'running' | 'queued' | 'processing';
+export type RunStatus = 'complete' | 'killed' | 'noResults' | 'running' | 'queued';
 
 // The part of a run event that the status reads.
 export interface RunEventName {
@@ -20,7 +18,6 @@ export interface RunEventName {
 // The event the service adds when a run is killed.
 export const killedEvent = 'killed';
 const startedEvent = 'started';
-const queuedEvent = 'queued';
 
 export function hasStoredResults(run: RunRecord): boolean {
   return run.stored?.present === true;
@@ -42,10 +39,7 @@ export function runStatus(run: RunRecord, events?: readonly RunEventName[]): Run
     if (hasStoredResults(run)) return 'complete';
     return events !== undefined && has(events, killedEvent) ? 'killed' : 'noResults';
   }
-  if (events !== undefined) {
-    if (has(events, startedEvent)) return 'running';
-    return has(events, queuedEvent) ? 'queued' : 'processing';
-  }
+  if (events !== undefined) return has(events, startedEvent) ? 'running' : 'queued';
   return holdsMachine(run) ? 'running' : 'queued';
 }
 
@@ -57,11 +51,10 @@ export const runStatusLabels: Record<RunStatus, string> = {
   noResults: 'No results',
   running: 'Running',
   queued: 'Queued',
-  processing: 'Processing',
 };
 
 // The badge colours of a status (the kit's badge knows complete, running,
-// queued, processing and failed).
+// queued and failed).
 export function runStatusTone(status: RunStatus): string {
   return status === 'killed' || status === 'noResults' ? 'failed' : status;
 }

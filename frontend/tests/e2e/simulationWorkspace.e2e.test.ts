@@ -321,13 +321,9 @@ describe('the simulation workspace', () => {
   it('the badge, the row and the cores in use follow the timeline without a sync', async () => {
     const runId = String((await control('lifecycle', { chid: 'lecture_theatre' })).run_id);
     const run = runOf(runId);
-    // A run still taking its inputs in is not queued yet, in its badge and
-    // its row as in its stage.
-    await control(`${runId}/advance`, { to: 'input_uploaded' });
     const page = await openRun(runId);
-    await page.locator('[data-stage-line]', { hasText: 'Stage Upload inputs' }).waitFor(wait);
-    await page.locator('.sim-title + span', { hasText: 'Processing' }).waitFor(wait);
-    await row(page, run.chid).getByText('Processing').waitFor(wait);
+    await page.locator('[data-stage-line]', { hasText: 'Stage Create' }).waitFor(wait);
+    await page.locator('.sim-title + span', { hasText: 'Queued' }).waitFor(wait);
     const cores = async () =>
       Number(
         /^(\d+) cores?$/.exec(await page.locator('footer .status-full').first().innerText())?.[1],
