@@ -1,6 +1,7 @@
 // The console in headless Chromium, following a running run, while the fake
 // service goes away and then comes back as a fresh start that no longer
-// takes the sign-in: the sync that fails does not pass for a success, and
+// takes the sign-in: a start while it is away shows what was saved (the runs,
+// the open tabs), the sync that fails does not pass for a success, and
 // the sign-in the service forgot leads to the sign-in page (never the
 // service's answer shown as the run's log) and back to the run once the user
 // has signed in again. Screenshots go to test-artifacts/.
@@ -27,6 +28,12 @@ afterAll(async () => {
 });
 
 const statusBar = (page: Page) => page.locator('footer.status-bar');
+const openTabs = (page: Page) =>
+  page.getByRole('tablist', { name: 'Open projects and workspaces' });
+const tabTitles = (page: Page) =>
+  openTabs(page)
+    .getByRole('tab')
+    .evaluateAll((tabs) => tabs.map((tab) => tab.getAttribute('title')));
 
 // Clicks "Sync now" and waits until that sync has ended.
 async function syncNow(page: Page) {
@@ -63,6 +70,14 @@ describe('the console when the service goes away', () => {
     const listed = () => page.locator('[data-simulation-count]').textContent();
     const listedBefore = await listed();
     const menuBefore = await page.locator('nav').first().textContent();
+    // A workspace open in a tab beside the run's project.
+    const workspace = service.state.workspaces[0];
+    await page.evaluate((hash) => (location.hash = hash), `#/workspaces/${workspace.id}`);
+    await openTabs(page).getByRole('tab', { name: workspace.name }).waitFor({ timeout: 20_000 });
+    await page.evaluate((hash) => (location.hash = hash), `#${runPath}`);
+    await page.locator('h1.sim-title').getByText(run.chid).waitFor({ timeout: 20_000 });
+    const tabsBefore = await tabTitles(page);
+    expect(tabsBefore).toContain(`Workspace: ${workspace.name}`);
 
     // A new start of the page while the service is away.
     await service.outage.goAway();
@@ -72,6 +87,8 @@ describe('the console when the service goes away', () => {
       await page.locator('h1.sim-title').getByText(run.chid).waitFor({ timeout: 20_000 });
       expect(await listed()).toBe(listedBefore);
       expect(await page.locator('nav').first().textContent()).toBe(menuBefore);
+      // The open tabs, as they were kept.
+      await expect.poll(() => tabTitles(page), { timeout: 20_000 }).toEqual(tabsBefore);
       expect(await page.getByRole('heading', { name: 'Sign in' }).count()).toBe(0);
       await syncNow(page);
       expect(await statusBar(page).getByRole('status').textContent()).toBe('Sync failed');

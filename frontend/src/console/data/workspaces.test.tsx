@@ -12,6 +12,7 @@ import {
   useWorkspaces,
   type WorkspaceItem,
 } from './workspaces';
+import { readSavedList } from './savedLists';
 
 afterEach(() => {
   cleanup();
@@ -168,4 +169,30 @@ describe('useWorkspaces', () => {
     await act(async () => answer([ws('theirs')]));
     expect(result.current).toEqual({ workspaces: [ws('theirs')], loaded: true });
   });
+
+  it.each([
+    ['no answer', () => Promise.reject(new TypeError('Failed to fetch')), true],
+    ['an answer still to come', () => new Promise<WorkspaceItem[]>(() => {}), false],
+  ])(
+    'a start with %s shows the workspaces the service told on an earlier start',
+    async (_c, next, loaded) => {
+      vi.spyOn(console, 'error').mockImplementation(() => {});
+      const first = stubApi(async () => [ws('a'), ws('b')]);
+      const earlier = renderHook(() => useWorkspaces(first.client, 'u1', undefined, '40718825'));
+      await waitFor(() => expect(earlier.result.current.loaded).toBe(true));
+      await waitFor(async () =>
+        expect(await readSavedList('workspaces', { accountId: '40718825', userId: 'u1' })).toEqual([
+          ws('a'),
+          ws('b'),
+        ]),
+      );
+      earlier.unmount();
+
+      const { client } = stubApi(next);
+      const { result } = renderHook(() => useWorkspaces(client, 'u1', undefined, '40718825'));
+      await waitFor(() =>
+        expect(result.current).toEqual({ workspaces: [ws('a'), ws('b')], loaded }),
+      );
+    },
+  );
 });

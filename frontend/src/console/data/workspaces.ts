@@ -3,6 +3,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { ApiClient } from '../../core/apiClient';
 import { ChangeListeners, type Listener } from '../../core/changeListeners';
+import { keepList, useListOwner, useSavedList } from './savedLists';
 
 export interface WorkspaceItem {
   id: string;
@@ -69,17 +70,29 @@ interface LoadedList {
   userId: string;
   workspaces: WorkspaceItem[];
   loaded: boolean;
+  // Whether the list is the service's (a failed first load has none).
+  fromService: boolean;
 }
+
+const isWorkspace = (value: unknown): value is WorkspaceItem =>
+  typeof (value as Partial<WorkspaceItem> | null)?.id === 'string' &&
+  typeof (value as Partial<WorkspaceItem> | null)?.name === 'string';
 
 const noWorkspaces: WorkspaceItem[] = [];
 
-// Read again each time the service tells who the user is (`told`).
+// Read again each time the service tells who the user is (`told`). With the
+// user's account known, the list is also kept in the account's cache: what
+// was kept shows until the service tells the list, and loading ends only once
+// it has been read.
 export function useWorkspaces(
   api: ApiClient,
   userId: string | undefined,
   told?: unknown,
+  accountId?: string,
 ): { workspaces: WorkspaceItem[]; loaded: boolean } {
   const [list, setList] = useState<LoadedList | undefined>(undefined);
+  const owner = useListOwner(userId, accountId);
+  const saved = useSavedList('workspaces', owner, isWorkspace);
 
   useEffect(() => {
     if (userId === undefined) return;
@@ -89,7 +102,9 @@ export function useWorkspaces(
       const call = ++latest;
       api.workspaces<WorkspaceItem[]>().then(
         (workspaces) => {
-          if (live && call === latest) setList({ userId, workspaces, loaded: true });
+          if (!live || call !== latest) return;
+          setList({ userId, workspaces, loaded: true, fromService: true });
+          keepList('workspaces', owner, workspaces);
         },
         (error: unknown) => {
           console.error('Failed to load workspaces', error);
@@ -97,7 +112,7 @@ export function useWorkspaces(
           setList((previous) =>
             previous?.userId === userId
               ? { ...previous, loaded: true }
-              : { userId, workspaces: noWorkspaces, loaded: true },
+              : { userId, workspaces: noWorkspaces, loaded: true, fromService: false },
           );
         },
       );
@@ -115,15 +130,16 @@ export function useWorkspaces(
       live = false;
       unsubscribe();
     };
-  }, [api, userId, told]);
+  }, [api, userId, told, owner]);
 
   // One list per load or change, so that effects depending on it do not run
   // at every render.
+  const mine = list?.userId === userId ? list : undefined;
+  const shown =
+    mine?.fromService !== true && saved.list !== undefined ? saved.list : mine?.workspaces;
   const workspaces = useMemo(
-    () => (list === undefined ? noWorkspaces : withoutDeleted(list.workspaces)),
-    [list],
+    () => (shown === undefined ? noWorkspaces : withoutDeleted(shown)),
+    [shown],
   );
-  if (list === undefined || list.userId !== userId)
-    return { workspaces: noWorkspaces, loaded: false };
-  return { workspaces, loaded: list.loaded };
+  return { workspaces, loaded: mine?.loaded === true && saved.read };
 }

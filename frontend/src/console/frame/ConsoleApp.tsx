@@ -96,9 +96,10 @@ export function ConsoleApp() {
   const { runs, syncedAt } = useCachedRuns(accountId);
   const { projects, loaded: projectsLoaded } = useProjects();
   // Each time the service tells who the user is (at the start, and once it
-  // answers again after it could not be reached), the user's lists are read.
-  const { workspaces, loaded: workspacesLoaded } = useWorkspaces(api, userId, user);
-  const { tabs, loaded: tabsLoaded, setTabs } = useWorkspaceTabs(api, userId, user);
+  // answers again after it could not be reached), the user's lists are read;
+  // the tabs and the workspaces show what the account's cache kept until then.
+  const { workspaces, loaded: workspacesLoaded } = useWorkspaces(api, userId, user, accountId);
+  const { tabs, loaded: tabsLoaded, setTabs } = useWorkspaceTabs(api, userId, user, accountId);
   const billing = useBilling(userId, user);
 
   const resources = useMemo(() => resourcesInUse(runs), [runs]);

@@ -1,9 +1,11 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { WorkspaceTab } from '../../core/workspaceTabs';
+import { readSavedList } from '../data/savedLists';
 import { useWorkspaceTabs } from './useWorkspaceTabs';
 
 const p = (id: string): WorkspaceTab => ({ kind: 'project', id });
+const w = (id: string): WorkspaceTab => ({ kind: 'workspace', id });
 
 afterEach(() => {
   cleanup();
@@ -105,5 +107,53 @@ describe('useWorkspaceTabs', () => {
     expect(client.setWorkspaceTabs).not.toHaveBeenCalled();
     await act(async () => finish([p('b')]));
     expect(result.current).toMatchObject({ loaded: true, tabs: [p('b')] });
+  });
+
+  // The service's answer on the next start: none (it cannot be reached), or
+  // one that does not come.
+  it.each([
+    [
+      'no answer',
+      () => Promise.reject(new TypeError('Failed to fetch')),
+      { tabs: [p('a'), w('b')], loaded: true },
+    ],
+    [
+      'an answer still to come',
+      () => new Promise<WorkspaceTab[]>(() => {}),
+      { tabs: [p('a'), w('b')], loaded: false },
+    ],
+  ])(
+    'a start with %s shows the tabs the service told on an earlier start, and saves nothing to it',
+    async (_c, next, shown) => {
+      vi.spyOn(console, 'error').mockImplementation(() => {});
+      const first = tabsClient(async () => [p('a'), w('b')]);
+      const earlier = renderHook(() => useWorkspaceTabs(first.client, 'u1', undefined, '40718825'));
+      await waitFor(() => expect(earlier.result.current.loaded).toBe(true));
+      await waitFor(async () =>
+        expect(
+          await readSavedList('workspaceTabs', { accountId: '40718825', userId: 'u1' }),
+        ).toEqual([p('a'), w('b')]),
+      );
+      earlier.unmount();
+
+      const { client } = tabsClient(next);
+      const { result } = renderHook(() => useWorkspaceTabs(client, 'u1', undefined, '40718825'));
+      await waitFor(() => expect(result.current).toMatchObject(shown));
+      act(() => result.current.setTabs([p('a')]));
+      await Promise.resolve();
+      expect(client.setWorkspaceTabs).not.toHaveBeenCalled();
+    },
+  );
+
+  it("keeps each change of the user's tabs for the next start", async () => {
+    const { client, saves } = tabsClient(async () => [p('a')]);
+    const owner = { accountId: '40718826', userId: 'u1' };
+    const { result } = renderHook(() => useWorkspaceTabs(client, 'u1', undefined, '40718826'));
+    await waitFor(() => expect(result.current.loaded).toBe(true));
+    act(() => result.current.setTabs([w('c'), p('a')]));
+    await waitFor(async () =>
+      expect(await readSavedList('workspaceTabs', owner)).toEqual([w('c'), p('a')]),
+    );
+    await act(async () => saves[0].settle(true));
   });
 });
