@@ -80,6 +80,8 @@ gboolean show(WebKitWebView* view, WebKitScriptDialog* request, gpointer data) {
     g_signal_connect(dialog, "response", G_CALLBACK(&answer), open);
     g_signal_connect(dialog, "destroy", G_CALLBACK(&release), open);
     gtk_widget_show_all(dialog);
+    // A prompt's text is ready to be typed over.
+    if (entry != nullptr) gtk_widget_grab_focus(GTK_WIDGET(entry));
     gtk_window_present(GTK_WINDOW(dialog));
     return TRUE;
 }
