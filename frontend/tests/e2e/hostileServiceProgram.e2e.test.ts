@@ -20,6 +20,8 @@
 //   sign-up in the system browser, and a script from the service is refused.
 // - The classic interface lists no simulation with the hostile CHID, so
 //   nothing can be offered for it; honest models are listed.
+// - A GET /me that never ends fails the console and a sign-in with a clear
+//   text; the sign-in adds no account.
 // Screenshots go to test-artifacts/hostile-service-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
@@ -507,5 +509,46 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
       `return !document.querySelector('.service-reach-notice') && !!document.querySelector('footer.status-bar');`,
       true,
     );
+  });
+
+  it('adds no account for a sign-in whose GET /me never ends, and says why', async () => {
+    await openConsole(program, service, 'alice');
+    const saved = await run<string | null>(`return localStorage.getItem('VaskorCredentials');`);
+    await run(`location.hash = '#/login';`);
+    await until(
+      'the sign-in page',
+      `return [...document.querySelectorAll('h1, h2')].some((h) => h.textContent === 'Sign in');`,
+      true,
+    );
+    await setFaults({ endlessMe: true });
+    try {
+      // Typed as React reads an input: through the element's own value setter.
+      await run(
+        `const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+         for (const [id, value] of arguments[0]) {
+           const input = document.getElementById(id);
+           setValue.call(input, value);
+           input.dispatchEvent(new Event('input', { bubbles: true }));
+         }
+         [...document.querySelectorAll('button')].find((b) => b.textContent === 'Sign in').click();`,
+        [
+          ['account_id', acct()],
+          ['username', 'alice'],
+          ['password', 'vaskor-demo'],
+        ],
+      );
+      const said = await program.until<string>(
+        'the failed sign-in',
+        `return document.querySelector('[role="alert"]')?.textContent || null;`,
+      );
+      expect(said).toBe(
+        "Cannot reach Vaskor to finish signing in (Vaskor's answer is larger than 32 MiB; it was not read). No account was added.",
+      );
+      await program.screenshot('hostile-service-sign-in-endless-me.png');
+      expect(await run(`return location.hash;`)).toBe('#/login');
+      expect(await run(`return localStorage.getItem('VaskorCredentials');`)).toBe(saved);
+    } finally {
+      await setFaults({});
+    }
   });
 });
