@@ -91,8 +91,9 @@ abstract class ServiceFile extends RunFile {
   // Fetches the file and caches it. "Not modified" answers the cached text;
   // without a cached copy the file is asked for again in full. The etag
   // and modification time are taken only once the whole text is read and
-  // cached. An error answer's body is answered as the text of this look,
-  // without taking the place of the cached copy.
+  // cached. An error answer fails with the service's reason and leaves the
+  // cache alone; a 401 also has the session look whether its sign-in has
+  // expired.
   async update(): Promise<string | undefined> {
     let response = await this.#fetch(this.etag);
     if (response.status === 304) {
@@ -102,10 +103,8 @@ abstract class ServiceFile extends RunFile {
       response = await this.#fetch(undefined);
     }
     if (!response.ok) {
-      console.warn(
-        `could not fetch the ${this.file_type} file of ${this.run_id}: ${response.status}`,
-      );
-      return boundedBodyText(response);
+      if (response.status === 401) this.session.apiClient.checkSignIn();
+      throw await refusal(response);
     }
     const text = await boundedBodyText(response);
     const etag = response.headers.get('ETag') ?? this.etag;

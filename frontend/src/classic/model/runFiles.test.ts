@@ -126,19 +126,43 @@ describe('StoredFile', () => {
     expect(await file.update()).toBe('second text, much longer than the first one\n');
   });
 
-  it('answers the body of an error answer as the text, and keeps the cached file', async () => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const file = storedOut();
-    await file.update();
-    fixture.session.apiClient.authProvider = new BearerTokenProvider(expiredToken(service));
-    run.fileTexts!['storage:out'] = 'second text\n';
-    expect(JSON.parse((await file.update())!)).toMatchObject({ code: 'TokenExpired' });
-    expect((await fixture.session.getFile(run.run_id, 'storage', 'out'))?.text).toBe(
-      'first text\n',
-    );
-    expect(warn).toHaveBeenCalledWith(`could not fetch the out file of ${run.run_id}: 401`);
-    warn.mockRestore();
-  });
+  it.each([
+    {
+      answer: '401 of an expired sign-in',
+      refuse: () => {
+        fixture.session.apiClient.authProvider = new BearerTokenProvider(expiredToken(service));
+      },
+      reason: /^The sign-in has expired\.$/,
+      expired: true,
+    },
+    {
+      answer: '404 error document',
+      refuse: () => {
+        service.state.runs = service.state.runs.filter((r) => r.run_id !== run.run_id);
+      },
+      reason: /^There is no run \S+\.$/,
+      expired: false,
+    },
+  ])(
+    'fails on a $answer with its reason, and keeps the cached file',
+    async ({ refuse, reason, expired }) => {
+      const file = storedOut();
+      await file.update();
+      const etag = file.etag;
+      refuse();
+      run.fileTexts!['storage:out'] = 'second text\n';
+      await expect(file.update()).rejects.toThrow(reason);
+      expect(await fixture.session.getFile(run.run_id, 'storage', 'out')).toMatchObject({
+        text: 'first text\n',
+        etag,
+      });
+      expect(file.etag).toBe(etag);
+      // a 401 has the session ask "/me", which tells the sign-in has expired
+      await expect.poll(() => fixture.session.unauthorized, { timeout: 10_000 }).toBe(expired);
+      const meLooks = service.requests.filter((r) => r.path === '/v5/me').length;
+      expect(meLooks > 0).toBe(expired);
+    },
+  );
 });
 
 describe('RunningFile', () => {

@@ -52,6 +52,7 @@ export interface SessionOptions {
 
 export class SessionApiClient extends ApiClient {
   onMeUnauthorized: (() => void) | undefined;
+  #signInCheck: Promise<void> | undefined;
 
   constructor(config: CredentialSet, apiBase: string, onMeUnauthorized?: () => void) {
     super(tokenProviderFor(config.credentials), { api_endpoint: apiBase });
@@ -63,6 +64,18 @@ export class SessionApiClient extends ApiClient {
     const response = await super.request(path, options);
     if (response.status === 401 && path.replace(/^\//, '') === 'me') this.onMeUnauthorized?.();
     return response;
+  }
+
+  // Another request answered 401: GET "/me" tells whether the sign-in has
+  // expired. One look at a time; a look that fails is reported.
+  checkSignIn(): void {
+    if (this.#signInCheck) return;
+    this.#signInCheck = this.request('/me')
+      .then((response) => response.body?.cancel())
+      .catch((error: unknown) => console.warn('could not check the sign-in', error))
+      .finally(() => {
+        this.#signInCheck = undefined;
+      });
   }
 }
 

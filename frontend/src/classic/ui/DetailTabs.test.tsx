@@ -11,11 +11,14 @@ afterEach(() => {
 });
 
 // A model whose stored output file has the given cached text and answers the
-// given text when fetched.
-function modelWithOut(cached: string | undefined, fetched: string | undefined): Model {
+// given text when fetched, or fails with the given error.
+function modelWithOut(cached: string | undefined, fetched: string | Error | undefined): Model {
   const outFile = {
     getCurrentText: vi.fn(async () => cached),
-    update: vi.fn(async () => fetched),
+    update: vi.fn(async () => {
+      if (fetched instanceof Error) throw fetched;
+      return fetched;
+    }),
   } as unknown as RunFile;
   return { chid: 'room', getRep: () => ({ outFile }) } as unknown as Model;
 }
@@ -24,8 +27,12 @@ describe('TextTab', () => {
   it.each([
     ['the fetched text replaces the cached one', 'cached', 'fetched', 'fetched'],
     ['an empty fetch keeps the cached text', 'cached', '', 'cached'],
-    // the body of an error answer is not cached: it is shown from the fetch
-    ['the body of an error answer is shown', undefined, 'Internal error', 'Internal error'],
+    [
+      'a failed fetch says why in place of the cached text',
+      'cached',
+      new Error('The sign-in has expired.'),
+      'Error: The sign-in has expired.',
+    ],
     ['nothing at all', undefined, undefined, 'No output file present.'],
   ])('%s', async (_, cached, fetched, shown) => {
     render(

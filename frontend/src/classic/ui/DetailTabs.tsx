@@ -84,8 +84,7 @@ export function TextTab({
         const first = await file.getCurrentText();
         if (!live) return;
         setResult({ data: first ? first : null });
-        // The fetched text, or the body of an error answer, which is not
-        // cached and so is taken from the fetch itself.
+        // The fetched text; an error answer fails, and says why in its place.
         const fresh = await file.update();
         if (live && fresh) setResult({ data: fresh });
       } catch (error) {
