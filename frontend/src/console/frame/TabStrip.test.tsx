@@ -179,6 +179,20 @@ describe('TabStrip', () => {
     ).toBe('');
   });
 
+  it.each([
+    ['Open a project or workspace', 'dialog'],
+    ['List all tabs', 'listbox'],
+  ] as const)('Escape closes the panel of "%s"', (button, role) => {
+    renderStrip([{ kind: 'project', id: 'p1' }]);
+    fireEvent.click(screen.getByRole('button', { name: button }));
+    const panel = screen.getByRole(role);
+    fireEvent.keyDown(panel.querySelector('input') ?? panel, { key: 'Escape' });
+    expect(screen.queryByRole(role)).toBeNull();
+    expect(screen.getByRole('button', { name: button }).getAttribute('aria-expanded')).toBe(
+      'false',
+    );
+  });
+
   // The route selects a tab before the tab list (or the project behind the
   // tab) holds it: it is brought into view once it is drawn.
   const workspaceTab: WorkspaceTab = { kind: 'workspace', id: 'w1' };

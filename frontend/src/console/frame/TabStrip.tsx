@@ -77,25 +77,32 @@ function tabView(
   };
 }
 
-// Closes a panel on a mouse press outside the given boxes.
-function usePressOutside(
+// Closes a panel on a mouse press outside the given boxes, and on Escape.
+function usePanelDismiss(
   open: boolean,
   boxes: RefObject<HTMLElement | null>[],
-  onOutside: () => void,
+  onDismiss: () => void,
 ): void {
-  const latest = useRef({ boxes, onOutside });
+  const latest = useRef({ boxes, onDismiss });
   useEffect(() => {
-    latest.current = { boxes, onOutside };
+    latest.current = { boxes, onDismiss };
   });
   useEffect(() => {
     if (!open) return;
     const onPress = (event: MouseEvent) => {
       const target = event.target as Node;
-      const { boxes: current, onOutside: close } = latest.current;
+      const { boxes: current, onDismiss: close } = latest.current;
       if (!current.some((box) => box.current?.contains(target))) close();
     };
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key === 'Escape') latest.current.onDismiss();
+    };
     document.addEventListener('mousedown', onPress);
-    return () => document.removeEventListener('mousedown', onPress);
+    document.addEventListener('keydown', onKey);
+    return () => {
+      document.removeEventListener('mousedown', onPress);
+      document.removeEventListener('keydown', onKey);
+    };
   }, [open]);
 }
 
@@ -290,8 +297,8 @@ export function TabStrip({
     setName('');
     setCreateFailed(false);
   };
-  usePressOutside(listOpen, [listButton, listPanel], () => setListOpen(false));
-  usePressOutside(addOpen, [addButton, addPanel], closeAdd);
+  usePanelDismiss(listOpen, [listButton, listPanel], () => setListOpen(false));
+  usePanelDismiss(addOpen, [addButton, addPanel], closeAdd);
 
   const isOpen = (tab: WorkspaceTab) => tabs.some((t) => sameTab(t, tab));
   const query = search.trim().toLowerCase();
@@ -336,6 +343,8 @@ export function TabStrip({
   const onNameKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter') create();
     if (event.key === 'Escape') {
+      // leaves the naming only; the next Escape closes the panel
+      event.stopPropagation();
       setNaming(false);
       setCreateFailed(false);
     }
