@@ -1,7 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { wireRun } from '../../tests/support/fakeRunService';
 import { RunRecord } from './runRecord';
-import { eventsAheadOfRecord, isComplete, runStatus, type RunStatus } from './runStatus';
+import {
+  canDownloadResults,
+  eventsAheadOfRecord,
+  isComplete,
+  runStatus,
+  type RunStatus,
+} from './runStatus';
 
 const wall = { start_time: '2026-06-10T10:00:00Z', last_time: '2026-06-10T11:00:00Z' };
 const progress = { present: true, sim: { start_time: 0, last_time: 50, end_time: 100 }, wall };
@@ -57,6 +63,29 @@ describe('runStatus', () => {
     expect(isComplete(run({ close_time: closed, stored: progress }))).toBe(true);
     expect(isComplete(run({ close_time: closed, stored: absent }))).toBe(false);
     expect(isComplete(run({ stored: progress }))).toBe(false);
+  });
+});
+
+describe('canDownloadResults', () => {
+  // Closed with its stored copy listed: whether a snapshot of its results
+  // exists yet is told by its events.
+  const listed = { close_time: closed, stored: { present: true } };
+  it.each<[string, Record<string, unknown>, string[] | undefined, boolean]>([
+    ['stored, events not known', listed, undefined, true],
+    ['stopped, storing not begun', listed, [], false],
+    ['storing its results', listed, ['storage_started'], false],
+    ['storing ended', listed, ['storage_started', 'storage_ended'], true],
+    ['archived', listed, ['storage_started', 'storage_ended', 'archive'], true],
+    ['closed without results', { close_time: closed }, ['storage_ended'], false],
+    ['open', { stored: progress }, ['storage_started', 'storage_ended'], false],
+  ])('%s', (_, extra, after, can) => {
+    const known = after === undefined ? undefined : [...ran, ...events(...after)];
+    expect(canDownloadResults(run(extra), known)).toBe(can);
+  });
+
+  it('leaves it to the record when the events tell of no stop', () => {
+    expect(canDownloadResults(run(listed), [])).toBe(true);
+    expect(canDownloadResults(run(listed), events('created', 'storage_started'))).toBe(true);
   });
 });
 

@@ -18,19 +18,31 @@ export interface RunEventName {
 // The event the service adds when a run is killed.
 export const killedEvent = 'killed';
 const startedEvent = 'started';
+const stoppedEvent = 'stopped';
+const storageEndedEvent = 'storage_ended';
 
 export function hasStoredResults(run: RunRecord): boolean {
   return run.stored?.present === true;
 }
 
 // A closed run whose results are in storage: the runs the completed lists
-// and counts hold, and the only ones that can be downloaded.
+// and counts hold, and the only ones that can be downloaded (once storing
+// their results has ended: canDownloadResults).
 export function isComplete(run: RunRecord): boolean {
   return run.closeTime !== undefined && hasStoredResults(run);
 }
 
 function has(events: readonly RunEventName[], name: string): boolean {
   return events.some((e) => e.event === name);
+}
+
+// Results are stored after the run stops, and a snapshot of them is taken
+// when storing ends: until then a complete run's stored copy may be listed,
+// but there is nothing to download yet. `events`: the run's event list when
+// it is known; events that tell of no stop leave it to the record.
+export function canDownloadResults(run: RunRecord, events?: readonly RunEventName[]): boolean {
+  if (!isComplete(run)) return false;
+  return events === undefined || !has(events, stoppedEvent) || has(events, storageEndedEvent);
 }
 
 // `events`: the run's event list when it is known.
@@ -63,5 +75,5 @@ export function runStatusTone(status: RunStatus): string {
 // show yet: the record is then older than the events.
 export function eventsAheadOfRecord(run: RunRecord, events: readonly RunEventName[]): boolean {
   if (run.closeTime !== undefined) return false;
-  return has(events, 'stopped') || (has(events, startedEvent) && !holdsMachine(run));
+  return has(events, stoppedEvent) || (has(events, startedEvent) && !holdsMachine(run));
 }

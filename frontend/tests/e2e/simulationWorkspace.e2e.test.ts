@@ -318,6 +318,25 @@ describe('the simulation workspace', () => {
     }
   });
 
+  it('a run still storing its results offers no download until they are stored', async () => {
+    const runId = String((await control('lifecycle', { chid: 'school_sports_hall' })).run_id);
+    const run = runOf(runId);
+    await control(`${runId}/advance`, { to: 'storage_started' });
+    // Closed with its stored copy listed, but no snapshot of its results yet.
+    expect([Boolean(run.close_ms), run.phase, run.snapshots.length]).toEqual([true, 'storing', 0]);
+    const page = await openRun(runId);
+    const box = page.locator('[data-run-download-box]');
+    await page.locator('[data-stage-line]', { hasText: 'Stage Store' }).waitFor(wait);
+    expect(await box.getByRole('button').count()).toBe(0);
+    await page.screenshot({ path: join(artifacts, 'simulation-storing.png') });
+
+    await control(`${runId}/advance`, { to: 'storage_ended' });
+    await syncNow(page);
+    await page.locator('[data-stage-line]', { hasText: 'Stage Hold' }).waitFor(wait);
+    await box.getByRole('button', { name: 'Download…' }).waitFor(wait);
+    await page.close();
+  });
+
   it('the badge, the row and the cores in use follow the timeline without a sync', async () => {
     const runId = String((await control('lifecycle', { chid: 'lecture_theatre' })).run_id);
     const run = runOf(runId);

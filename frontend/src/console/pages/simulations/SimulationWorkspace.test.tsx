@@ -3,10 +3,12 @@ import { MemoryRouter, Route, Routes } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ApiClient } from '../../../core/apiClient';
 import { ProjectRecord } from '../../../core/projectRecord';
+import { desktopAdapter } from '../../../core/desktopAdapter';
 import { RunRecord, runEntry } from '../../../core/runRecord';
 import { freshAccountId, wireProject, wireRun } from '../../../../tests/support/fakeRunService';
 import { layOutLists } from '../../../../tests/support/listLayout';
 import { AuthContext, type AuthContextValue } from '../../data/AuthProvider';
+import { DesktopAdapterContext } from '../../kit/desktopAdapterContext';
 import { lifecycleStages } from '../../lifecycle/buildTimeline';
 import { dateTime } from '../../kit/format';
 import { SimulationWorkspace } from './SimulationWorkspace';
@@ -45,9 +47,16 @@ interface Service {
   // (a throw is the request failing).
   shown?: RunRecord[];
   events?: (runId: string) => unknown[];
+  // In the desktop program: the run's download box is shown.
+  desktop?: boolean;
 }
 
-function renderWorkspace({ files = {}, shown = runs, events = () => [] }: Service = {}) {
+function renderWorkspace({
+  files = {},
+  shown = runs,
+  events = () => [],
+  desktop = false,
+}: Service = {}) {
   const open = {
     stop: pending(),
     kill: pending(),
@@ -82,21 +91,23 @@ function renderWorkspace({ files = {}, shown = runs, events = () => [] }: Servic
   };
   const page = (current: RunRecord[]) => (
     <AuthContext.Provider value={auth}>
-      <MemoryRouter initialEntries={['/workspace/p1/r1']}>
-        <Routes>
-          <Route
-            path="/workspace/:projectId/:simId"
-            element={
-              <SimulationWorkspace
-                lifecycleStages={lifecycleStages}
-                scope={{ kind: 'project', projectId: 'p1' }}
-                projects={projects}
-                runs={current}
-              />
-            }
-          />
-        </Routes>
-      </MemoryRouter>
+      <DesktopAdapterContext.Provider value={desktop ? desktopAdapter : null}>
+        <MemoryRouter initialEntries={['/workspace/p1/r1']}>
+          <Routes>
+            <Route
+              path="/workspace/:projectId/:simId"
+              element={
+                <SimulationWorkspace
+                  lifecycleStages={lifecycleStages}
+                  scope={{ kind: 'project', projectId: 'p1' }}
+                  projects={projects}
+                  runs={current}
+                />
+              }
+            />
+          </Routes>
+        </MemoryRouter>
+      </DesktopAdapterContext.Provider>
     </AuthContext.Provider>
   );
   const { rerender } = render(page(shown));
@@ -234,6 +245,39 @@ describe('SimulationWorkspace run state', () => {
     reread([...starting]);
     await stageLine('Stage Run');
     await vi.waitFor(() => expect(api.run).toHaveBeenCalledTimes(1));
+  });
+
+  it('a run still storing its results offers no download until its events tell storing ended', async () => {
+    // Runs of their own: the page keeps the events it has seen of a run.
+    const stored = { close_time: '2026-06-10T11:00:00Z', stored: { present: true } };
+    const closed = ['t1', 't2'].map(
+      (id) => new RunRecord(wireRun(account, id, 1_700_000_000_000, stored)),
+    );
+    let names = ['created', 'queued', 'started', 'stopped', 'storage_started'];
+    // The first answer comes when the test gives it.
+    const first = pending();
+    let answered = false;
+    const { reread } = renderWorkspace({
+      shown: closed,
+      events: () => (answered ? names.map(at) : (first.promise as unknown as unknown[])),
+      desktop: true,
+    });
+    const download = () => screen.queryByRole('button', { name: /^Download/ });
+    // Its record alone says complete; its events are not known yet.
+    await screen.findByRole('heading', { name: 'chid_t1' });
+    await act(async () => {});
+    expect(download()).toBeNull();
+
+    // Closed with its stored copy listed, but no snapshot of its results yet.
+    answered = true;
+    await act(async () => first.resolve(names.map(at)));
+    await stageLine('Stage Store');
+    expect(download()).toBeNull();
+
+    names = [...names, 'storage_ended'];
+    reread([...closed]);
+    await stageLine('Stage Hold');
+    await screen.findByRole('button', { name: 'Download…' }, { timeout: 5000 });
   });
 
   it.each([

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState, type CSSProperties, type ReactNode } from
 import { useNavigate, useParams } from 'react-router';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
-import { runStatus, type RunStatus } from '../../../core/runStatus';
+import { canDownloadResults, runStatus, type RunStatus } from '../../../core/runStatus';
 import { useAuth } from '../../data/AuthProvider';
 import { RunDownloadBox } from '../../downloads/RunDownloadBox';
 import {
@@ -113,6 +113,10 @@ export function SimulationWorkspace({
     [scoped, runId, shownEvents],
   );
   const status = run === undefined ? undefined : runStatus(run, shownEvents);
+  // Not before the page knows whether the run's events tell that its results
+  // are still being stored.
+  const downloadable =
+    run !== undefined && activity.eventsKnown && canDownloadResults(run, shownEvents);
 
   // The route always names the run shown.
   const firstId = items[0]?.id;
@@ -228,6 +232,7 @@ export function SimulationWorkspace({
     <RunDetail
       run={run}
       status={status}
+      downloadable={downloadable}
       timeline={timeline}
       known={known}
       view={view}
@@ -328,6 +333,8 @@ function Toast({ text, onClose }: { text: string; onClose: () => void }) {
 interface RunDetailProps {
   run: RunRecord | undefined;
   status: RunStatus | undefined;
+  // Its results can be downloaded now.
+  downloadable: boolean;
   timeline: TimelineEntry[];
   known: boolean;
   view: View;
@@ -440,7 +447,7 @@ function RunDetail(props: RunDetailProps) {
           </>
         )}
         <div style={{ flex: 1 }} />
-        <RunDownloadBox chid={run?.chid} runId={run?.runId} downloadable={status === 'complete'} />
+        <RunDownloadBox chid={run?.chid} runId={run?.runId} downloadable={props.downloadable} />
       </div>
       <StageStrip stages={strip} placeholder={!known} />
       <div
