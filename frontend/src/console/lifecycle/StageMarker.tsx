@@ -1,5 +1,6 @@
 // The round marker of a stage in the vertical timeline: a check when done,
-// a pulsing dot when active, a cross when skipped, the stage's number when
+// a pulsing dot when active, a cross when skipped, a cross on the failure
+// colours where the run ended without results, the stage's number when
 // pending.
 import type { CSSProperties } from 'react';
 import { stageZones, type StageState, type StageZone } from './buildTimeline';
@@ -40,15 +41,10 @@ function Check() {
   );
 }
 
-function Cross() {
+function Cross({ colour }: { colour: string }) {
   return (
     <svg width="10" height="10" viewBox="0 0 10 10" aria-hidden="true">
-      <path
-        d="M2 2 L8 8 M8 2 L2 8"
-        stroke="var(--ink-mute)"
-        strokeWidth="1.5"
-        strokeLinecap="round"
-      />
+      <path d="M2 2 L8 8 M8 2 L2 8" stroke={colour} strokeWidth="1.5" strokeLinecap="round" />
     </svg>
   );
 }
@@ -96,7 +92,20 @@ export function StageMarker({ zone, state, index }: StageMarkerProps) {
     case 'skipped':
       return (
         <span data-marker="skipped" style={{ ...circle, background: 'var(--cream-soft)' }}>
-          <Cross />
+          <Cross colour="var(--ink-mute)" />
+        </span>
+      );
+    case 'failed':
+      return (
+        <span
+          data-marker="failed"
+          style={{
+            ...circle,
+            background: 'var(--failed-bg)',
+            boxShadow: '0 0 0 4px var(--paper), 0 0 0 5px var(--failed-text)',
+          }}
+        >
+          <Cross colour="var(--failed-text)" />
         </span>
       );
     case 'pending':

@@ -116,7 +116,7 @@ function Details({ lines }: { lines: { ev: string }[] }) {
 // How long the stage has run so far, or took; a stage that ended at a time
 // not known has no length to show.
 function durationText({ state, timeStart, timeEnd }: TimelineEntry): string {
-  return state === 'done' && timeEnd === undefined
+  return (state === 'done' || state === 'failed') && timeEnd === undefined
     ? elapsedText(undefined)
     : elapsedText(timeStart, timeEnd);
 }

@@ -26,6 +26,14 @@ function dotStyle(stage: TimelineEntry): CSSProperties {
   if (stage.state === 'done') {
     return { width: 10, height: 10, background: look.colour, border: `1px solid ${look.colour}` };
   }
+  if (stage.state === 'failed') {
+    return {
+      width: 10,
+      height: 10,
+      background: 'var(--failed-bg)',
+      border: '1.5px solid var(--failed-text)',
+    };
+  }
   return { width: 10, height: 10, background: 'var(--paper)', border: '1.5px solid var(--rule)' };
 }
 
@@ -39,6 +47,7 @@ export function StageStrip({ stages, placeholder = false }: StageStripProps) {
         const look = stageZones[stage.zone];
         const active = stage.state === 'active';
         const done = stage.state === 'done';
+        const reached = done || active || stage.state === 'failed';
         return (
           <div
             key={stage.id}
@@ -51,8 +60,7 @@ export function StageStrip({ stages, placeholder = false }: StageStripProps) {
                 style={{
                   flex: 1,
                   height: 2,
-                  background:
-                    i === 0 ? 'transparent' : connectorColour(done || active, look.colour),
+                  background: i === 0 ? 'transparent' : connectorColour(reached, look.colour),
                 }}
               />
               <span style={{ flex: 'none', borderRadius: '50%', ...dotStyle(stage) }} />
@@ -71,7 +79,7 @@ export function StageStrip({ stages, placeholder = false }: StageStripProps) {
                 textAlign: 'center',
                 fontSize: 10,
                 fontWeight: active ? 700 : 400,
-                color: done || active ? 'var(--ink-soft)' : 'var(--ink-mute)',
+                color: reached ? 'var(--ink-soft)' : 'var(--ink-mute)',
                 overflow: 'hidden',
                 textOverflow: 'ellipsis',
                 whiteSpace: 'nowrap',

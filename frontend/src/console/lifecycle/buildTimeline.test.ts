@@ -11,9 +11,15 @@ function events(...names: string[]): RunEvent[] {
 }
 
 // The states of the sixteen stages as one line, a letter each:
-// d done, a active, s skipped, p pending.
+// d done, a active, s skipped, p pending, f failed.
 function states(list: RunEvent[], status?: RunStatus): string {
-  const letter: Record<StageState, string> = { done: 'd', active: 'a', skipped: 's', pending: 'p' };
+  const letter: Record<StageState, string> = {
+    done: 'd',
+    active: 'a',
+    skipped: 's',
+    pending: 'p',
+    failed: 'f',
+  };
   return buildTimeline(list, lifecycleStages, undefined, undefined, status)
     .map((entry) => letter[entry.state])
     .join('');
@@ -80,31 +86,32 @@ describe('buildTimeline', () => {
   });
 
   // A run that closed without results has ended where its events stop: no
-  // stage is under way and none is still to come.
+  // stage is under way and none is still to come, and its Cleanup stage,
+  // which tells the end, is failed rather than done.
   it.each<[string, RunStatus, RunEvent[], string]>([
     [
       'a run that stopped without results',
       'noResults',
       events('created', 'queued', 'started', 'stopped'),
-      'dsssdddsssssssss',
+      'dsssddfsssssssss',
     ],
     [
       'a killed run',
       'killed',
       events('created', 'queued', 'started', 'killed', 'stopped'),
-      'dsssdddsssssssss',
+      'dsssddfsssssssss',
     ],
     [
       'a run killed in the queue',
       'killed',
       events('created', 'queued', 'killed'),
-      'dsssdsssssssssss',
+      'dsssdsfsssssssss',
     ],
     [
       'an archived run without results',
       'noResults',
       events('created', 'started', 'stopped', 'archive'),
-      'dssssddssddsssss',
+      'dssssdfssddsssss',
     ],
     [
       'a complete run',

@@ -93,7 +93,8 @@ export interface RunEvent {
   time: string;
 }
 
-export type StageState = 'done' | 'active' | 'skipped' | 'pending';
+// "failed": the stage where a run that closed without results ended.
+export type StageState = 'done' | 'active' | 'skipped' | 'pending' | 'failed';
 
 export interface SimulatedSeconds {
   current: number;
@@ -169,10 +170,12 @@ export function timelineOfReached(
     const timeEnd = next?.time;
     const last = i === stages.length - 1;
     let state: StageState;
-    if (start === undefined) state = ended || next !== undefined ? 'skipped' : 'pending';
+    const endsHere = stage.id === 'complete' && endedBlurb !== undefined;
+    if (endsHere) state = 'failed';
+    else if (start === undefined) state = ended || next !== undefined ? 'skipped' : 'pending';
     else state = ended || last || next !== undefined ? 'done' : 'active';
     const entry: TimelineEntry = { ...stage, state, sub: [] };
-    if (stage.id === 'complete' && endedBlurb !== undefined) entry.blurb = endedBlurb;
+    if (endsHere) entry.blurb = endedBlurb;
     if (timeStart !== undefined) entry.timeStart = timeStart;
     if (timeEnd !== undefined) entry.timeEnd = timeEnd;
     if (stage.id === 'running') {

@@ -60,6 +60,32 @@ describe('StageRow', () => {
     expect(create.textContent).toContain(' 30m');
   });
 
+  it('marks the Cleanup stage of a killed run failed, with the ending, not done', () => {
+    const entries = buildTimeline(
+      [
+        { event: 'created', time: minutesAgo(3) },
+        { event: 'started', time: minutesAgo(2) },
+        { event: 'stopped', time: minutesAgo(1) },
+      ],
+      lifecycleStages,
+      undefined,
+      undefined,
+      'killed',
+    );
+    const stage = entries.findIndex((entry) => entry.id === 'complete');
+    const { container } = render(<StageRow stage={entries[stage]} index={stage} isLast={false} />);
+    const marker = container.querySelector('[data-marker]') as HTMLElement;
+    expect(marker.getAttribute('data-marker')).toBe('failed');
+    expect(marker.style.background).toBe('var(--failed-bg)');
+    screen.getByText('Killed: no results were stored');
+    cleanup();
+    const strip = render(<StageStrip stages={entries} />).container;
+    const column = strip.querySelector('[data-stage="complete"]') as HTMLElement;
+    expect(column.getAttribute('data-state')).toBe('failed');
+    const dot = column.querySelector('[style*="border-radius: 50%"]') as HTMLElement;
+    expect(dot.style.background).toBe('var(--failed-bg)');
+  });
+
   it('a skipped run stage shows its toggle and detail lines as other stages do', () => {
     const { container } = rows(
       [

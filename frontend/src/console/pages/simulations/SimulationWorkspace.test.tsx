@@ -317,7 +317,8 @@ describe('SimulationWorkspace run state', () => {
       const rows = document.querySelectorAll('.sim-timeline-grid [data-stage]');
       const stateOf = (id: string) =>
         [...rows].find((row) => row.getAttribute('data-stage') === id)?.getAttribute('data-state');
-      expect(stateOf('complete')).toBe('done');
+      // Its Cleanup stage tells the end as a failure, not a success.
+      expect(stateOf('complete')).toBe('failed');
       const states = [...rows].map((row) => row.getAttribute('data-state'));
       expect(states).not.toContain('active');
       expect(states).not.toContain('pending');
