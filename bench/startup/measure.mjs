@@ -209,6 +209,8 @@ function once(binary, args, home, isProgram) {
     });
     let loadedMs = null;
     let handOverMs = null;
+    // the program's first document (index.html), committed
+    let firstCommitMs = null;
     let document = null;
     let failure = null;
     let peak = 0;
@@ -227,6 +229,7 @@ function once(binary, args, home, isProgram) {
       const committed = /new document (\S+)/.exec(line);
       if (committed) {
         document = committed[1];
+        firstCommitMs ??= elapsed();
         if (handOverMs === null && document.startsWith(consolePage)) handOverMs = elapsed();
         return;
       }
@@ -265,7 +268,7 @@ function once(binary, args, home, isProgram) {
       waitForEnd([...seen]).then(() => {
         if (failure !== null) reject(new Error(failure));
         else if (loadedMs === null) reject(new Error(`${binary} ended before the page loaded`));
-        else resolve({ ms: loadedMs, handOverMs, peakKiB: peak });
+        else resolve({ ms: loadedMs, handOverMs, firstCommitMs, peakKiB: peak });
       }, reject);
     });
   });
@@ -331,5 +334,10 @@ const a = summary('minimal WebKitGTK', results.anchor);
 if (startCase === 'console') {
   const handOver = median(results.program.map((r) => r.handOverMs));
   console.log(`vaskor-client: start to console.html committed median ${handOver.toFixed(1)} ms`);
+  // The hand-over itself: from the commit of index.html to that of console.html.
+  const hop = median(results.program.map((r) => r.handOverMs - r.firstCommitMs));
+  console.log(
+    `vaskor-client: index.html committed to console.html committed median ${hop.toFixed(1)} ms`,
+  );
 }
 console.log(`ratio (program / minimal, start to load event, ${startCase}): ${(p / a).toFixed(3)}`);
