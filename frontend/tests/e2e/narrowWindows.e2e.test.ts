@@ -462,4 +462,40 @@ describe('a middling window', () => {
     await shot(page, 'middling-timeline');
     await page.close();
   });
+
+  it('gives the Files view of a run without results room to say so on whole lines', async () => {
+    const run = service.state.runs.find(
+      (r) => r.account_id === service.state.org.account_id && r.phase === 'killed',
+    )!;
+    const project = service.state.projects.find((p) => p.number === run.project_number)!;
+    const page = await openSignedInConsole(
+      browser,
+      site,
+      alice,
+      `/workspace/${project.id}/${run.run_id}`,
+      { width: 1000, height: 700 },
+    );
+    await page.locator('.sim-title', { hasText: run.chid }).waitFor(wait);
+    await page.getByRole('button', { name: 'Files', exact: true }).click();
+    const title = page.getByText('No files available', { exact: true });
+    await title.waitFor(wait);
+    // the title on one line: no taller than its line
+    const { height, line } = await title.evaluate((e) => ({
+      height: e.getBoundingClientRect().height,
+      line:
+        parseFloat(getComputedStyle(e).lineHeight) ||
+        1.5 * parseFloat(getComputedStyle(e).fontSize),
+    }));
+    await shot(page, 'middling-files-empty');
+    expect(height).toBeLessThan(line * 1.5);
+    // the tree above the file, as in a narrow window
+    const [tree, content] = await Promise.all(
+      ['.sim-files-tree', '.sim-files-content'].map((s) =>
+        page.locator(s).evaluate((e) => e.getBoundingClientRect().toJSON() as DOMRect),
+      ),
+    );
+    expect(content.top).toBeGreaterThanOrEqual(tree.bottom);
+    expect(tree.width).toBeCloseTo(content.width, 0);
+    await page.close();
+  });
 });

@@ -288,6 +288,26 @@ button, input, select, textarea {
   overflow: auto;
   border-right: 1px solid var(--rule);
 }
+/* nor for the Files view's tree beside the file: the tree goes above it,
+   as in a narrow window */
+@container (max-width: 640px) {
+  .sim-files-resizer {
+    display: none !important;
+  }
+  .sim-files {
+    flex-direction: column !important;
+  }
+  .sim-files-tree {
+    width: 100%;
+    max-height: 35%;
+    border-right: none;
+    border-bottom: 1px solid var(--rule);
+  }
+  .sim-files-content {
+    flex: 1 1 auto !important;
+    min-height: 0 !important;
+  }
+}
 
 .table-head,
 .table-row {
