@@ -110,6 +110,9 @@ Status AppCore::initialize(bool automation) {
     hooks.on_page_committed = [weak](const std::string& label, const std::string& url) {
         if (auto core = weak.lock()) core->on_page_committed(label, url);
     };
+    hooks.on_page_ended = [weak](const std::string& label) {
+        if (auto core = weak.lock()) core->on_page_ended(label);
+    };
     hooks.open_outside = [weak](const std::string& url) {
         auto core = weak.lock();
         if (core && core->outside_opener_) {
@@ -230,6 +233,10 @@ void AppCore::run_in_page(const std::string& window_label, const std::string& sc
 void AppCore::on_page_committed(const std::string& window_label, const std::string& url) {
     loads_.committed(window_label, url);
     runtime_log()->debug("window {}: new document {}", window_label, url);
+}
+
+void AppCore::on_page_ended(const std::string& window_label) {
+    loads_.ended(window_label);
 }
 
 void AppCore::dispatch(Invocation inv) {

@@ -48,6 +48,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
     void on_page_message(const std::string& window_label, const std::string& message);
     // A window committed a new document at `url`; main thread.
     void on_page_committed(const std::string& window_label, const std::string& url);
+    // A window's document ended with its web process; main thread.
+    void on_page_ended(const std::string& window_label);
     // Routes one call: plug-in commands after the permission check, the rest
     // to the invoke handler. Main thread.
     void dispatch(Invocation inv);

@@ -32,6 +32,13 @@ void PageLoads::committed(const std::string& label, std::string_view url) {
     window.load = !origin.empty() && origin == window.origin ? ++last_load_ : 0;
 }
 
+void PageLoads::ended(const std::string& label) {
+    const auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    it->second.pages.clear();
+    it->second.load = 0;
+}
+
 std::uint64_t PageLoads::call_made(const std::string& label, const std::string& page) {
     const auto it = windows_.find(label);
     if (it == windows_.end() || it->second.load == 0) return 0;

@@ -30,6 +30,9 @@ class PageLoads {
 
     // The window committed a new document at `url`: a new page load.
     void committed(const std::string& label, std::string_view url);
+    // The window's document is gone with its web process: the window shows
+    // no page until the next one is committed.
+    void ended(const std::string& label);
 
     // A call arrived from the window's page, carrying the page API's token
     // `page`. Answers the load the call belongs to, for may_answer(); 0 when

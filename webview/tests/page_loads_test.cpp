@@ -123,6 +123,30 @@ TEST(PageLoadsTest, WindowsAreApartAndLoadNumbersAreNotReused) {
     EXPECT_FALSE(loads.may_answer("unknown", load));
 }
 
+// The page's web process died: its calls get no answer, nor its channels
+// messages, not even in the page loaded again in its place.
+TEST(PageLoadsTest, APageThatEndedGetsNothingAndItsNextLoadStartsAfresh) {
+    PageLoads loads;
+    loads.open("main", kOwnPage);
+    loads.committed("main", kOwnPage);
+    const auto load = loads.call_made("main", "token-A");
+    ASSERT_NE(load, 0u);
+    loads.ended("main");
+    EXPECT_FALSE(loads.may_answer("main", load));
+    EXPECT_FALSE(loads.may_send_channel("main", "token-A"));
+    EXPECT_FALSE(loads.may_emit("main"));
+    EXPECT_EQ(loads.call_made("main", "token-A"), 0u);
+    loads.committed("main", kOwnPage);
+    EXPECT_FALSE(loads.may_answer("main", load));
+    EXPECT_FALSE(loads.may_send_channel("main", "token-A"));
+    EXPECT_TRUE(loads.may_emit("main"));
+    const auto next = loads.call_made("main", "token-B");
+    EXPECT_NE(next, load);
+    EXPECT_TRUE(loads.may_answer("main", next));
+    loads.ended("unknown");
+    EXPECT_TRUE(loads.may_answer("main", next));
+}
+
 TEST(PageLoadsTest, DevServerPagesAreTheWindowsOwn) {
     PageLoads loads;
     loads.open("main", "http://localhost:1420/index.html");

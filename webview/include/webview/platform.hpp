@@ -35,6 +35,10 @@ struct PlatformHooks {
     // the page) at `url`; main thread. The bridge delivers nothing of an
     // earlier load into it.
     std::function<void(const std::string& window_label, const std::string& url)> on_page_committed;
+    // A window's document ended with its web process (it crashed, or was
+    // ended); main thread. Nothing of it is delivered into the window from
+    // now on: the next document is a new page load.
+    std::function<void(const std::string& window_label)> on_page_ended;
     // Hands a web address to the system browser (an address a window may
     // not show itself; see navigation_policy.hpp); main thread.
     std::function<void(const std::string& url)> open_outside;
