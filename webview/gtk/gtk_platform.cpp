@@ -448,9 +448,10 @@ Status GtkPlatform::create_window(const WindowSpec& request) {
     g_signal_connect(view, "permission-request", G_CALLBACK(&refuse_clipboard_reads), nullptr);
     g_signal_connect(view, "button-press-event", G_CALLBACK(&remember_press), nullptr);
     own_script_dialogs(view, impl_->hooks.product_name);
-    watch_web_process(view, c.label, impl_->hooks.product_name, [self = impl_.get(), label = c.label] {
-        if (self->hooks.on_page_ended) self->hooks.on_page_ended(label);
-    });
+    watch_web_process(view, c.label, impl_->hooks.product_name,
+                      [self = impl_.get(), label = c.label] {
+                          if (self->hooks.on_page_ended) self->hooks.on_page_ended(label);
+                      });
     impl_->windows[c.label] = Window{c.label, window, view, origin_of(request.url)};
     webkit_web_view_load_uri(view, request.url.c_str());
     if (c.visible) gtk_widget_show_all(window);
