@@ -121,6 +121,16 @@ export async function signInWith(
   }
 }
 
+// Ends the shell's browser sign-in that still waits for the browser, which
+// the user has cancelled in the program: its listener stops at once, so its
+// browser page can no longer sign anyone in. Its answer still comes, as a
+// failure the page drops.
+export function cancelSignIn(): void {
+  invoke('cancel_sign_in').catch((error: unknown) =>
+    console.error('could not cancel the browser sign-in', error),
+  );
+}
+
 export function signInWithMicrosoft(onStage?: (stage: SignInStage) => void): Promise<SignInResult> {
   return signInWith('microsoft', onStage);
 }

@@ -48,6 +48,9 @@ Result<CallbackFields, std::string> open_and_wait(SignInListener& listener, cons
     if (std::holds_alternative<WaitReplaced>(outcome)) {
         return unexpected(std::string("the sign-in was replaced by a newer sign-in"));
     }
+    if (std::holds_alternative<WaitCancelled>(outcome)) {
+        return unexpected(std::string("the sign-in was cancelled"));
+    }
     return unexpected(std::string("the sign-in listener stopped unexpectedly"));
 }
 

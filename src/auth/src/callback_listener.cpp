@@ -209,12 +209,18 @@ WaitOutcome SignInListener::wait(std::chrono::milliseconds limit) {
     } else if (std::holds_alternative<WaitTimedOut>(outcome)) {
         stop();
     }
+    if (cancelled_) return WaitCancelled{};
     if (!std::holds_alternative<CallbackFields>(outcome) && replaced_) return WaitReplaced{};
     return outcome;
 }
 
 void SignInListener::replace() {
     replaced_ = true;
+    stop();
+}
+
+void SignInListener::cancel() {
+    cancelled_ = true;
     stop();
 }
 

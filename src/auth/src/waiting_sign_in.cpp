@@ -15,4 +15,14 @@ void WaitingSignIn::begin(const std::shared_ptr<SignInListener>& listener) {
     if (earlier) earlier->replace();
 }
 
+void WaitingSignIn::cancel() {
+    std::shared_ptr<SignInListener> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        waiting = waiting_.lock();
+        waiting_.reset();
+    }
+    if (waiting) waiting->cancel();
+}
+
 }  // namespace vaskor::auth

@@ -178,6 +178,13 @@ bool CommandDispatcher::dispatch_command(CommandCall call) {
         run_local_smokeview(call);
         return true;
     }
+    if (name == "cancel_sign_in") {
+        // The browser sign-in the user cancelled stops waiting at once: its
+        // port closes, so its browser tab can no longer sign anyone in.
+        if (settings_.sign_in.waiting) settings_.sign_in.waiting->cancel();
+        call.responder.resolve(nullptr);
+        return true;
+    }
     if (name == "download") {
         task = run_download;
     } else if (name == "get_file") {

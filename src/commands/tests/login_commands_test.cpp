@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -128,6 +129,30 @@ class LoginCommands : public ::testing::Test {
         EXPECT_TRUE(outcome.answer->ok) << "the sign-in commands never reject";
         EXPECT_EQ(outcome.answers, 1u);
         return outcome.answer->value;
+    }
+
+    // Settings with a long wait whose first browser page is left unfinished
+    // (its URL goes to `first_opened`) and whose later ones post `token` as
+    // both the token and the ID token.
+    CommandSettings leaving_the_first(std::promise<std::string>& first_opened,
+                                      const std::string& token) {
+        CommandSettings s = settings(nullptr, 60s);
+        auto opened = std::make_shared<int>(0);
+        s.sign_in.open_browser = [this, &first_opened, opened,
+                                  token](const std::string& url) -> Result<bool, auth::IoError> {
+            if ((*opened)++ == 0) {
+                first_opened.set_value(url);
+                return true;
+            }
+            const auto query = browser::query_fields(url);
+            const auto port = browser::port_of(query.at("redirect_uri"));
+            const std::string request = browser::form_post("token=" + token + "&id_token=" + token +
+                                                           "&state=" + query.at("state"));
+            std::lock_guard lock(mutex_);
+            threads_.emplace_back([port, request] { browser::send_raw(port, request); });
+            return true;
+        };
+        return s;
     }
 
     void TearDown() override {
@@ -349,23 +374,8 @@ TEST_P(BrowserSignInCommand, AFormWithoutTheRequestsStateSignsNoOneIn) {
 // ends at once without signing anyone in.
 TEST_P(BrowserSignInCommand, ANewSignInReplacesOneWhoseBrowserWasLeftUnfinished) {
     endpoint_.reply(200, R"({"jwt":"second"})");
-    std::promise<void> first_opened;
-    int opened = 0;
-    CommandSettings s = settings(nullptr, 60s);
-    s.sign_in.open_browser = [&](const std::string& url) -> Result<bool, auth::IoError> {
-        if (opened++ == 0) {
-            first_opened.set_value();
-            return true;
-        }
-        const auto query = browser::query_fields(url);
-        const auto port = browser::port_of(query.at("redirect_uri"));
-        const std::string request =
-            browser::form_post("token=second&id_token=eyJ.s.s&state=" + query.at("state"));
-        std::lock_guard lock(mutex_);
-        threads_.emplace_back([port, request] { browser::send_raw(port, request); });
-        return true;
-    };
-    CommandDispatcher dispatcher(std::move(s), 2);
+    std::promise<std::string> first_opened;
+    CommandDispatcher dispatcher(leaving_the_first(first_opened, "second"), 2);
     auto first = std::async(std::launch::async,
                             [&] { return testing::call(dispatcher, host_, GetParam().command); });
     first_opened.get_future().wait();
@@ -378,6 +388,42 @@ TEST_P(BrowserSignInCommand, ANewSignInReplacesOneWhoseBrowserWasLeftUnfinished)
     expect_failure(abandoned.answer->value, "Other",
                    GetParam().prefix + "the sign-in was replaced by a newer sign-in");
     EXPECT_EQ(host_->sessions(), std::vector<std::string>{"second"});
+}
+
+// The user cancels a sign-in in the window while its browser page is still
+// open: its wait ends at once, its port closes, so that finishing the sign-in
+// in that page reaches no one and nothing is exchanged; a cancel with no
+// sign-in waiting leaves the next sign-in alone.
+TEST_P(BrowserSignInCommand, ACancelledSignInClosesItsPortAndSignsNoOneIn) {
+    endpoint_.reply(200, R"({"jwt":"next"})");
+    std::promise<std::string> first_opened;
+    CommandDispatcher dispatcher(leaving_the_first(first_opened, "next"), 2);
+    auto first = std::async(std::launch::async,
+                            [&] { return testing::call(dispatcher, host_, GetParam().command); });
+    const auto query = browser::query_fields(first_opened.get_future().get());
+
+    const auto cancel = testing::call(dispatcher, host_, "cancel_sign_in");
+    ASSERT_TRUE(cancel.answer);
+    EXPECT_TRUE(cancel.answer->ok);
+    ASSERT_EQ(first.wait_for(5s), std::future_status::ready);
+    const auto cancelled = first.get();
+    ASSERT_TRUE(cancelled.answer);
+    expect_failure(cancelled.answer->value, "Other",
+                   GetParam().prefix + "the sign-in was cancelled");
+    // The browser page finishes the sign-in: the port is closed.
+    EXPECT_EQ(browser::send_raw(
+                  browser::port_of(query.at("redirect_uri")),
+                  browser::form_post("token=late&id_token=eyJ.l.s&state=" + query.at("state"))),
+              "");
+    EXPECT_TRUE(endpoint_.bodies().empty());
+    EXPECT_TRUE(host_->sessions().empty());
+    EXPECT_TRUE(host_->events().empty());
+
+    ASSERT_TRUE(testing::call(dispatcher, host_, "cancel_sign_in").answer);
+    const auto next = testing::call(dispatcher, host_, GetParam().command);
+    ASSERT_TRUE(next.answer);
+    expect_success(next.answer->value, "next");
+    EXPECT_EQ(host_->sessions(), std::vector<std::string>{"next"});
 }
 
 TEST_F(LoginCommands, NoTokenOrCallbackValueReachesTheConsoleOrTheLog) {

@@ -2,6 +2,7 @@
 import { Alert, Dialog, DialogActions, DialogContent, DialogTitle } from '@mui/material';
 import { useRef, useState } from 'react';
 import {
+  cancelSignIn,
   signInWithMicrosoft,
   signInWithPassword,
   type SignInResult,
@@ -36,8 +37,8 @@ export function AddAccountDialog({
   const [error, setError] = useState<string | undefined>(undefined);
   // The number of the sign-in whose answer the dialog waits for. Closing the
   // dialog abandons it: the user may have closed the browser unfinished, and
-  // the shell's wait can go on for minutes. An abandoned sign-in's answer is
-  // dropped whenever it comes.
+  // the shell's wait can go on for minutes. The shell stops its wait, and an
+  // abandoned sign-in's answer is dropped whenever it comes.
   const current = useRef(0);
   const busy = stage !== undefined;
 
@@ -65,6 +66,7 @@ export function AddAccountDialog({
   };
 
   const close = () => {
+    if (busy) cancelSignIn();
     current.current += 1;
     setStage(undefined);
     setOpen(false);

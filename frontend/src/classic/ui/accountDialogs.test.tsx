@@ -302,6 +302,7 @@ describe('AddAccountDialog', () => {
     async (_key, _late, press, lateAnswer) => {
       const answers: ((value: unknown) => void)[] = [];
       shell.on('vk_password_login', () => new Promise((resolve) => answers.push(resolve)));
+      shell.on('cancel_sign_in', () => null);
       const onNew = vi.fn();
       render(<AddAccountHost onNew={onNew} />);
       const password = () =>
@@ -312,10 +313,13 @@ describe('AddAccountDialog', () => {
         false,
       );
 
+      expect(shell.commandCalls('cancel_sign_in')).toEqual([]);
       press();
       await waitFor(() =>
         expect(screen.queryByRole('heading', { name: 'Add another account' })).toBeNull(),
       );
+      // The shell stops waiting for the browser at once.
+      expect(shell.commandCalls('cancel_sign_in')).toHaveLength(1);
 
       fireEvent.click(screen.getByRole('button', { name: 'Open the dialog again' }));
       await screen.findByRole('heading', { name: 'Add another account' });
@@ -334,6 +338,7 @@ describe('AddAccountDialog', () => {
 
       await act(async () => answers[1]({ success: true, data: { token: 'new', account_id: '2' } }));
       await waitFor(() => expect(onNew).toHaveBeenCalledOnce());
+      expect(shell.commandCalls('cancel_sign_in')).toHaveLength(1);
       expect((onNew.mock.calls[0][0] as { data: CredentialSet }).data.accountId).toBe('2');
       await waitFor(() =>
         expect(screen.queryByRole('heading', { name: 'Add another account' })).toBeNull(),

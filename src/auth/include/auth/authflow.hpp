@@ -53,7 +53,8 @@ struct MicrosoftSignIn {
 // The service's sign-in page; answers the service token (never empty) or an
 // error text. Only a callback that carries the request's state is taken; a
 // flow replaced by a newer one ends with "the sign-in was replaced by a newer
-// sign-in".
+// sign-in", one cancelled (WaitingSignIn::cancel) with "the sign-in was
+// cancelled".
 Result<std::string, std::string> browser_sign_in(const SignInSettings& settings);
 
 // Microsoft's sign-in for the application registered as `client_id`. Only a

@@ -55,7 +55,10 @@ struct WaitTimedOut {};
 struct ChannelClosed {};
 // A newer sign-in stopped the listener (SignInListener::replace).
 struct WaitReplaced {};
-using WaitOutcome = std::variant<CallbackFields, WaitTimedOut, ChannelClosed, WaitReplaced>;
+// The user cancelled the sign-in in the program (SignInListener::cancel).
+struct WaitCancelled {};
+using WaitOutcome =
+    std::variant<CallbackFields, WaitTimedOut, ChannelClosed, WaitReplaced, WaitCancelled>;
 
 // The receiving end.
 class FieldsReceiver {
@@ -120,7 +123,9 @@ class SignInListener {
     // Waits up to `limit` for the callback. On fields, the servers are
     // stopped, the listener threads joined and "server closed" is written to
     // standard error; on a time-out the servers are stopped first. Answers
-    // WaitReplaced when replace() ended the wait.
+    // WaitReplaced when replace() ended the wait, and WaitCancelled once
+    // cancel() was called, even when a callback came in just before: the
+    // fields of a cancelled sign-in are dropped.
     WaitOutcome wait(std::chrono::milliseconds limit);
 
     // Ends the request loops ("unblock").
@@ -128,6 +133,10 @@ class SignInListener {
 
     // Ends the request loops for a newer sign-in; any thread may call it.
     void replace();
+
+    // Ends the request loops because the user cancelled the sign-in; any
+    // thread may call it. The port closes with the servers.
+    void cancel();
 
   private:
     SignInListener(std::vector<std::shared_ptr<CallbackServer>> servers, std::uint16_t port,
@@ -138,6 +147,7 @@ class SignInListener {
     FieldsReceiver receiver_;
     std::vector<std::thread> threads_;
     std::atomic<bool> replaced_{false};
+    std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace vaskor::auth

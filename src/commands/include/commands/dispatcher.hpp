@@ -1,5 +1,5 @@
 #pragma once
-// Routes the pages' calls to the commands: three answer at once on the
+// Routes the pages' calls to the commands: four answer at once on the
 // calling (main) thread, the others run as tasks on a fixed pool of workers.
 
 #include <array>
@@ -16,7 +16,7 @@
 
 namespace vaskor::commands {
 
-inline constexpr std::array<std::string_view, 11> kCommandNames = {
+inline constexpr std::array<std::string_view, 12> kCommandNames = {
     "print",
     "download",
     "get_file",
@@ -28,6 +28,7 @@ inline constexpr std::array<std::string_view, 11> kCommandNames = {
     "vk_password_login",
     "get_local_progress",
     "open_billing_link",
+    "cancel_sign_in",
 };
 
 // One call of a page.

@@ -238,13 +238,17 @@ describe('SignInPage in the program', () => {
     async (_key, press) => {
       const answers: ((value: unknown) => void)[] = [];
       shell.on('vk_login', () => new Promise((resolve) => answers.push(resolve)));
+      shell.on('cancel_sign_in', () => null);
       const assign = vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {});
       showInProgram();
       fireEvent.click(screen.getByRole('button', { name: 'Sign in with Microsoft' }));
       await screen.findByRole('button', { name: 'Signing in with Microsoft…' });
       expect(screen.getByText('Continue signing in in your browser…')).toBeTruthy();
+      expect(shell.commandCalls('cancel_sign_in')).toEqual([]);
 
       press();
+      // The shell stops waiting for the browser at once.
+      expect(shell.commandCalls('cancel_sign_in')).toHaveLength(1);
       const again = await screen.findByRole('button', { name: 'Sign in with Microsoft' });
       expect((again as HTMLButtonElement).disabled).toBe(false);
       expect(screen.queryByText('Continue signing in in your browser…')).toBeNull();
@@ -262,6 +266,7 @@ describe('SignInPage in the program', () => {
       await act(async () => answers[1]({ success: true, data: { token, account_id: '01234567' } }));
       await waitFor(() => expect(assign).toHaveBeenCalledWith('/console.html'));
       expect(Object.values(saved()).map((set) => set.token)).toEqual([token]);
+      expect(shell.commandCalls('cancel_sign_in')).toHaveLength(1);
     },
   );
 

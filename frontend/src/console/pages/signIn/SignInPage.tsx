@@ -18,6 +18,7 @@ import {
   unreachableServiceText,
 } from '../../kit/SignInLayout';
 import { MicrosoftLogo } from './MicrosoftLogo';
+import { cancelSignIn } from '../../../core/signIn';
 import { signInToProgramWithMicrosoft, signInToProgramWithPassword } from './programSignIn';
 import { readableTarget, redirectPath } from './redirectPath';
 
@@ -85,13 +86,15 @@ function MicrosoftSignIn({
   const [busy, setBusy] = useState(false);
   // The number of the sign-in the page waits for. The user may close the
   // browser unfinished and the program waits minutes for it: Cancel or Escape
-  // abandons it at once, and its answer is dropped whenever it comes.
+  // abandons it at once, the shell stops waiting for it, and its answer is
+  // dropped whenever it comes.
   const current = useRef(0);
   const hover = hoverStyle(
     { bg: 'var(--cream-soft)', border: 'var(--ink-soft)' },
     microsoftButtonLook,
   );
   const abandon = () => {
+    cancelSignIn();
     current.current += 1;
     setBusy(false);
   };
