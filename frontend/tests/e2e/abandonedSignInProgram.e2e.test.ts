@@ -3,8 +3,10 @@
 // the Microsoft identity platform: the classic "Sign in with username and
 // password" and the console's "Sign in with Microsoft" are started, their
 // browser pages left as they are, and Cancel or Escape frees the window at
-// once, long before the program's wait for the browser would end; the next
-// sign-in then signs in, and the abandoned one never shows up later.
+// once, long before the program's wait for the browser would end, and the
+// program stops listening for them: a page finished after that reaches no
+// one, and nothing is exchanged for it. The next sign-in then signs in, and
+// the abandoned one never shows up later.
 // Screenshots go to test-artifacts/abandoned-sign-in-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT with its Microsoft sign-in host
@@ -47,6 +49,8 @@ describe.runIf(e2eProgram)('an abandoned browser sign-in in the program under Xv
   let work: string;
   let browser: SystemBrowser;
   let program: ProgramSession;
+  // The id-token exchanges the program asked of the service.
+  let exchanges = 0;
 
   // Freed "at once": well within this, while the program's own wait for the
   // browser lasts five minutes.
@@ -63,13 +67,25 @@ describe.runIf(e2eProgram)('an abandoned browser sign-in in the program under Xv
   const savedIds = `return Object.keys(JSON.parse(localStorage.getItem('VaskorCredentials') ?? '{}')).sort();`;
   const alerts = `return [...document.querySelectorAll('[role="alert"]')].map((a) => a.textContent);`;
   const click = (find: string, ...args: unknown[]) => program.xClick(find, ...args);
-  const replacedLines = () =>
+  const logLines = (text: string) =>
     programLog()
       .split('\n')
-      .filter((line) => line.includes('the sign-in was replaced by a newer sign-in'));
+      .filter((line) => line.includes(text));
+  const cancelledLines = () => logLines('the sign-in was cancelled');
+  const replacedLines = () => logLines('the sign-in was replaced by a newer sign-in');
+  // What a browser page finished after its sign-in was cancelled shows.
+  const refused = (answer: string) => {
+    expect(answer).not.toContain('Sign-in received');
+    expect(answer).toContain('ERR_CONNECTION_REFUSED');
+  };
 
   beforeAll(async () => {
-    service = (await startFakeService({ port: e2eServicePort })) as typeof service;
+    service = (await startFakeService({
+      port: e2eServicePort,
+      onRequest: (req: { method?: string }, url: URL) => {
+        if (req.method === 'POST' && url.pathname === '/v5/auth/client/callback') exchanges += 1;
+      },
+    })) as typeof service;
     identity = await startIdentityPlatform({ service, port: e2eIdentityPort });
     work = await mkdtemp(join(tmpdir(), 'vaskor-e2e-abandoned-sign-in-'));
     browser = await installSystemBrowser(work, identity.spkiHash, programLog);
@@ -102,6 +118,16 @@ describe.runIf(e2eProgram)('an abandoned browser sign-in in the program under Xv
       else await program.xdotool('key', 'Escape');
       await until('the dialog closed', dialogTitles, ['Select an account:'], atOnce);
       await program.screenshot(`abandoned-sign-in-classic-left-${leave}.png`);
+      // The user finishes the cancelled sign-in in its browser page after all.
+      const alice = user('alice');
+      const late = await browser.finishLeft(abandoned.at(-1)!, async (p) => {
+        await p.fill('#account_id', alice.account_id);
+        await p.fill('#username', 'alice');
+        await p.fill('#password', alice.password);
+        await p.click('button[type=submit]');
+      });
+      refused(late);
+      expect(await program.run(savedIds)).toEqual([]);
       await click(byText, '[role="dialog"] button', 'Add another Account');
       await until(
         'the sign-in dialog again',
@@ -133,7 +159,10 @@ describe.runIf(e2eProgram)('an abandoned browser sign-in in the program under Xv
     expect(signIn.answer).toContain('Sign-in received');
     await until('alice saved', savedIds, [idOf('alice')]);
     await until('the dialog closed after the sign-in', dialogTitles, ['Select an account:']);
-    expect(replacedLines()).toHaveLength(2);
+    // The cancelled ones ended in the program when they were cancelled, so
+    // the next sign-in had none to replace.
+    expect(cancelledLines()).toHaveLength(2);
+    expect(replacedLines()).toEqual([]);
     expect(await program.run(alerts)).toEqual([]);
     await program.screenshot('abandoned-sign-in-classic-signed-in.png');
   });
@@ -161,19 +190,22 @@ describe.runIf(e2eProgram)('an abandoned browser sign-in in the program under Xv
               [...document.querySelectorAll('h1, h2')].some((h) => h.textContent === 'Sign in');`,
       true,
     );
-    const replacedBefore = replacedLines().length;
+    const cancelledBefore = cancelledLines().length;
     const microsoft = `return [...document.querySelectorAll('button')].find((b) => b.textContent === arguments[0]);`;
     const microsoftButton = `const b = [...document.querySelectorAll('button')].find((e) => e.textContent.includes('with Microsoft'));
        return b ? [b.textContent, b.disabled] : null;`;
     for (const leave of ['Cancel', 'Escape']) {
       await click(microsoft, 'Sign in with Microsoft');
-      await browser.leaveUnfinished(`${identity.origin}${AUTHORIZE_PATH}?`);
+      const left = await browser.leaveUnfinished(`${identity.origin}${AUTHORIZE_PATH}?`);
       await until('the sign-in waiting', microsoftButton, ['Signing in with Microsoft…', true]);
       await program.screenshot(`abandoned-sign-in-console-waiting-${leave}.png`);
       if (leave === 'Cancel') await click(microsoft, 'Cancel');
       else await program.xdotool('key', 'Escape');
       await until('the button free', microsoftButton, ['Sign in with Microsoft', false], atOnce);
       await program.screenshot(`abandoned-sign-in-console-left-${leave}.png`);
+      // The user picks the account in the cancelled sign-in's page after all.
+      refused(await browser.finishLeft(left, (p) => p.click('button[value="bob"]')));
+      expect(exchanges).toBe(0);
     }
 
     await click(microsoft, 'Sign in with Microsoft');
@@ -186,7 +218,9 @@ describe.runIf(e2eProgram)('an abandoned browser sign-in in the program under Xv
       `return (!window.staleTestPage && !!document.querySelector('footer.status-bar')) || null;`,
     );
     expect(await program.run(savedIds)).toEqual([idOf('bob')]);
-    expect(replacedLines().length - replacedBefore).toBe(2);
+    expect(cancelledLines().length - cancelledBefore).toBe(2);
+    expect(replacedLines()).toEqual([]);
+    expect(exchanges).toBe(1);
     await program.screenshot('abandoned-sign-in-console-signed-in.png');
   });
 });

@@ -22,6 +22,11 @@ export interface SystemBrowser {
   // and leaves the page unfinished and open, as a user who walks away from
   // it does; answers the page's URL.
   leaveUnfinished(prefix: string): Promise<string>;
+  // Goes back to a page left unfinished at `url`, runs `act` on it, and
+  // answers the text of the listener's answer once the page has posted back
+  // to `url`'s redirect address, or the browser's error when that failed
+  // (nothing listens there any more).
+  finishLeft(url: string, act: (page: Page) => Promise<void>): Promise<string>;
   // Ends the browsers a failed step left open.
   close(): Promise<void>;
 }
@@ -50,6 +55,8 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
   );
   await chmod(join(bin, 'xdg-open'), 0o755);
   const seen = new Set<string>();
+  // The DevTools port of the browser of each page left unfinished.
+  const leftPorts = new Map<string, number>();
 
   async function nextBrowser(): Promise<number> {
     for (let i = 0; i < 600; i++) {
@@ -82,7 +89,8 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
     throw new Error(`no page at ${prefix} in the browser`);
   }
 
-  const connect = async () => chromium.connectOverCDP(`http://127.0.0.1:${await nextBrowser()}`);
+  const connectTo = (port: number) => chromium.connectOverCDP(`http://127.0.0.1:${port}`);
+  const connect = async () => connectTo(await nextBrowser());
 
   return {
     path: `${bin}:${process.env.PATH}`,
@@ -104,13 +112,37 @@ exec setsid /usr/bin/chromium ${flags} --user-data-dir="$dir/profile" "$1" >/dev
       }
     },
     async leaveUnfinished(prefix) {
-      const browser = await connect();
+      const port = await nextBrowser();
+      const browser = await connectTo(port);
       try {
         const page = await pageAt(browser, prefix);
         await page.waitForLoadState();
+        leftPorts.set(page.url(), port);
         return page.url();
       } finally {
         // Only the connection ends; the browser stays open.
+        await browser.close().catch(() => undefined);
+      }
+    },
+    async finishLeft(url, act) {
+      const port = leftPorts.get(url);
+      if (port === undefined) throw new Error(`no page was left unfinished at ${url}`);
+      const browser = await connectTo(port);
+      try {
+        const page = await pageAt(browser, url);
+        page.setDefaultTimeout(60_000);
+        const redirect = new URL(url).searchParams.get('redirect_uri') ?? '';
+        // The navigation to an address where nothing listens fails with the
+        // browser's error (net::ERR_CONNECTION_REFUSED).
+        const arrived = page
+          .waitForURL((u) => u.toString().startsWith(redirect))
+          .then(
+            async () => (await page.textContent('body')) ?? '',
+            (error: unknown) => (error instanceof Error ? error.message : String(error)),
+          );
+        const [answer] = await Promise.all([arrived, act(page)]);
+        return answer;
+      } finally {
         await browser.close().catch(() => undefined);
       }
     },
