@@ -66,6 +66,10 @@ export interface ProgramSession {
   screenshotScreen(name: string): Promise<void>;
   // Stops the program and starts it again on the same home folder.
   restart(): Promise<void>;
+  // Ends the WebDriver session and its program, and waits until the
+  // program's window is gone from the display, so that a program started
+  // next on the same display is the only one there.
+  endAutomation(): Promise<void>;
   // Stops the program (and the display, and removes the scratch folder).
   close(): Promise<void>;
 }
@@ -213,6 +217,15 @@ export async function startProgramSession(options: ProgramSessionOptions): Promi
     restart: async () => {
       await driver.stop();
       driver = await launch();
+    },
+    endAutomation: async () => {
+      await driver.stop();
+      const shown = () =>
+        xdotool('search', '--onlyvisible', '--name', '^Vaskor Client').catch(() => '');
+      for (let i = 0; i < 150 && (await shown()) !== ''; i++) {
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      if ((await shown()) !== '') throw new Error('the automated program’s window is still shown');
     },
     close: async () => {
       await driver.stop();

@@ -198,7 +198,7 @@ describe.runIf(e2eProgram)('page dialogs in the program started without automati
     );
     // The program again as a user starts it, on the same home folder and
     // display.
-    await session.driver.stop();
+    await session.endAutomation();
     program = spawn(e2eProgram!, [], {
       env: {
         PATH: process.env.PATH,

@@ -159,7 +159,7 @@ describe.runIf(e2eProgram)('the page whose web process ended, in the program', (
     );
     // The program again as a user starts it, on the same home folder and
     // display.
-    await session.driver.stop();
+    await session.endAutomation();
     program = spawn(e2eProgram!, [], {
       env: {
         PATH: process.env.PATH,
