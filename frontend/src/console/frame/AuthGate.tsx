@@ -43,7 +43,9 @@ export function AuthGate() {
 
   if (failed && user === null) {
     const back = encodeURIComponent(`${consoleSiteUrl()}${pathname}${search}`);
-    return <Navigate to={`/login?redirect_to=${back}`} replace />;
+    // With an account signed in before, the sign-in page says why it shows.
+    const state = accountId !== undefined ? { signInRefused: true } : undefined;
+    return <Navigate to={`/login?redirect_to=${back}`} replace state={state} />;
   }
   if (user !== null && typeof user.id === 'string' && user.id !== '') return <Outlet />;
   return <p style={{ padding: '20px 32px', color: 'var(--ink-mute)' }}>Loading...</p>;

@@ -9,6 +9,7 @@ import { saveSignedInUser } from '../data/savedUser';
 import { consoleSiteUrl } from '../data/serviceAddresses';
 import { ConsoleApp } from './ConsoleApp';
 import { lastWorkspaceKey } from './layoutKeys';
+import { signInRefusedText } from '../pages/signIn/SignInPage';
 
 // Rendering the frame with its providers is slow on a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
@@ -83,10 +84,10 @@ function Where() {
   return <output data-testid="where">{pathname + search}</output>;
 }
 
-function renderConsole(path: string, service: FakeRunService) {
+function renderConsole(path: string, service: FakeRunService, accountId?: string) {
   return render(
     <MemoryRouter initialEntries={[path]}>
-      <AuthProvider api={service.api}>
+      <AuthProvider api={service.api} accountId={accountId}>
         <ConsoleApp />
         <Where />
       </AuthProvider>
@@ -175,6 +176,15 @@ describe('console routes', () => {
         `/login?redirect_to=${encodeURIComponent(`${consoleSiteUrl()}/distributions/new?runs=r1,r2`)}`,
       ),
     );
+    expect(heading()).toBe('Sign in');
+    // No account had signed in: nothing to say about one.
+    expect(screen.queryByText(signInRefusedText)).toBeNull();
+  });
+
+  it('says why it asks a signed-in account whose sign-in the service refuses to sign in again', async () => {
+    const { service } = consoleService({ meFails: true });
+    renderConsole('/dashboard', service, service.accountId);
+    await screen.findByText(signInRefusedText);
     expect(heading()).toBe('Sign in');
   });
 

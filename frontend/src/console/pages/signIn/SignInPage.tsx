@@ -1,6 +1,6 @@
 // The console's own sign-in to the service's web session (a cookie).
 import { useEffect, useRef, useState, type FormEvent } from 'react';
-import { Link, useNavigate, useSearchParams } from 'react-router';
+import { Link, useLocation, useNavigate, useSearchParams } from 'react-router';
 import { useAuth } from '../../data/AuthProvider';
 import { consoleSignUpPageUrl, loginUrl, microsoftLoginUrl } from '../../data/serviceAddresses';
 import { useDesktopAdapter } from '../../kit/desktopAdapterContext';
@@ -23,6 +23,10 @@ import { signInToProgramWithMicrosoft, signInToProgramWithPassword } from './pro
 import { readableTarget, redirectPath } from './redirectPath';
 
 export const wrongCredentialsText = 'Account ID, username or password is incorrect.';
+
+// Shown when the console came here because the service refused the saved sign-in.
+export const signInRefusedText =
+  'Your login is no longer valid and has likely expired. Sign in again.';
 
 export function signInFailedText(status: number): string {
   return `Sign in failed (${status}). Please try again.`;
@@ -178,7 +182,8 @@ export function SignInPage() {
   const [username, setUsername] = useState('');
   const [password, setPassword] = useState('');
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string>();
+  const refused = (useLocation().state as { signInRefused?: boolean } | null)?.signInRefused;
+  const [error, setError] = useState<string | undefined>(refused ? signInRefusedText : undefined);
 
   // In the program the shell must hold the sign-in too: a token, not the
   // web session's cookie.
