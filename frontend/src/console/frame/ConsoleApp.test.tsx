@@ -4,12 +4,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { FakeRunService, wireProject, wireRun } from '../../../tests/support/fakeRunService';
 import type { WorkspaceTab } from '../../core/workspaceTabs';
 import { AuthProvider } from '../data/AuthProvider';
-import { storeRuns, writeRunsLastSync, writeRunsSyncedAt } from '../data/cache';
+import { notifyRunsChanged, storeRuns, writeRunsLastSync, writeRunsSyncedAt } from '../data/cache';
 import { saveSignedInUser } from '../data/savedUser';
 import { consoleSiteUrl } from '../data/serviceAddresses';
 import { ConsoleApp } from './ConsoleApp';
 import { lastWorkspaceKey } from './layoutKeys';
 import { signInRefusedText } from '../pages/signIn/SignInPage';
+import { reachRetryMs } from '../../core/reachRetry';
+import { unreachableNotice } from '../../core/serviceReach';
 
 // Rendering the frame with its providers is slow on a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
@@ -290,6 +292,72 @@ describe('tabs', () => {
     expect(saved.at(-1)).toEqual([p('p1'), p('p3')]);
     expect(screen.queryByRole('dialog')).toBeNull();
   });
+});
+
+describe('workspace page', () => {
+  const gone = "This workspace couldn't be loaded. It may have been deleted.";
+  const shown = () => document.querySelector('[data-workspace-view]')?.textContent;
+
+  it('says that a workspace the service does not know may have been deleted', async () => {
+    // The fake service answers 404 for the workspace, which it does not hold.
+    const { service } = consoleService({ tabs: [w('w1')] });
+    renderConsole('/workspaces/w1/live', service);
+    await waitFor(() => expect(shown()).toBe(gone), { timeout: 10_000 });
+  });
+
+  const details = {
+    id: 'w1',
+    name: 'Tenability reviews',
+    project_numbers: [],
+    included_chids: ['r1'],
+    excluded_chids: [],
+    simulations: [{ chid: 'r1', project_number: '10042' }],
+  };
+
+  it('keeps showing the workspace read before when the service can no longer be reached', async () => {
+    const { service } = consoleService({ tabs: [w('w1')] });
+    const answer = service.intercept;
+    service.intercept = (request) =>
+      request.path === `/orgs/${service.accountId}/workspaces/w1`
+        ? json({ data: details })
+        : answer(request);
+    renderConsole('/workspaces/w1/live', service);
+    await waitFor(() => expect(shown()).toContain('Tenability reviews'), { timeout: 10_000 });
+    const path = `/orgs/${service.accountId}/workspaces/w1`;
+    const reads = () => service.requests.filter((request) => request.path === path).length;
+    const before = reads();
+    service.intercept = () => Promise.reject(new TypeError('Load failed'));
+    await act(async () => notifyRunsChanged());
+    await waitFor(() => expect(reads()).toBeGreaterThan(before));
+    // The failed read has been handled once the service is known unreachable.
+    await waitFor(() => expect(service.api.reach.reach).toBe('unreachable'));
+    await act(async () => {});
+    expect(shown()).toContain('Tenability reviews');
+  });
+
+  it.each([
+    ['no answer comes', () => Promise.reject(new TypeError('Load failed'))],
+    ['the service fails', () => failure(503)],
+  ])(
+    'opened while %s, says that Vaskor cannot be reached and shows the workspace once it answers',
+    async (_, outage) => {
+      const { service } = consoleService({ tabs: [p('p1'), w('w1')] });
+      const acct = service.accountId;
+      const answer = service.intercept;
+      await saveSignedInUser({ id: 'u1', org: { account_id: acct } });
+      service.intercept = outage;
+      renderConsole('/workspaces/w1/live', service, acct);
+      await waitFor(() => expect(shown()).toBe(unreachableNotice), { timeout: 10_000 });
+      service.intercept = (request) =>
+        request.path === `/orgs/${acct}/workspaces/w1` ? json({ data: details }) : answer(request);
+      // The console asks the service again every few seconds; once it
+      // answers, the runs are synced and the page reads the workspace again.
+      await waitFor(() => expect(shown()).toContain('Tenability reviews'), {
+        timeout: reachRetryMs + 10_000,
+      });
+      expect(shown()).not.toContain(gone);
+    },
+  );
 });
 
 describe('status bar', () => {

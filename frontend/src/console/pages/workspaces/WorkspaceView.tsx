@@ -4,6 +4,7 @@ import { useMemo, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import type { ProjectRecord } from '../../../core/projectRecord';
 import type { RunRecord } from '../../../core/runRecord';
+import { unreachableNotice } from '../../../core/serviceReach';
 import { useAuth } from '../../data/AuthProvider';
 import { setWorkspaceSimulation } from '../../data/workspaces';
 import { useWorkspace } from './useWorkspace';
@@ -36,12 +37,21 @@ export function WorkspaceView({
   const navigate = useNavigate();
   const details = useWorkspace(api, workspaceId);
   const [editing, setEditing] = useState(false);
-  const chids = useMemo(() => new Set(details?.simulations.map((s) => s.chid) ?? []), [details]);
+  const chids = useMemo(
+    () => new Set(typeof details === 'object' ? details?.simulations.map((s) => s.chid) : []),
+    [details],
+  );
 
   if (details === undefined)
     return (
       <div data-workspace-view="" style={centred}>
         Loading workspace…
+      </div>
+    );
+  if (details === 'unreachable')
+    return (
+      <div data-workspace-view="" style={centred}>
+        {unreachableNotice}
       </div>
     );
   if (details === null)
