@@ -63,6 +63,15 @@ export function ClassicApp({
   const [loadingSession, setLoadingSession] = useState<Session | undefined>(undefined);
   const sessionRef = useRef<Session | undefined>(undefined);
   const [panesShown, setPanesShown] = useState(initial === undefined);
+  // An account's opening may end after the page has gone (closed, or a test
+  // ended): what it tells then has nowhere to go.
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
   const showPanes = useCallback(() => setPanesShown(true), []);
   useTooltipsCloseOnPress();
   useEffect(() => {
@@ -102,7 +111,7 @@ export function ClassicApp({
         sessionOptions,
       )
         .then((started) => {
-          if (!started) {
+          if (!started && mounted.current) {
             setNotice(unsupportedSignInNotice);
             setChooserOpen(true);
             showPanes();
@@ -110,7 +119,7 @@ export function ClassicApp({
         })
         .catch((error: unknown) => {
           console.error('could not open the account', error);
-          showPanes();
+          if (mounted.current) showPanes();
         });
     },
     [sessionOptions, showPanes],
