@@ -21,6 +21,7 @@ import {
   classicAreasLayout,
   crampedPlots,
   expiredWarningLayout,
+  hiddenTransactions,
   longInputLine,
   topBarWarningLayout,
   unevenTimeAxes,
@@ -610,6 +611,18 @@ describe('classic interface', () => {
     await page.screenshot({
       path: join(artifacts, `classic-${name.replace(/ /g, '-')}-window.png`),
       fullPage: true,
+    });
+    // a download's entry (here its failure) can be scrolled to and read
+    await page.evaluate((c) => {
+      (window as unknown as { __folder: string }).__folder = `/models/${c}`;
+    }, chid);
+    await page.locator('#s3-panel').getByRole('button', { name: 'Add Local Version' }).click();
+    await page.locator('#local-panel.rep-present').waitFor();
+    await page.locator('#s3-panel').getByRole('button', { name: 'Download To Local' }).click();
+    await page.locator('#transaction-list li.transaction-failed').waitFor({ state: 'attached' });
+    await expect.poll(() => page.evaluate(hiddenTransactions), wait).toEqual([]);
+    await page.screenshot({
+      path: join(artifacts, `classic-${name.replace(/ /g, '-')}-window-transactions.png`),
     });
     await page.close();
   });

@@ -167,6 +167,32 @@ export function classicAreasLayout() {
   return { cramped, offSide, sideways };
 }
 
+// What of the Transactions pane the user cannot see once the page is scrolled
+// to it: its header and each entry of its list, each whole within the window
+// and within the list's own box.
+export function hiddenTransactions() {
+  const pane = document.getElementById('transaction-list-pane')!;
+  pane.scrollIntoView({ block: 'start' });
+  const list = document.getElementById('transaction-list')!.getBoundingClientRect();
+  const parts: [string, Element][] = [
+    ['the header', pane.querySelector('.side-header')!],
+    ...[...pane.querySelectorAll('#transaction-list > li')].map((item): [string, Element] => [
+      item.textContent ?? '',
+      item,
+    ]),
+  ];
+  return parts
+    .filter(([, e]) => {
+      const box = e.getBoundingClientRect();
+      const inWindow = box.height > 0 && box.top >= -0.5 && box.bottom <= innerHeight + 0.5;
+      const inList =
+        e.classList.contains('side-header') ||
+        (box.top >= list.top - 0.5 && box.bottom <= list.bottom + 0.5);
+      return !inWindow || !inList || !e.checkVisibility();
+    })
+    .map(([name]) => name);
+}
+
 // The function as a WebDriver script that returns its answer.
 export function asScript(measure: () => unknown): string {
   return `return (${measure.toString()})();`;
