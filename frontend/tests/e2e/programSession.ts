@@ -5,7 +5,7 @@
 // The program is the one VASKOR_E2E_PROGRAM names, built with its service
 // addresses at http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT
 // (scripts/test.d/60-pages-e2e.sh).
-import { execFile } from 'node:child_process';
+import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -66,10 +66,11 @@ export interface ProgramSession {
   screenshotScreen(name: string): Promise<void>;
   // Stops the program and starts it again on the same home folder.
   restart(): Promise<void>;
-  // Ends the WebDriver session and its program, and waits until the
-  // program's window is gone from the display, so that a program started
-  // next on the same display is the only one there.
-  endAutomation(): Promise<void>;
+  // Ends the WebDriver session and its program, waits until the program's
+  // window is gone from the display, and starts the program again as a user
+  // starts it (no automation), on the same home folder and display, with
+  // `env` added; its output goes to `log`. Stop it with `stopProgram`.
+  startAsUser(log: string[], env?: Record<string, string>): Promise<ChildProcess>;
   // Stops the program (and the display, and removes the scratch folder).
   close(): Promise<void>;
 }
@@ -218,7 +219,7 @@ export async function startProgramSession(options: ProgramSessionOptions): Promi
       await driver.stop();
       driver = await launch();
     },
-    endAutomation: async () => {
+    startAsUser: async (programLog: string[], env: Record<string, string> = {}) => {
       await driver.stop();
       const shown = () =>
         xdotool('search', '--onlyvisible', '--name', '^Vaskor Client').catch(() => '');
@@ -226,6 +227,20 @@ export async function startProgramSession(options: ProgramSessionOptions): Promi
         await new Promise((resolve) => setTimeout(resolve, 200));
       }
       if ((await shown()) !== '') throw new Error('the automated program’s window is still shown');
+      const program = spawn(binary, [], {
+        env: {
+          PATH: process.env.PATH,
+          HOME: home,
+          DISPLAY: xvfb.display,
+          WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+          LANG: 'C.UTF-8',
+          ...env,
+        },
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
+      program.stdout?.on('data', (d) => programLog.push(String(d)));
+      program.stderr?.on('data', (d) => programLog.push(String(d)));
+      return program;
     },
     close: async () => {
       await driver.stop();
@@ -233,4 +248,12 @@ export async function startProgramSession(options: ProgramSessionOptions): Promi
       await rm(work, { recursive: true, force: true });
     },
   };
+}
+
+// Stops a program started with `startAsUser`, unless it has ended already.
+export async function stopProgram(program: ChildProcess | undefined): Promise<void> {
+  if (!program || program.exitCode !== null || program.signalCode !== null) return;
+  const ended = new Promise((resolve) => program.once('exit', resolve));
+  program.kill('SIGTERM');
+  await ended;
 }

@@ -12,7 +12,7 @@
 // screen go to test-artifacts/script-dialogs-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
-import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { execFile, type ChildProcess } from 'node:child_process';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
@@ -24,6 +24,7 @@ import {
   e2eProgram,
   e2eServicePort,
   startProgramSession,
+  stopProgram,
   type ProgramSession,
 } from './programSession';
 
@@ -198,27 +199,11 @@ describe.runIf(e2eProgram)('page dialogs in the program started without automati
     );
     // The program again as a user starts it, on the same home folder and
     // display.
-    await session.endAutomation();
-    program = spawn(e2eProgram!, [], {
-      env: {
-        PATH: process.env.PATH,
-        HOME: session.home,
-        DISPLAY: session.display,
-        WEBKIT_DISABLE_COMPOSITING_MODE: '1',
-        LANG: 'C.UTF-8',
-      },
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    program.stdout?.on('data', (d) => programLog.push(String(d)));
-    program.stderr?.on('data', (d) => programLog.push(String(d)));
+    program = await session.startAsUser(programLog);
   }, 180_000);
 
   afterAll(async () => {
-    if (program && program.exitCode === null && program.signalCode === null) {
-      const ended = new Promise((r) => program!.once('exit', r));
-      program.kill('SIGTERM');
-      await ended;
-    }
+    await stopProgram(program);
     await session?.close();
     await service?.close();
   });
