@@ -179,8 +179,19 @@ describe.runIf(e2eProgram)('page dialogs in the program started without automati
       );
     at.row = await middle(`return document.querySelector('#account-list .cred-selection-button');`);
     await clickAt(at.row);
+    // The account's models are listed before the search is typed: a field
+    // clicked while the account still opens may lose its focus again.
+    await session.until(
+      'the account’s models',
+      `return document.querySelectorAll('.model-label').length > 1 || null;`,
+    );
     at.search = await middle(`return document.getElementById('search');`);
     await clickAt(at.search);
+    await session.untilEqual(
+      'the search field focused',
+      `return document.activeElement && document.activeElement.id;`,
+      'search',
+    );
     await xdotool('type', running.chid);
     at.model = await middle(
       `const models = document.querySelectorAll('.model-label');
