@@ -197,7 +197,7 @@ async function storeConsolePreference(home) {
 // One start of `binary`: the time to the load event it waits for, and the
 // peak memory until a second after it. The program reports the pages it
 // commits ("new document <url>", a debug line of its runtime) and each
-// finished load ("page loaded"); the anchor reports each finished load with
+// finished load ("page loaded"); the anchor reports the same two, each with
 // its address.
 function once(binary, args, home, isProgram) {
   return new Promise((resolve, reject) => {
@@ -331,13 +331,20 @@ console.log(
 console.log(`${runs} runs each after ${warmup} warm-up runs, alternating, under Xvfb`);
 const p = summary('vaskor-client', results.program);
 const a = summary('minimal WebKitGTK', results.anchor);
-if (startCase === 'console') {
-  const handOver = median(results.program.map((r) => r.handOverMs));
-  console.log(`vaskor-client: start to console.html committed median ${handOver.toFixed(1)} ms`);
-  // The hand-over itself: from the commit of index.html to that of console.html.
-  const hop = median(results.program.map((r) => r.handOverMs - r.firstCommitMs));
-  console.log(
-    `vaskor-client: index.html committed to console.html committed median ${hop.toFixed(1)} ms`,
-  );
-}
+// Where the time goes: the start to the first page committed, the hand-over
+// (the program's index.html committed to console.html committed), and the
+// measured page's commit to its load event.
+const phases = (name, rs) => {
+  const last = (r) => (startCase === 'console' ? r.handOverMs : r.firstCommitMs);
+  const parts = [`start to first commit ${median(rs.map((r) => r.firstCommitMs)).toFixed(1)} ms`];
+  if (startCase === 'console' && name === 'vaskor-client') {
+    parts.push(
+      `index.html to console.html commit ${median(rs.map((r) => r.handOverMs - r.firstCommitMs)).toFixed(1)} ms`,
+    );
+  }
+  parts.push(`commit to load event ${median(rs.map((r) => r.ms - last(r))).toFixed(1)} ms`);
+  console.log(`${name}: medians: ${parts.join(', ')}`);
+};
+phases('vaskor-client', results.program);
+phases('minimal WebKitGTK', results.anchor);
 console.log(`ratio (program / minimal, start to load event, ${startCase}): ${(p / a).toFixed(3)}`);

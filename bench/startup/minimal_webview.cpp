@@ -1,6 +1,7 @@
 // A minimal WebKitGTK program: one 1600x1000 window whose web view shows one
-// of the program's embedded pages from a custom scheme. Prints "page loaded"
-// and the page's address to standard error when a load has finished.
+// of the program's embedded pages from a custom scheme. Prints "new document"
+// and the page's address to standard error when a load has been committed,
+// and "page loaded" and the address when it has finished.
 //   startup_minimal_webview [page [script]]
 // page: the embedded page to open (default index.html); script: JavaScript
 // run at the start of every document of the window, before the page's own
@@ -48,9 +49,10 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
+    if (event != WEBKIT_LOAD_COMMITTED && event != WEBKIT_LOAD_FINISHED) return;
     const char* uri = webkit_web_view_get_uri(view);
-    std::fprintf(stderr, "page loaded %s\n", uri == nullptr ? "" : uri);
+    std::fprintf(stderr, "%s %s\n", event == WEBKIT_LOAD_COMMITTED ? "new document" : "page loaded",
+                 uri == nullptr ? "" : uri);
 }
 
 }  // namespace
