@@ -13,11 +13,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto doc = vaskor::updater::ReleaseDocument::parse(text);
         (void)vaskor::cli::to_string(doc.version);
-        // The offer copies the whole document and the page receives it as text.
+        // The offer copies the document, its notes cut, and the page receives
+        // it as text.
         const vaskor::updater::Update update{doc.version, doc.version, doc.date,
                                              doc.notes,   doc.raw,     {}};
         const auto offer = update.offer_json();
-        if (offer["rawJson"] != doc.raw) __builtin_trap();
+        if (offer["body"].get<std::string>().size() > vaskor::updater::kMaxOfferedNotes) {
+            __builtin_trap();
+        }
+        auto offered = offer["rawJson"];
+        auto raw = doc.raw;
+        offered.erase("notes");
+        raw.erase("notes");
+        if (offered != raw) __builtin_trap();
         (void)offer.dump();
         (void)doc.package_for("linux-x86_64");
     } catch (const vaskor::updater::UpdateError&) {

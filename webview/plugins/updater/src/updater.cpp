@@ -22,6 +22,14 @@ namespace {
 // A release document is small; anything larger is not one.
 constexpr std::size_t kMaxReleaseDocument = 10 * 1024 * 1024;
 
+// `text` cut to at most `limit` bytes, at the start of a UTF-8 character.
+std::string cut_at_character(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -95,11 +103,15 @@ UpdaterSettings UpdaterSettings::from_json(const nlohmann::json& settings) {
 }
 
 nlohmann::json Update::offer_json() const {
+    nlohmann::json raw = raw_json;
+    if (const auto notes = raw.find("notes"); notes != raw.end() && notes->is_string()) {
+        *notes = cut_at_character(notes->get<std::string>(), kMaxOfferedNotes);
+    }
     nlohmann::json offer{
         {"version", cli::to_string(version)},
         {"currentVersion", cli::to_string(current_version)},
-        {"body", body},
-        {"rawJson", raw_json},
+        {"body", cut_at_character(body, kMaxOfferedNotes)},
+        {"rawJson", std::move(raw)},
     };
     if (date) offer["date"] = *date;
     return offer;

@@ -11,6 +11,7 @@
 #include "test_support.hpp"
 #include "updater/base64.hpp"
 #include "updater/endpoint.hpp"
+#include "updater/release.hpp"
 #include "updater/update_error.hpp"
 
 namespace fs = std::filesystem;
@@ -653,6 +654,63 @@ TEST_F(UpdaterFlow, APackageOfExactlyTheLimitIsInstalled) {
     u.install(u.download(*u.check({}), nullptr));
     EXPECT_EQ(installed_version(), "0.15.0\n");
 }
+
+// Release notes reach the page cut to kMaxOfferedNotes bytes at a
+// character's start, in the body and in the raw document; the rest of the
+// document is handed over as it came.
+struct NotesCase {
+    const char* name;
+    std::string notes;
+    std::string offered;
+    friend void PrintTo(const NotesCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OfferedNotes : public ::testing::TestWithParam<NotesCase> {};
+
+TEST_P(OfferedNotes, AreCutToTheLimit) {
+    const auto& c = GetParam();
+    const nlohmann::json document{
+        {"version", "0.15.0"},
+        {"notes", c.notes},
+        {"date", "2026-12-01T10:00:00Z"},
+        {"platforms",
+         {{"linux-x86_64", {{"url", "https://u.example/p.tar.gz"}, {"signature", "s"}}}}}};
+    const auto release = ReleaseDocument::parse(document.dump());
+    const Update update{
+        release.version, parse_version("0.14.1"), release.date, release.notes, release.raw, {}};
+    const auto offer = update.offer_json();
+    EXPECT_EQ(offer["body"].get<std::string>(), c.offered);
+    EXPECT_EQ(offer["rawJson"]["notes"].get<std::string>(), c.offered);
+    auto rest = offer["rawJson"];
+    rest.erase("notes");
+    auto expected = document;
+    expected.erase("notes");
+    EXPECT_EQ(rest, expected);
+    // The offer as the page receives it stays small whatever the notes were.
+    EXPECT_LT(offer.dump().size(), 2 * kMaxOfferedNotes + 1024);
+}
+
+std::string repeated(std::string_view piece, std::size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += piece;
+    return out.substr(0, bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, OfferedNotes,
+    ::testing::Values(NotesCase{"Short", "Faster downloads", "Faster downloads"},
+                      NotesCase{"None", "", ""},
+                      NotesCase{"AtTheLimit", std::string(kMaxOfferedNotes, 'a'),
+                                std::string(kMaxOfferedNotes, 'a')},
+                      NotesCase{"OneOver", std::string(kMaxOfferedNotes + 1, 'a'),
+                                std::string(kMaxOfferedNotes, 'a')},
+                      // Three-byte characters: the limit falls inside one, which is left out whole.
+                      NotesCase{"WithinACharacter",
+                                repeated("\u20ac", (kMaxOfferedNotes / 3 + 2) * 3),
+                                repeated("\u20ac", kMaxOfferedNotes - kMaxOfferedNotes % 3)},
+                      NotesCase{"EightMegabytes", std::string(8 * 1024 * 1024, 'n'),
+                                std::string(kMaxOfferedNotes, 'n')}),
+    [](const ::testing::TestParamInfo<NotesCase>& notes) { return std::string(notes.param.name); });
 
 }  // namespace
 }  // namespace vaskor::updater

@@ -31,6 +31,11 @@ struct UpdaterSettings {
 // fill the temporary folder.
 inline constexpr std::uint64_t kMaxPackageBytes = 256ULL * 1024 * 1024;
 
+// The release notes an offer carries to the page, in bytes. The page shows
+// only their beginning; a release document may hold megabytes of notes, and
+// the page's script thread would be held while it read them at every start.
+inline constexpr std::size_t kMaxOfferedNotes = 64 * 1024;
+
 // What the updater needs to know about the running program.
 struct UpdaterEnvironment {
     std::string current_version;
@@ -57,7 +62,9 @@ struct Update {
     ReleasePackage package;
 
     // The page's view of the offer: version, currentVersion, date (left out
-    // when the release has none), body, rawJson.
+    // when the release has none), body, rawJson. Notes longer than
+    // kMaxOfferedNotes are cut there, at a character's start, in body and in
+    // rawJson's "notes".
     nlohmann::json offer_json() const;
 };
 
