@@ -1,6 +1,6 @@
 // The pages' client of the service's HTTP API.
 import { apiBaseUrl } from './apiBase';
-import { readAnswerJson, readAnswerText } from './boundedAnswer';
+import { fetchAnswer, readAnswerJson, readAnswerText } from './boundedAnswer';
 import { coreCountInstanceType } from './coreCount';
 import { DistributionPager, ProjectPager, RunPager } from './pagers';
 import { ProjectRecord, type ProjectWire } from './projectRecord';
@@ -121,7 +121,7 @@ export class ApiClient {
     const url = this.url(path);
     let response: Response;
     try {
-      response = await fetch(url, { ...options, headers, credentials: 'include' });
+      response = await fetchAnswer(url, { ...options, headers, credentials: 'include' });
     } catch (failure) {
       console.warn(`Failed: apiRequest[${options.method}]: ${url}`);
       // A request the page itself ended is no news about the service.

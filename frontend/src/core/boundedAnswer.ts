@@ -1,7 +1,7 @@
-// Reading the service's answers: at most a given size, within a given time,
-// or a clear failure. An answer that never ends (a hostile or broken
-// service) costs no more memory than the limit and no more time than the
-// time limit.
+// Asking the service and reading its answers: at most a given size, within
+// a given time, or a clear failure. An answer that never begins or never
+// ends (a hostile or broken service) costs no more memory than the limit and
+// no more time than the time limit.
 import { readBoundedBytes, TimeLimitError } from './boundedText';
 import { markUnanswered } from './serviceReach';
 
@@ -22,6 +22,34 @@ export const tooLargeText = (bytes: number) =>
   `Vaskor's answer is larger than ${sizeText(bytes)}; it was not read.`;
 export const tooSlowText = (ms: number) =>
   `Vaskor's answer did not arrive in full within ${ms / 1000} s.`;
+
+export const notAnsweredText = (ms: number) => `Vaskor did not answer within ${ms / 1000} s.`;
+
+// A request to the service. One that sends nothing (a read, a delete) fails
+// when the answer has not begun within the time limit, so that a service
+// that takes a request and never answers does not keep the page waiting; one
+// with a body waits as long as sending it takes (an input file on a slow
+// link). The page's own signal still ends it at any time.
+export async function fetchAnswer(
+  input: URL | string,
+  init: RequestInit = {},
+  timeLimitMs = answerTimeLimitMs,
+): Promise<Response> {
+  if (init.body !== undefined && init.body !== null) return fetch(input, init);
+  const late = new AbortController();
+  const signal = init.signal ? AbortSignal.any([init.signal, late.signal]) : late.signal;
+  const timer = setTimeout(() => late.abort(), timeLimitMs);
+  try {
+    return await fetch(input, { ...init, signal });
+  } catch (failure) {
+    if (!late.signal.aborted || init.signal?.aborted) throw failure;
+    const unanswered = new Error(notAnsweredText(timeLimitMs), { cause: failure });
+    markUnanswered(unanswered);
+    throw unanswered;
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 // The whole text of an answer's body, decoded as UTF-8.
 export async function readAnswerText(response: Response, limits: AnswerLimits = {}) {

@@ -21,7 +21,8 @@
 // - The classic interface lists no simulation with the hostile CHID, so
 //   nothing can be offered for it; honest models are listed.
 // - A GET /me that never ends fails the console and a sign-in with a clear
-//   text; the sign-in adds no account.
+//   text, and so does one that is taken and never answered; the sign-in adds
+//   no account.
 // Screenshots go to test-artifacts/hostile-service-*.png.
 // Runs when VASKOR_E2E_PROGRAM names a program built for
 // http://127.0.0.1:$VASKOR_E2E_SERVICE_PORT (scripts/test.d/60-pages-e2e.sh).
@@ -511,7 +512,14 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
     );
   });
 
-  it('adds no account for a sign-in whose GET /me never ends, and says why', async () => {
+  it.each([
+    ['never ends', { endlessMe: true }, "Vaskor's answer is larger than 32 MiB; it was not read"],
+    // Taken and never answered: the page gives up after 60 s.
+    ['never begins', { silentMe: true }, 'Vaskor did not answer within 60 s'],
+  ])('adds no account for a sign-in whose GET /me %s, and says why', async (_, fault, why) => {
+    // The case before may have left the console on its sign-in page, which a
+    // reload would show again.
+    await run(`history.replaceState(null, '', '#/');`);
     await openConsole(program, service, 'alice');
     const saved = await run<string | null>(`return localStorage.getItem('VaskorCredentials');`);
     await run(`location.hash = '#/login';`);
@@ -520,7 +528,7 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
       `return [...document.querySelectorAll('h1, h2')].some((h) => h.textContent === 'Sign in');`,
       true,
     );
-    await setFaults({ endlessMe: true });
+    await setFaults(fault);
     try {
       // Typed as React reads an input: through the element's own value setter.
       await run(
@@ -540,11 +548,11 @@ describe.runIf(e2eProgram)('the program against a hostile service', () => {
       const said = await program.until<string>(
         'the failed sign-in',
         `return document.querySelector('[role="alert"]')?.textContent || null;`,
+        [],
+        90_000,
       );
-      expect(said).toBe(
-        "Cannot reach Vaskor to finish signing in (Vaskor's answer is larger than 32 MiB; it was not read). No account was added.",
-      );
-      await program.screenshot('hostile-service-sign-in-endless-me.png');
+      expect(said).toBe(`Cannot reach Vaskor to finish signing in (${why}). No account was added.`);
+      await program.screenshot(`hostile-service-sign-in-${Object.keys(fault)[0]}.png`);
       expect(await run(`return location.hash;`)).toBe('#/login');
       expect(await run(`return localStorage.getItem('VaskorCredentials');`)).toBe(saved);
     } finally {

@@ -1,6 +1,7 @@
 import { createHmac } from 'node:crypto';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ApiClient } from '../../src/core/apiClient';
+import { isUnreachable } from '../../src/core/serviceReach';
 import type { RunRecord } from '../../src/core/runRecord';
 import {
   BearerTokenProvider,
@@ -62,6 +63,73 @@ describe('ApiClient.request', () => {
     const client = new ApiClient(undefined, { api_endpoint: base });
     await expect(client.request('/me', { method: 'GET' })).rejects.toThrow('network down');
     expect(warn).toHaveBeenCalledWith(`Failed: apiRequest[GET]: ${base}/me`);
+  });
+});
+
+describe('a request the service takes and never answers', () => {
+  // A fetch whose answer never begins: it ends only when its signal does.
+  function silentService() {
+    const sent: RequestInit[] = [];
+    vi.stubGlobal('fetch', (_input: RequestInfo | URL, init: RequestInit = {}) => {
+      sent.push(init);
+      return new Promise<Response>((_resolve, reject) => {
+        init.signal?.addEventListener('abort', () =>
+          reject(new DOMException('The operation was aborted.', 'AbortError')),
+        );
+      });
+    });
+    return sent;
+  }
+
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it('fails a read after 60 s with a text that counts as the service not answering', async () => {
+    vi.useFakeTimers();
+    silentService();
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    const asked = client.request('/me').catch((failure: unknown) => failure);
+    await vi.advanceTimersByTimeAsync(59_999);
+    let settled = false;
+    void asked.then(() => (settled = true));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(settled).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    const failure = await asked;
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toBe('Vaskor did not answer within 60 s.');
+    expect(isUnreachable(failure)).toBe(true);
+    expect(client.reach.reach).toBe('unreachable');
+    expect(client.reach.failure).toBe('Vaskor did not answer within 60 s.');
+  });
+
+  it('lets a request with a body take as long as its sending does', async () => {
+    vi.useFakeTimers();
+    const sent = silentService();
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    let settled = false;
+    void client
+      .request('/runs', { method: 'POST', body: '{"input": "…"}' })
+      .finally(() => (settled = true))
+      .catch(() => undefined);
+    await vi.advanceTimersByTimeAsync(10 * 60_000);
+    expect(settled).toBe(false);
+    expect(sent[0].signal).toBeUndefined();
+  });
+
+  it("ends when the page's own signal does, which is no news about the service", async () => {
+    silentService();
+    const client = new ApiClient(undefined, { api_endpoint: base });
+    const page = new AbortController();
+    const asked = client
+      .request('/me', { signal: page.signal })
+      .catch((failure: unknown) => failure);
+    page.abort();
+    const failure = await asked;
+    expect((failure as Error).name).toBe('AbortError');
+    expect(isUnreachable(failure)).toBe(false);
+    expect(client.reach.reach).toBe('unknown');
   });
 });
 
@@ -280,7 +348,12 @@ describe('pagers', () => {
     const control = new AbortController();
     for await (const run of await client.runs({ signal: control.signal })) void run;
     for await (const project of await client.projects({ signal: control.signal })) void project;
-    expect(signals.slice(1)).toEqual([control.signal, control.signal]);
+    // Each page request ends with the listing: its signal follows the listing's.
+    const pages = signals.slice(1);
+    expect(pages).toHaveLength(2);
+    expect(pages.some((signal) => signal?.aborted)).toBe(false);
+    control.abort();
+    expect(pages.every((signal) => signal?.aborted)).toBe(true);
   });
 
   it('asks for runs since a time with a limit and follows links.next below the base', async () => {

@@ -14,7 +14,8 @@
 //   a download that resumes a partial file writes it from the file's start;
 // - once a test asks for it (POST /testing/faults {"endlessMe": true}), GET
 //   /me is answered 200 with a JSON body that never ends (sendEndless): a
-//   page that reads it whole grows without bound;
+//   page that reads it whole grows without bound; with {"silentMe": true}
+//   GET /me is taken and never answered (no head, the connection kept open);
 // - update releases (POST /testing/hostile-release {kind, version, platform,
 //   url?, signature?}): "huge-notes", a release whose notes are 8 MB
 //   (HUGE_NOTES_BYTES); "garbage-signature", whose signature is Base64 of

@@ -85,6 +85,7 @@ export function createFakeService(options = {}) {
     listing: null,
     snapshotIgnoresRange: false,
     endlessMe: false,
+    silentMe: false,
   };
   // Page answers held back by a stalled-page fault, ended when the service closes.
   const stalled = new Set();
@@ -350,9 +351,16 @@ export function createFakeService(options = {}) {
 
   const lifecycle = runLifecycle({ route, state, findRun, now });
   const apiRoutes = [
-    route('GET', '/me', (c) =>
-      faults.endlessMe ? sendEndless(c.res) : sendData(c.res, meRecord(c.user)),
-    ),
+    route('GET', '/me', (c) => {
+      if (faults.silentMe) {
+        // Taken and never answered; ended when the service closes.
+        stalled.add(c.res);
+        c.res.on('close', () => stalled.delete(c.res));
+        return;
+      }
+      if (faults.endlessMe) sendEndless(c.res);
+      else sendData(c.res, meRecord(c.user));
+    }),
     route('GET', '/me/logos', (c) => sendData(c.res, state.logos)),
     route('GET', '/me/workspace_tabs', (c) =>
       sendData(c.res, state.workspaceTabs.get(c.user.id) ?? { tabs: [] }),
@@ -882,6 +890,7 @@ export function createFakeService(options = {}) {
       // A hostile service's answer only.
       faults.snapshotIgnoresRange = state.hostile && body?.snapshotIgnoresRange === true;
       faults.endlessMe = state.hostile && body?.endlessMe === true;
+      faults.silentMe = state.hostile && body?.silentMe === true;
       const listing = body?.listing;
       faults.listing =
         ['runs', 'project_details', 'distributions'].includes(listing?.list) &&

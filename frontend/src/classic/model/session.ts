@@ -6,7 +6,7 @@
 import { valid as validVersion, lt as versionBefore } from 'semver';
 import { apiBaseUrl } from '../../core/apiBase';
 import { ApiClient } from '../../core/apiClient';
-import { readAnswerJson } from '../../core/boundedAnswer';
+import { fetchAnswer, readAnswerJson } from '../../core/boundedAnswer';
 import { tokenProviderFor, type CredentialSet } from '../../core/credentials';
 import type { CredentialStore } from '../../core/credentialStore';
 import { desktopAdapter, type DesktopAdapter } from '../../core/desktopAdapter';
@@ -226,7 +226,7 @@ export class Session {
   async checkClientVersion(): Promise<VersionCheck> {
     const [clientVersion, response] = await Promise.all([
       invokePlugin<string>('app', 'version'),
-      fetch(new URL('/', this.apiBase)),
+      fetchAnswer(new URL('/', this.apiBase)),
     ]);
     if (!response.ok) {
       throw new Error(`server information: ${response.status} ${response.statusText}`);
